@@ -1,0 +1,26 @@
+# Thin wrapper over CMake: `make run` opens the program, `make test` runs every test.
+BUILD ?= build
+
+.PHONY: all deps build run test bench clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD)
+
+run: build
+	$(BUILD)/cli/hensai-cli
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure
+
+bench: build
+	$(BUILD)/bench/listing_bench
+	$(BUILD)/bench/run_timed --stdout /dev/null $(BUILD)/cli/hensai-cli --method equal --payments 10000000 --cp932
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,56 @@
+// The error kinds a calculation or a save can raise. Each carries the exact
+// message the user sees (before the error box adds its full stop).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace hensai {
+
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class EConvertError : public Error {
+public:
+    using Error::Error;
+    static EConvertError NotInteger(const std::string& text);
+    static EConvertError NotReal(const std::string& text);
+};
+
+class EIntOverflow : public Error {
+public:
+    EIntOverflow();
+};
+
+class EZeroDivide : public Error {
+public:
+    EZeroDivide();
+};
+
+class EInvalidOp : public Error {
+public:
+    EInvalidOp();
+};
+
+class EOverflow : public Error {
+public:
+    EOverflow();
+};
+
+class EFCreateError : public Error {
+public:
+    explicit EFCreateError(const std::string& path);
+};
+
+class EWriteError : public Error {
+public:
+    EWriteError();
+};
+
+// The error box's rule: a full stop is appended unless the message is empty
+// or ends in a single-byte character of code 0x2E or lower.
+std::string WithFullStop(std::string message);
+
+}  // namespace hensai

@@ -1,0 +1,52 @@
+// The repayment listing: its two line layouts, the text of amounts, and the
+// step from one payment date to the next. Lines are code page 932 bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace hensai {
+
+// Where a schedule writes its lines: emptied once, then filled in order.
+class Listing {
+public:
+    virtual ~Listing() = default;
+    virtual void Clear() = 0;
+    virtual void Add(std::string_view line) = 0;
+};
+
+// " 回 (  年/月)    返済額    利息分    元金分    返済総額        残額", 67 bytes.
+std::string_view MakeHeaderLine();
+
+// One row's text in a buffer of its own, so that a schedule can add rows
+// without allocating for each one.
+class RowLine {
+public:
+    std::string_view view() const { return {bytes_, size_}; }
+    bool operator==(std::string_view text) const { return view() == text; }
+
+private:
+    friend RowLine MakeRowLine(std::int32_t, std::int32_t, std::int32_t, double, double, double, double, double);
+    // The widest row: three 11-byte integers, five 24-byte amounts, 5 bytes between.
+    char bytes_[3 * 11 + 5 * 24 + 5];
+    std::size_t size_ = 0;
+};
+
+RowLine MakeRowLine(std::int32_t number, std::int32_t year, std::int32_t month, double payment, double interest,
+                    double principal, double total, double balance);
+
+// The amount rounded to whole yen (halves away from zero) with group
+// separators, or in 18-digit scientific form from 10^18 on.
+std::string FormatAmount(double amount);
+
+struct YearMonth {
+    std::int32_t year;
+    std::int32_t month;
+    bool operator==(const YearMonth&) const = default;
+};
+
+// One repayment period later; raises EIntOverflow when the year overflows.
+YearMonth NextPaymentMonth(std::int32_t year, std::int32_t month, std::int32_t kubunKaisuu);
+
+}  // namespace hensai

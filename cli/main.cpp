@@ -1,0 +1,253 @@
+// hensai-cli: the repayment listing on the command line, from the same input
+// texts the window takes.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "calc/cp932.h"
+#include "calc/errors.h"
+#include "calc/loan_terms.h"
+#include "calc/schedule.h"
+#include "calc/separators.h"
+
+namespace {
+
+using namespace hensai;
+
+constexpr std::string_view kProgram = "hensai-cli";
+
+constexpr std::string_view kUsage =
+    "usage: hensai-cli [options]\n"
+    "\n"
+    "Prints the repayment listing for the loan's terms. Each value is taken as\n"
+    "the raw text of the window's input box, and defaults to its starting text.\n"
+    "\n"
+    "  --principal TEXT      borrowed amount in yen (10000000)\n"
+    "  --rate TEXT           annual interest rate in percent (2.375)\n"
+    "  --payments TEXT       number of payments (120)\n"
+    "  --borrow-year TEXT    borrowing date (2005 8 30)\n"
+    "  --borrow-month TEXT\n"
+    "  --borrow-day TEXT\n"
+    "  --first-year TEXT     first payment date (2005 9 25)\n"
+    "  --first-month TEXT\n"
+    "  --first-day TEXT\n"
+    "  --interval monthly|twice-yearly            (monthly)\n"
+    "  --method equal|level  equal principal (元金均等返済) or level payments\n"
+    "                        (元利均等返済) (equal)\n"
+    "  --cp932               write code page 932 with CR LF, as the window saves\n"
+    "  -o FILE               write those bytes to FILE instead\n"
+    "  --help, --version\n";
+
+enum class Method { Equal, Level };
+
+struct Options {
+    LoanInputs inputs;
+    Method method = Method::Equal;
+    bool cp932 = false;
+    std::optional<std::string> outputPath;
+};
+
+// Buffered writes to a file descriptor; a short write is a write error.
+class Output {
+public:
+    ~Output() { Close(); }
+
+    void Open(int fd) { fd_ = fd; }
+    bool IsOpen() const { return fd_ >= 0; }
+
+    void Write(std::string_view bytes)
+    {
+        buffer_.append(bytes);
+        if (buffer_.size() >= kFlushSize)
+            Flush();
+    }
+
+    void Flush()
+    {
+        std::string_view rest = buffer_;
+        while (!rest.empty()) {
+            const ssize_t written = ::write(fd_, rest.data(), rest.size());
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                buffer_.clear();
+                throw EWriteError();
+            }
+            rest.remove_prefix(static_cast<std::size_t>(written));
+        }
+        buffer_.clear();
+    }
+
+    void Close()
+    {
+        if (fd_ > STDERR_FILENO)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    static constexpr std::size_t kFlushSize = 1 << 16;
+    int fd_ = -1;
+    std::string buffer_;
+};
+
+// The listing written out line by line as it is produced. The destination is
+// opened when the listing is emptied, so an error before that touches nothing.
+class StreamListing : public Listing {
+public:
+    StreamListing(Output& output, const Options& options) : output_(output), options_(options) {}
+
+    void Clear() override
+    {
+        if (output_.IsOpen())
+            return;
+        if (!options_.outputPath) {
+            output_.Open(STDOUT_FILENO);
+            return;
+        }
+        const int fd = ::open(options_.outputPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            throw EFCreateError(*options_.outputPath);
+        output_.Open(fd);
+    }
+
+    void Add(std::string_view line) override
+    {
+        if (options_.cp932) {
+            output_.Write(line);
+            output_.Write("\r\n");
+        } else {
+            output_.Write(Cp932ToUtf8(line));
+            output_.Write("\n");
+        }
+    }
+
+private:
+    Output& output_;
+    const Options& options_;
+};
+
+int UsageError(std::string_view problem)
+{
+    std::fprintf(stderr, "%.*s: %.*s\n%.*s", int(kProgram.size()), kProgram.data(), int(problem.size()),
+                 problem.data(), int(kUsage.size()), kUsage.data());
+    return 2;
+}
+
+// Parses the command line into options; returns an exit status when the
+// program should stop there (help, version, usage error).
+std::optional<int> ParseArguments(int argc, char** argv, Options& options)
+{
+    const std::map<std::string_view, std::string*> texts = {
+        {"--principal", &options.inputs.Gankin},
+        {"--rate", &options.inputs.Riritsu},
+        {"--payments", &options.inputs.Kaisuu},
+        {"--borrow-year", &options.inputs.KariireNen},
+        {"--borrow-month", &options.inputs.KariireTsuki},
+        {"--borrow-day", &options.inputs.KariireHi},
+        {"--first-year", &options.inputs.SyokaiNen},
+        {"--first-month", &options.inputs.SyokaiTsuki},
+        {"--first-day", &options.inputs.SyokaiHi},
+    };
+
+    for (int i = 1; i < argc; ++i) {
+        std::string_view name = argv[i];
+        std::optional<std::string_view> inlineValue;
+        if (name.starts_with("--")) {
+            if (const auto eq = name.find('='); eq != std::string_view::npos) {
+                inlineValue = name.substr(eq + 1);
+                name = name.substr(0, eq);
+            }
+        }
+
+        if (name == "--help") {
+            std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+            return 0;
+        }
+        if (name == "--version") {
+            std::printf("%.*s %s\n", int(kProgram.size()), kProgram.data(), HENSAI_VERSION);
+            return 0;
+        }
+        if (name == "--cp932") {
+            options.cp932 = true;
+            continue;
+        }
+
+        const bool takesValue = texts.contains(name) || name == "--interval" || name == "--method" || name == "-o";
+        if (!takesValue)
+            return UsageError("unknown option '" + std::string(name) + "'");
+        std::string value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            return UsageError("option '" + std::string(name) + "' needs a value");
+        }
+
+        if (const auto text = texts.find(name); text != texts.end()) {
+            *text->second = value;
+        } else if (name == "--interval") {
+            if (value == "monthly")
+                options.inputs.Kubun = RepaymentInterval::Monthly;
+            else if (value == "twice-yearly")
+                options.inputs.Kubun = RepaymentInterval::TwiceYearly;
+            else
+                return UsageError("--interval takes monthly or twice-yearly");
+        } else if (name == "--method") {
+            if (value == "equal")
+                options.method = Method::Equal;
+            else if (value == "level")
+                options.method = Method::Level;
+            else
+                return UsageError("--method takes equal or level");
+        } else {
+            options.outputPath = value;
+            options.cp932 = true;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ReadLocaleSeparators();
+
+    Options options;
+    if (const auto status = ParseArguments(argc, argv, options))
+        return *status;
+
+    Output output;
+    try {
+        StreamListing listing(output, options);
+        LoanTerms terms;
+        ReadInput(options.inputs, terms);
+        if (options.method == Method::Equal)
+            MakeGankinKintou(terms, listing);
+        else
+            MakeGanriKintou(terms, listing);
+        if (output.IsOpen())
+            output.Flush();
+    } catch (const Error& error) {
+        // Whatever the listing held before the failure stays written.
+        try {
+            if (output.IsOpen())
+                output.Flush();
+        } catch (const Error&) {
+        }
+        const std::string message = WithFullStop(error.what());
+        std::fprintf(stderr, "%.*s: %s\n", int(kProgram.size()), kProgram.data(), message.c_str());
+        return 1;
+    }
+    return 0;
+}

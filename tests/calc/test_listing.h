@@ -1,0 +1,38 @@
+// Helpers shared by the calc tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calc/listing.h"
+#include "calc/separators.h"
+
+namespace hensai::testing {
+
+// A listing that keeps its lines in memory, for inspecting what a schedule wrote.
+class MemoryListing : public Listing {
+public:
+    std::vector<std::string> lines;
+    void Clear() override { lines.clear(); }
+    void Add(std::string_view line) override { lines.emplace_back(line); }
+};
+
+// Sets the process-wide separators for one test and restores them after it.
+class SeparatorGuard {
+public:
+    explicit SeparatorGuard(char group = ',', char decimal = '.')
+        : savedGroup_(GroupSeparator()), savedDecimal_(DecimalSeparator())
+    {
+        SetSeparators(group, decimal);
+    }
+    ~SeparatorGuard() { SetSeparators(savedGroup_, savedDecimal_); }
+    SeparatorGuard(const SeparatorGuard&) = delete;
+    SeparatorGuard& operator=(const SeparatorGuard&) = delete;
+
+private:
+    char savedGroup_;
+    char savedDecimal_;
+};
+
+}  // namespace hensai::testing
