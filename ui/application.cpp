@@ -1,0 +1,61 @@
+#include "ui/application.h"
+
+#include <QFont>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <exception>
+
+#include "calc/errors.h"
+#include "calc/separators.h"
+
+namespace hensai {
+
+namespace {
+
+// The window names Windows fonts; these are their Japanese stand-ins here.
+void SubstituteJapaneseFonts()
+{
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"), {QStringLiteral("IPAGothic")});
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ 明朝"), {QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho")});
+}
+
+}  // namespace
+
+QString ApplicationTitle(const QString& programPath)
+{
+    QString name = programPath.mid(programPath.lastIndexOf(QLatin1Char('/')) + 1);
+    name = name.left(name.indexOf(QLatin1Char('.')));  // no "." keeps it whole
+    return name.left(1) + name.mid(1).toLower();
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    ReadLocaleSeparators();
+    SubstituteJapaneseFonts();
+    // The name, not the display name: Qt appends a display name to every
+    // window caption, and the window's caption must stand as it is.
+    setApplicationName(ApplicationTitle(applicationFilePath()));
+}
+
+QString Application::Title() { return QCoreApplication::applicationName(); }
+
+void Application::RunHandler(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowError(QString::fromUtf8(error.what()));
+    }
+}
+
+void Application::ShowError(const QString& message)
+{
+    const QString text = QString::fromStdString(WithFullStop(message.toStdString()));
+    QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+}  // namespace hensai

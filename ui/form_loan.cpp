@@ -1,0 +1,272 @@
+#include "ui/form_loan.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "calc/cp932.h"
+#include "calc/schedule.h"
+#include "ui/application.h"
+#include "ui/listing_file.h"
+
+namespace hensai {
+
+namespace {
+
+// A font given by its character height in pixels.
+QFont PixelFont(const QString& family, int pixels)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QFont Mincho(int pixels) { return PixelFont(QStringLiteral("ＭＳ 明朝"), pixels); }
+
+QString FromCp932(std::string_view line) { return QString::fromStdString(Cp932ToUtf8(line)); }
+
+void MakeRaisedPanel(QFrame* panel)
+{
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(1);
+    panel->setBackgroundRole(QPalette::Button);
+    panel->setAutoFillBackground(true);
+}
+
+// Gathers a schedule's lines and puts them into the listing box in one go
+// when the schedule ends, normally or by an error; a schedule that failed
+// before emptying the listing leaves the box as it was.
+class MemoListing : public Listing {
+public:
+    explicit MemoListing(QPlainTextEdit* memo) : memo_(memo) {}
+    ~MemoListing() override
+    {
+        if (cleared_)
+            memo_->setPlainText(QString::fromStdString(text_));
+    }
+    MemoListing(const MemoListing&) = delete;
+    MemoListing& operator=(const MemoListing&) = delete;
+
+    void Clear() override
+    {
+        cleared_ = true;
+        text_.clear();
+    }
+
+    void Add(std::string_view line) override
+    {
+        if (!text_.empty())
+            text_ += '\n';
+        text_ += Cp932ToUtf8(line);
+    }
+
+private:
+    QPlainTextEdit* memo_;
+    bool cleared_ = false;
+    std::string text_;
+};
+
+}  // namespace
+
+TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent)
+{
+    // Eighteen ideographic spaces, then the name.
+    setWindowTitle(QString(18, QChar(0x3000)) + QStringLiteral("ローン計算"));
+    setWindowIcon(QIcon(QStringLiteral(":/hensai.xpm")));
+    setFont(PixelFont(QStringLiteral("ＭＳ Ｐゴシック"), 15));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    PanelSousaban = new QFrame(this);
+    MakeRaisedPanel(PanelSousaban);
+    PanelSousaban->setFixedWidth(185);
+
+    MemoHensai = new QPlainTextEdit(this);
+    MemoHensai->setReadOnly(true);
+    MemoHensai->setFont(PixelFont(QStringLiteral("ＭＳ ゴシック"), 15));
+    MemoHensai->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemoHensai->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MemoHensai->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    MemoHensai->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    MemoHensai->setFocusPolicy(Qt::ClickFocus);
+    MemoHensai->setPlainText(FromCp932(MakeHeaderLine()));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(PanelSousaban);
+    layout->addWidget(MemoHensai);
+
+    ButtonClose = MakeButton(QStringLiteral("終了"), 39, 381, 0, true, &TFormLoan::ButtonCloseClick);
+    ButtonGanriKintou = MakeButton(QStringLiteral("元利均等返済"), 40, 240, 2, true, &TFormLoan::ButtonGankinKintouClick);
+    ButtonGankinKintou = MakeButton(QStringLiteral("元金均等返済"), 40, 274, 1, true, &TFormLoan::ButtonGankinKintouClick);
+
+    const LoanInputs defaults;
+    PanelGankin = MakeCaptionPanel(1, 31, QStringLiteral(" 借入金額　　　　　　　　円"));
+    EditGankin = MakeEdit(PanelGankin, 63, 8, 80, defaults.Gankin);
+
+    PanelRiritsu = MakeCaptionPanel(63, 31, QStringLiteral(" 利率　　　年　　　　　　％"));
+    EditRiritsu = MakeEdit(PanelRiritsu, 85, 7, 58, defaults.Riritsu);
+
+    PanelKikan = MakeCaptionPanel(145, 31, QStringLiteral(" 返済回数　　　　　　　 回"));
+    EditKaisuu = MakeEdit(PanelKikan, 103, 4, 37, defaults.Kaisuu);
+
+    PanelKubun = MakeCaptionPanel(94, 51, QStringLiteral(" 返済区分"));
+    RadioGroupKubun = new QGroupBox(PanelKubun);
+    RadioGroupKubun->setGeometry(102, 1, 80, 49);
+    RadioGroupKubunItems = new QButtonGroup(this);
+    auto* items = new QVBoxLayout(RadioGroupKubun);
+    items->setContentsMargins(8, 4, 4, 4);
+    items->setSpacing(0);
+    for (const QString& caption : {QStringLiteral("毎月"), QStringLiteral("年２回")}) {
+        auto* item = new QRadioButton(caption, RadioGroupKubun);
+        RadioGroupKubunItems->addButton(item, RadioGroupKubunItems->buttons().size());
+        items->addWidget(item);
+    }
+    RadioGroupKubunItems->button(0)->setChecked(true);
+
+    PanelKariire = MakeCaptionPanel(32, 31, QStringLiteral(" 借入日　　　　年　  月 　 日"));
+    EditKariireNen = MakeEdit(PanelKariire, 55, 5, 36, defaults.KariireNen);
+    EditKariireTsuki = MakeEdit(PanelKariire, 101, 6, 24, defaults.KariireTsuki);
+    EditKariireHi = MakeEdit(PanelKariire, 138, 6, 24, defaults.KariireHi);
+
+    PanelSyokai = MakeCaptionPanel(176, 31, QStringLiteral(" 初回返済　　　年　  月 　 日"));
+    EditSyokaiNen = MakeEdit(PanelSyokai, 54, 6, 36, defaults.SyokaiNen);
+    EditSyokaiTsuki = MakeEdit(PanelSyokai, 101, 6, 24, defaults.SyokaiTsuki);
+    EditSyokaiHi = MakeEdit(PanelSyokai, 138, 6, 24, defaults.SyokaiHi);
+
+    ButtonHozon = MakeButton(QStringLiteral("保存"), 39, 326, 0, false, &TFormLoan::ButtonHozonClick);
+
+    SaveDialog = new QFileDialog(this);
+    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog->setFileMode(QFileDialog::AnyFile);
+    SaveDialog->setDefaultSuffix(QStringLiteral("txt"));
+    SaveDialog->setNameFilters({QStringLiteral("テキストファイル (*.txt)"), QStringLiteral("すべてのファイル (*)")});
+    SaveFilter = SaveDialog->nameFilters().first();
+
+    QWidget* const tabOrder[] = {EditGankin,          EditKariireNen,     EditKariireTsuki, EditKariireHi,
+                                 EditRiritsu,         RadioGroupKubunItems->button(0),
+                                 RadioGroupKubunItems->button(1),         EditKaisuu,       EditSyokaiNen,
+                                 EditSyokaiTsuki,     EditSyokaiHi,       ButtonGanriKintou, ButtonGankinKintou,
+                                 ButtonClose,         ButtonHozon};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    resize(784, 415);
+    EditGankin->setFocus();
+    EditGankin->selectAll();
+}
+
+QFrame* TFormLoan::MakeCaptionPanel(int top, int height, const QString& caption)
+{
+    auto* panel = new QFrame(PanelSousaban);
+    MakeRaisedPanel(panel);
+    panel->setGeometry(1, top, 183, height);
+    panel->setFont(Mincho(11));
+    auto* label = new QLabel(caption, panel);
+    label->setGeometry(panel->contentsRect());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return panel;
+}
+
+QLineEdit* TFormLoan::MakeEdit(QFrame* panel, int left, int top, int width, const std::string& text)
+{
+    auto* edit = new QLineEdit(QString::fromStdString(text), panel);
+    edit->setGeometry(left, top, width, 21);
+    edit->setFont(Mincho(13));
+    edit->setMaxLength(32767);
+    return edit;
+}
+
+QPushButton* TFormLoan::MakeButton(const QString& caption, int left, int top, int tag, bool enabled,
+                                   void (TFormLoan::*handler)(QObject*))
+{
+    auto* button = new QPushButton(caption, PanelSousaban);
+    button->setGeometry(left, top, 100, 30);
+    button->setFont(Mincho(13));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setEnabled(enabled);
+    button->setProperty("Tag", tag);
+    connect(button, &QPushButton::clicked, this,
+            [this, button, handler] { Application::RunHandler([&] { (this->*handler)(button); }); });
+    return button;
+}
+
+void TFormLoan::ShowCentred()
+{
+    const QRect screenArea = screen()->geometry();
+    move(screenArea.x() + std::max(0, (screenArea.width() - 800) / 2),
+         screenArea.y() + std::max(0, (screenArea.height() - 453) / 2));
+    show();
+}
+
+void TFormLoan::ButtonCloseClick(QObject*) { close(); }
+
+void TFormLoan::ButtonGankinKintouClick(QObject* Sender)
+{
+    ReadInput();
+    switch (Sender->property("Tag").toInt()) {
+    case 1:
+        MakeGankinKintou();
+        break;
+    case 2:
+        MakeGanriKintou();
+        break;
+    default:
+        break;
+    }
+    ButtonHozon->setEnabled(true);
+}
+
+void TFormLoan::ButtonHozonClick(QObject*)
+{
+    SaveDialog->selectFile(SaveFileName);
+    SaveDialog->selectNameFilter(SaveFilter);
+    // Horizontally centred on the window's monitor, a third of the way down.
+    const QRect monitor = screen()->geometry();
+    const QSize size = SaveDialog->sizeHint().expandedTo(SaveDialog->size());
+    SaveDialog->resize(size);
+    SaveDialog->move(monitor.x() + (monitor.width() - size.width()) / 2,
+                     monitor.y() + (monitor.height() - size.height()) / 3);
+    if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
+        return;
+    SaveFileName = SaveDialog->selectedFiles().first();
+    SaveFilter = SaveDialog->selectedNameFilter();
+    WriteListingFile(SaveFileName.toStdString(), ListingFileBytes(MemoHensai->toPlainText()));
+}
+
+void TFormLoan::ReadInput()
+{
+    LoanInputs inputs;
+    inputs.Gankin = EditGankin->text().toStdString();
+    inputs.KariireNen = EditKariireNen->text().toStdString();
+    inputs.KariireTsuki = EditKariireTsuki->text().toStdString();
+    inputs.KariireHi = EditKariireHi->text().toStdString();
+    inputs.Riritsu = EditRiritsu->text().toStdString();
+    inputs.Kaisuu = EditKaisuu->text().toStdString();
+    inputs.SyokaiNen = EditSyokaiNen->text().toStdString();
+    inputs.SyokaiTsuki = EditSyokaiTsuki->text().toStdString();
+    inputs.SyokaiHi = EditSyokaiHi->text().toStdString();
+    inputs.Kubun = RadioGroupKubunItems->checkedId() == 1 ? RepaymentInterval::TwiceYearly : RepaymentInterval::Monthly;
+    hensai::ReadInput(inputs, LoanTerms);
+}
+
+void TFormLoan::MakeGanriKintou()
+{
+    MemoListing listing(MemoHensai);
+    hensai::MakeGanriKintou(LoanTerms, listing);
+}
+
+void TFormLoan::MakeGankinKintou()
+{
+    MemoListing listing(MemoHensai);
+    hensai::MakeGankinKintou(LoanTerms, listing);
+}
+
+}  // namespace hensai
