@@ -9,6 +9,9 @@
 #include "calc/errors.h"
 #include "calc/separators.h"
 
+// The window's icon lives in the resources of this static library.
+static void InitResources() { Q_INIT_RESOURCE(hensai); }
+
 namespace hensai {
 
 namespace {
@@ -32,6 +35,7 @@ QString ApplicationTitle(const QString& programPath)
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
+    InitResources();
     ReadLocaleSeparators();
     SubstituteJapaneseFonts();
     // The name, not the display name: Qt appends a display name to every

@@ -77,7 +77,7 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent)
 {
     // Eighteen ideographic spaces, then the name.
     setWindowTitle(QString(18, QChar(0x3000)) + QStringLiteral("ローン計算"));
-    setWindowIcon(QIcon(QStringLiteral(":/hensai.xpm")));
+    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/hensai.xpm"))));
     setFont(PixelFont(QStringLiteral("ＭＳ Ｐゴシック"), 15));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
@@ -128,6 +128,12 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent)
         RadioGroupKubunItems->addButton(item, RadioGroupKubunItems->buttons().size());
         items->addWidget(item);
     }
+    // Tab reaches the group as one stop, at its selected item; the arrow keys
+    // move between the items.
+    connect(RadioGroupKubunItems, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        RadioGroupKubunItems->button(id)->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+    });
+    RadioGroupKubunItems->button(1)->setFocusPolicy(Qt::ClickFocus);
     RadioGroupKubunItems->button(0)->setChecked(true);
 
     PanelKariire = MakeCaptionPanel(32, 31, QStringLiteral(" 借入日　　　　年　  月 　 日"));
