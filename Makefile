@@ -13,7 +13,7 @@ build: deps
 	@cmake --build $(BUILD)
 
 run: build
-	$(BUILD)/cli/hensai-cli
+	$(BUILD)/ui/hensai
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   g++ make cmake ninja-build
   libgtest-dev libbenchmark-dev
+  qt6-base-dev fonts-ipafont-gothic fonts-ipafont-mincho
+  xvfb xauth xdotool imagemagick openbox
 )
 
 missing=()

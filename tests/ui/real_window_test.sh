@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Starts the built program in a real X window (Xvfb with a window manager),
+# computes and saves a listing by mouse and keyboard, and compares the saved
+# file with hensai-cli's bytes for the same terms.
+#   real_window_test.sh HENSAI HENSAI_CLI
+set -euo pipefail
+
+if [ -z "${DISPLAY_READY:-}" ]; then
+  exec env DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+hensai=$1
+hensai_cli=$2
+work=$(mktemp -d)
+export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=$work
+cleanup() {
+  kill "${app:-}" "${wm:-}" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$work/failure.png" 2>/dev/null && cp "$work/failure.png" /tmp/hensai-real-window-failure.png
+  exit 1
+}
+
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+
+"$hensai" &
+app=$!
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name 'ローン計算' | head -1) || fail "window not found"
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+
+# Clicks at a point of the window's client area.
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.5; }
+
+click 90 289 # 元金均等返済
+kill -0 "$app" 2>/dev/null || fail "program died after the press"
+import -window root "$work/shot.png"
+colours=$(convert "$work/shot.png" -format %k info:)
+[ "$colours" -gt 8 ] || fail "screenshot is blank ($colours colours)"
+
+saved=$work/listing.txt
+click 89 341 # 保存
+sleep 1
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "$saved"
+xdotool key Return
+for _ in $(seq 50); do
+  [ -s "$saved" ] && break
+  sleep 0.2
+done
+[ -s "$saved" ] || fail "nothing saved at $saved"
+"$hensai_cli" --method equal --cp932 >"$work/expected.txt"
+cmp "$saved" "$work/expected.txt" || fail "saved file differs from hensai-cli's bytes"
+
+click 89 396 # 終了
+for _ in $(seq 25); do
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.2
+done
+kill -0 "$app" 2>/dev/null && fail "program still running after 終了"
+status=0
+wait "$app" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+app=
+
+echo "real window: press, save and close passed"
