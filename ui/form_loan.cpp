@@ -30,6 +30,8 @@ QFont Mincho(int pixels) { return PixelFont(QStringLiteral("ＭＳ 明朝"), pix
 
 QString FromCp932(std::string_view line) { return QString::fromStdString(Cp932ToUtf8(line)); }
 
+const QStringList kSaveFilters = {QStringLiteral("テキストファイル (*.txt)"), QStringLiteral("すべてのファイル (*)")};
+
 void MakeRaisedPanel(QFrame* panel)
 {
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -73,7 +75,7 @@ private:
 
 }  // namespace
 
-TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent)
+TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(kSaveFilters.first())
 {
     // Eighteen ideographic spaces, then the name.
     setWindowTitle(QString(18, QChar(0x3000)) + QStringLiteral("ローン計算"));
@@ -88,6 +90,7 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent)
 
     MemoHensai = new QPlainTextEdit(this);
     MemoHensai->setReadOnly(true);
+    MemoHensai->setUndoRedoEnabled(false);
     MemoHensai->setFont(PixelFont(QStringLiteral("ＭＳ ゴシック"), 15));
     MemoHensai->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoHensai->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -147,13 +150,6 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent)
     EditSyokaiHi = MakeEdit(PanelSyokai, 138, 6, 24, defaults.SyokaiHi);
 
     ButtonHozon = MakeButton(QStringLiteral("保存"), 39, 326, 0, false, &TFormLoan::ButtonHozonClick);
-
-    SaveDialog = new QFileDialog(this);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setDefaultSuffix(QStringLiteral("txt"));
-    SaveDialog->setNameFilters({QStringLiteral("テキストファイル (*.txt)"), QStringLiteral("すべてのファイル (*)")});
-    SaveFilter = SaveDialog->nameFilters().first();
 
     QWidget* const tabOrder[] = {EditGankin,          EditKariireNen,     EditKariireTsuki, EditKariireHi,
                                  EditRiritsu,         RadioGroupKubunItems->button(0),
@@ -230,8 +226,20 @@ void TFormLoan::ButtonGankinKintouClick(QObject* Sender)
     ButtonHozon->setEnabled(true);
 }
 
+void TFormLoan::CreateSaveDialog()
+{
+    SaveDialog = new QFileDialog(this);
+    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog->setFileMode(QFileDialog::AnyFile);
+    SaveDialog->setDefaultSuffix(QStringLiteral("txt"));
+    SaveDialog->setNameFilters(kSaveFilters);
+}
+
 void TFormLoan::ButtonHozonClick(QObject*)
 {
+    // Made on first use: building a file dialog would double the start-up time.
+    if (SaveDialog == nullptr)
+        CreateSaveDialog();
     SaveDialog->selectFile(SaveFileName);
     SaveDialog->selectNameFilter(SaveFilter);
     // Horizontally centred on the window's monitor, a third of the way down.

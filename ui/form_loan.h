@@ -47,7 +47,7 @@ public:
     QLineEdit* EditSyokaiTsuki;
     QLineEdit* EditSyokaiHi;
     QPushButton* ButtonHozon;
-    QFileDialog* SaveDialog;
+    QFileDialog* SaveDialog = nullptr;  // made when first run
 
     // The radio group's items, 0 "毎月" and 1 "年２回".
     QButtonGroup* RadioGroupKubunItems;
@@ -67,6 +67,7 @@ public:
     hensai::LoanTerms LoanTerms{};
 
 private:
+    void CreateSaveDialog();
     QFrame* MakeCaptionPanel(int top, int height, const QString& caption);
     QLineEdit* MakeEdit(QFrame* panel, int left, int top, int width, const std::string& text);
     QPushButton* MakeButton(const QString& caption, int left, int top, int tag, bool enabled,

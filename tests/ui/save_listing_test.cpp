@@ -54,7 +54,7 @@ QString ErrorOf(const std::function<void()>& action)
 void WhenDialogOpens(TFormLoan* form, std::function<void(QFileDialog*)> answer)
 {
     QTimer::singleShot(0, [form, answer] {
-        QTRY_VERIFY(form->SaveDialog->isVisible());
+        QTRY_VERIFY(form->SaveDialog != nullptr && form->SaveDialog->isVisible());
         answer(form->SaveDialog);
     });
 }
@@ -126,16 +126,25 @@ private slots:
     void dialogSettings()
     {
         TFormLoan form;
-        QFileDialog* dialog = form.SaveDialog;
-        QCOMPARE(dialog->parent(), &form);
-        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-        QCOMPARE(dialog->defaultSuffix(), QString("txt"));
-        QCOMPARE(dialog->nameFilters(), QStringList({"テキストファイル (*.txt)", "すべてのファイル (*)"}));
-        QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
-        QVERIFY(!dialog->testOption(QFileDialog::ReadOnly));
-        QVERIFY(dialog->isSizeGripEnabled() || dialog->maximumSize() == QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        form.show();
         QCOMPARE(form.SaveFileName, QString("Loan.txt"));
         QCOMPARE(form.SaveFilter, QString("テキストファイル (*.txt)"));
+        WhenDialogOpens(&form, [&](QFileDialog* dialog) {
+            QCOMPARE(dialog->parent(), &form);
+            QVERIFY(dialog->isModal());
+            QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+            QCOMPARE(dialog->defaultSuffix(), QString("txt"));
+            QCOMPARE(dialog->nameFilters(), QStringList({"テキストファイル (*.txt)", "すべてのファイル (*)"}));
+            QCOMPARE(dialog->selectedNameFilter(), QString("テキストファイル (*.txt)"));
+            QVERIFY(dialog->selectedFiles().value(0).endsWith("/Loan.txt"));
+            QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
+            QVERIFY(!dialog->testOption(QFileDialog::ReadOnly));
+            QCOMPARE(dialog->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+            dialog->reject();
+        });
+        form.ButtonHozon->setEnabled(true);
+        QTest::mouseClick(form.ButtonHozon, Qt::LeftButton);
+        QCOMPARE(form.SaveFileName, QString("Loan.txt"));
     }
 
     void okSavesTheListingAndIsProposedNextTime()
