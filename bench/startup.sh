@@ -12,4 +12,5 @@ median() {
 }
 bare=$(median bare)
 hensai=$(median hensai)
-echo "start-up to first paint: hensai ${hensai} s, bare Qt window ${bare} s, ratio $(echo "$hensai / $bare" | bc -l | cut -c1-4)"
+awk -v h="$hensai" -v b="$bare" \
+  'BEGIN { printf "start-up to first paint: hensai %s s, bare Qt window %s s, ratio %.2f\n", h, b, h / b }'

@@ -1,7 +1,10 @@
 #include "ui/application.h"
 
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <QWidget>
 
 #include <exception>
@@ -38,6 +41,11 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     InitResources();
     ReadLocaleSeparators();
     SubstituteJapaneseFonts();
+    // Qt's own texts (the save dialog, the OK button) in the user's language.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
     // The name, not the display name: Qt appends a display name to every
     // window caption, and the window's caption must stand as it is.
     setApplicationName(ApplicationTitle(applicationFilePath()));
