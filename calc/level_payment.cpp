@@ -1,4 +1,5 @@
 #include "calc/extended.h"
+#include "calc/fill_listing.h"
 #include "calc/schedule.h"
 
 namespace hensai {
@@ -34,13 +35,8 @@ void MakeGanriKintou(const LoanTerms& terms, Listing& listing)
 
     double B = terms.Gankin;
     double total = 0;
-    YearMonth date{terms.SyokaiNen, terms.SyokaiTsuki};
 
-    listing.Clear();
-    listing.Add(MakeHeaderLine());
-
-    const std::int32_t count = terms.Kaisuu;
-    for (std::int32_t i = 1; i <= count; ++i) {
+    FillListing(listing, terms.Kaisuu, {terms.SyokaiNen, terms.SyokaiTsuki}, terms.KubunKaisuu, [&](std::int32_t i) {
         double interest = i == 1 ? Store(Int(Mul(Mul(B, terms.RiritsuTsuki), firstMonths)))
                                  : Store(Int(Mul(B, r)));
         double payment = i == terms.Kaisuu ? Store(Add(B, interest)) : P;
@@ -54,9 +50,8 @@ void MakeGanriKintou(const LoanTerms& terms, Listing& listing)
             payment = Store(Add(principal, interest));
         }
         total = Store(Add(total, payment));
-        listing.Add(MakeRowLine(i, date.year, date.month, payment, interest, principal, total, B).view());
-        date = NextPaymentMonth(date.year, date.month, terms.KubunKaisuu);
-    }
+        return RowAmounts{payment, interest, principal, total, B};
+    });
 }
 
 }  // namespace hensai
