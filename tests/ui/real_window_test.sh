@@ -34,6 +34,9 @@ app=$!
 
 window=$(timeout 20 xdotool search --sync --onlyvisible --name 'ローン計算' | head -1) || fail "window not found"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
+# The caption stands exactly as set: eighteen ideographic spaces, then the name.
+expected_title="$(printf '\u3000%.0s' $(seq 18))ローン計算"
+[ "$(xdotool getwindowname "$window")" = "$expected_title" ] || fail "caption is '$(xdotool getwindowname "$window")'"
 
 # Clicks at a point of the window's client area.
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.5; }
