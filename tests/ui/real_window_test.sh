@@ -49,7 +49,14 @@ colours=$(convert "$work/shot.png" -format %k info:)
 
 saved=$work/listing.txt
 click 89 341 # 保存
-sleep 1
+dialog=
+for _ in $(seq 50); do
+  dialog=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -v "^$window\$" | head -1) && [ -n "$dialog" ] && break
+  sleep 0.2
+done
+[ -n "$dialog" ] || fail "save dialog did not open"
+xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+sleep 0.3
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 "$saved"
 xdotool key Return
