@@ -24,7 +24,6 @@ std::string_view MakeHeaderLine();
 class RowLine {
 public:
     std::string_view view() const { return {bytes_, size_}; }
-    bool operator==(std::string_view text) const { return view() == text; }
 
 private:
     friend RowLine MakeRowLine(std::int32_t, std::int32_t, std::int32_t, double, double, double, double, double);
