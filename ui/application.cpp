@@ -58,13 +58,13 @@ void Application::RunHandler(const std::function<void()>& handler)
     try {
         handler();
     } catch (const std::exception& error) {
-        ShowError(QString::fromUtf8(error.what()));
+        ShowError(error.what());
     }
 }
 
-void Application::ShowError(const QString& message)
+void Application::ShowError(const std::string& message)
 {
-    const QString text = QString::fromStdString(WithFullStop(message.toStdString()));
+    const QString text = QString::fromStdString(WithFullStop(message));
     QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 namespace hensai {
 
@@ -20,7 +21,8 @@ public:
     // error box, after which the event loop goes on.
     static void RunHandler(const std::function<void()>& handler);
 
-    static void ShowError(const QString& message);
+    // The message is UTF-8, as the errors carry it.
+    static void ShowError(const std::string& message);
 };
 
 // The program file's name up to its first ".", all but the first character
