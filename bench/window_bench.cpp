@@ -65,7 +65,7 @@ int BigPress(TFormLoan& form)
     const double before = PeakMegabytes();
     const double ms = TimedPress(form, form.ButtonGanriKintou);
     std::printf("level press of 262,143 payments: %.0f ms, %d lines, peak resident %.0f MB (%.0f MB before)\n", ms,
-                form.MemoHensai->blockCount(), PeakMegabytes(), before);
+                static_cast<int>(form.MemoHensai->LineCount()), PeakMegabytes(), before);
     return 0;
 }
 

@@ -1,5 +1,4 @@
 #include "calc/extended.h"
-#include "calc/fill_listing.h"
 #include "calc/schedule.h"
 
 namespace hensai {
@@ -18,40 +17,53 @@ double Ruijou(double x, std::int32_t n)
     return n < 0 ? Store(Div(1, R)) : R;
 }
 
-void MakeGanriKintou(const LoanTerms& terms, Listing& listing)
+LevelPaymentStepper::LevelPaymentStepper(const LoanTerms& terms)
+    : terms_(terms), rowCount_(terms.Kaisuu > 0 ? terms.Kaisuu : 0)
 {
     // The level payment P, before the listing is touched.
-    const double r = Store(Mul(terms.KubunTsuki, terms.RiritsuTsuki));
-    const double x = Store(Add(1, r));
+    r_ = Store(Mul(terms.KubunTsuki, terms.RiritsuTsuki));
+    const double x = Store(Add(1, r_));
     const double R = Ruijou(x, NegInt(terms.Kaisuu));
     const Extended D = Sub(1, R);
-    const std::int32_t firstMonths = AddInt(terms.KikanTsuki, 1);
-    const Extended A = Add(Mul(firstMonths, terms.RiritsuTsuki), 1);
+    firstMonths_ = AddInt(terms.KikanTsuki, 1);
+    const Extended A = Add(Mul(firstMonths_, terms.RiritsuTsuki), 1);
     Extended Q = Div(A, D);
-    const Extended E = Add(Div(1, r), 1);
+    const Extended E = Add(Div(1, r_), 1);
     Q = Div(Q, E);
     Q = Mul(Q, terms.Gankin);
-    const double P = Store(Int(Q));
+    P_ = Store(Int(Q));
+}
 
-    double B = terms.Gankin;
-    double total = 0;
+ScheduleState LevelPaymentStepper::Start() const
+{
+    return {1, {terms_.SyokaiNen, terms_.SyokaiTsuki}, terms_.Gankin, 0};
+}
 
-    FillListing(listing, terms.Kaisuu, {terms.SyokaiNen, terms.SyokaiTsuki}, terms.KubunKaisuu, [&](std::int32_t i) {
-        double interest = i == 1 ? Store(Int(Mul(Mul(B, terms.RiritsuTsuki), firstMonths)))
-                                 : Store(Int(Mul(B, r)));
-        double payment = i == terms.Kaisuu ? Store(Add(B, interest)) : P;
-        const double principal = Store(Sub(payment, interest));
-        B = Store(Sub(B, principal));
-        if (i == 1) {
-            // The row shows the interest of the actual first period: months and days.
-            interest = Store(Int(Mul(Add(Mul(terms.KikanTsuki, terms.RiritsuTsuki),
-                                         Mul(terms.KikanHi, terms.RiritsuHi)),
-                                     terms.Gankin)));
-            payment = Store(Add(principal, interest));
-        }
-        total = Store(Add(total, payment));
-        return RowAmounts{payment, interest, principal, total, B};
-    });
+ListingRow LevelPaymentStepper::Row(const ScheduleState& state) const
+{
+    const double B = state.balance;
+    const bool first = state.next == 1;
+    double interest = first ? Store(Int(Mul(Mul(B, terms_.RiritsuTsuki), firstMonths_))) : Store(Int(Mul(B, r_)));
+    double payment = state.next == terms_.Kaisuu ? Store(Add(B, interest)) : P_;
+    const double principal = Store(Sub(payment, interest));
+    const double balance = Store(Sub(B, principal));
+    if (first) {
+        // The row shows the interest of the actual first period: months and days.
+        interest = Store(Int(Mul(Add(Mul(terms_.KikanTsuki, terms_.RiritsuTsuki), Mul(terms_.KikanHi, terms_.RiritsuHi)),
+                                 terms_.Gankin)));
+        payment = Store(Add(principal, interest));
+    }
+    const double total = Store(Add(state.total, payment));
+    return {static_cast<std::int32_t>(state.next), state.date.year, state.date.month, payment, interest, principal,
+            total, balance};
+}
+
+void LevelPaymentStepper::Advance(ScheduleState& state, const ListingRow& row) const
+{
+    state.balance = row.balance;
+    state.total = row.total;
+    ++state.next;
+    state.date = NextPaymentMonth(row.year, row.month, terms_.KubunKaisuu);
 }
 
 }  // namespace hensai

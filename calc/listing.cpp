@@ -1,12 +1,13 @@
 #include "calc/listing.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "calc/extended.h"
-#include "calc/separators.h"
 
 namespace hensai {
 
@@ -20,59 +21,85 @@ constexpr std::string_view kHeaderLine =
     "\x63\x8a\x7a";
 static_assert(kHeaderLine.size() == 67);
 
-// Room for any field: the longest amount is "-1.79769313486231571E308".
-constexpr std::size_t kFieldCapacity = 32;
-
-// Writes text right-aligned in a field of at least `width` bytes; returns the end.
-char* PutField(char* out, std::string_view text, std::size_t width)
-{
-    if (text.size() < width) {
-        std::memset(out, ' ', width - text.size());
-        out += width - text.size();
+// "000" to "999".
+constexpr auto kThreeDigits = [] {
+    std::array<char, 3000> digits{};
+    for (int i = 0; i < 1000; ++i) {
+        digits[3 * i] = static_cast<char>('0' + i / 100);
+        digits[3 * i + 1] = static_cast<char>('0' + i / 10 % 10);
+        digits[3 * i + 2] = static_cast<char>('0' + i % 10);
     }
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
+    return digits;
+}();
+
+constexpr auto kPowersOfTen = [] {
+    std::array<std::uint64_t, 20> powers{};
+    powers[0] = 1;
+    for (std::size_t i = 1; i < powers.size(); ++i)
+        powers[i] = powers[i - 1] * 10;
+    return powers;
+}();
+
+int DigitCount(std::uint64_t value)
+{
+    // bit_width × log10(2), corrected by one comparison.
+    value |= 1;  // zero has one digit too
+    const int guess = (std::bit_width(value) * 1233) >> 12;
+    return guess + (value >= kPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
 }
 
-char* PutInteger(char* out, std::int32_t value, std::size_t width)
+// Room before a text of `size` bytes in a field of at least `width`: spaces,
+// written as one fixed-size store (fields are at most 12 wide).
+char* PutPadding(char* out, std::size_t size, std::size_t width)
 {
-    char buffer[kFieldCapacity];
-    const auto result = std::to_chars(buffer, buffer + kFieldCapacity, value);
-    return PutField(out, {buffer, static_cast<std::size_t>(result.ptr - buffer)}, width);
+    std::memset(out, ' ', 16);
+    return size < width ? out + (width - size) : out;
 }
 
-// Whole yen below 10^18 in magnitude: digits grouped in threes from the right.
-std::string_view GroupedText(std::int64_t value, char (&buffer)[kFieldCapacity])
+// Writes the magnitude's digits backwards, ending at `end`, with `group`
+// between groups of three when it is not 0; returns the first digit.
+char* PutDigitsBackwards(char* end, std::uint64_t magnitude, char group)
 {
-    const char group = GroupSeparator();
-    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    char* const end = buffer + kFieldCapacity;
     char* p = end;
     while (magnitude >= 1000) {
-        unsigned three = static_cast<unsigned>(magnitude % 1000);
+        p -= 3;
+        std::memcpy(p, &kThreeDigits[3 * (magnitude % 1000)], 3);
+        if (group != 0)
+            *--p = group;
         magnitude /= 1000;
-        p -= 4;
-        p[0] = group;
-        p[1] = static_cast<char>('0' + three / 100);
-        p[2] = static_cast<char>('0' + three / 10 % 10);
-        p[3] = static_cast<char>('0' + three % 10);
     }
-    do {
-        *--p = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0)
-        *--p = '-';
-    return {p, static_cast<std::size_t>(end - p)};
+    const char* digits = &kThreeDigits[3 * magnitude];
+    const int count = magnitude >= 100 ? 3 : magnitude >= 10 ? 2 : 1;
+    p -= count;
+    std::memcpy(p, digits + 3 - count, static_cast<std::size_t>(count));
+    return p;
+}
+
+// A whole number right-aligned in its field, grouped in threes by `group`
+// unless that is 0.
+char* PutWhole(char* out, std::int64_t value, std::size_t width, char group)
+{
+    const bool negative = value < 0;
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const int digits = DigitCount(magnitude);
+    const std::size_t size =
+        static_cast<std::size_t>(digits + (group != 0 ? (digits - 1) / 3 : 0) + (negative ? 1 : 0));
+    out = PutPadding(out, size, width);
+    char* const end = out + size;
+    char* const first = PutDigitsBackwards(end, magnitude, group);
+    if (negative)
+        first[-1] = '-';
+    return end;
 }
 
 // From 10^18 on: 18 significant digits, trailing zeros dropped, "E" and the power.
-std::string_view ScientificText(double value, char (&buffer)[kFieldCapacity])
+std::string ScientificText(double value, char decimal)
 {
-    // %Le gives the correctly rounded digits; the locale's decimal point in
+    // %e gives the correctly rounded digits; the locale's decimal point in
     // its output is skipped, only the digits and the exponent are taken.
     char printed[64];
-    std::snprintf(printed, sizeof printed, "%.17Le", static_cast<Extended>(std::fabs(value)));
+    std::snprintf(printed, sizeof printed, "%.17e", std::fabs(value));
     const std::string_view text(printed);
     const std::size_t e = text.find('e');
     std::string digits;
@@ -90,27 +117,39 @@ std::string_view ScientificText(double value, char (&buffer)[kFieldCapacity])
         result += '-';
     result += digits[0];
     if (digits.size() > 1) {
-        result += DecimalSeparator();
+        result += decimal;
         result.append(digits, 1);
     }
     result += 'E';
     result += std::to_string(exponent);
-    result.copy(buffer, result.size());
-    return {buffer, result.size()};
+    return result;
 }
 
-std::string_view AmountText(double amount, char (&buffer)[kFieldCapacity])
+char* PutInteger(char* out, std::int32_t value, std::size_t width) { return PutWhole(out, value, width, 0); }
+
+// Rounded to whole yen, an exact half away from zero. Below 10^18 the
+// fraction is exact: amount and its truncation share their binary exponent,
+// and from 2^52 on every double is whole.
+std::int64_t RoundedYen(double amount)
 {
-    const double whole = std::round(amount);  // halves away from zero
-    if (std::fabs(whole) < 1e18)
-        return GroupedText(static_cast<std::int64_t>(whole), buffer);
-    return ScientificText(whole, buffer);
+    std::int64_t whole = static_cast<std::int64_t>(amount);
+    const double fraction = amount - static_cast<double>(whole);
+    if (fraction >= 0.5)
+        ++whole;
+    else if (fraction <= -0.5)
+        --whole;
+    return whole;
 }
 
-char* PutAmount(char* out, double amount, std::size_t width)
+char* PutAmount(char* out, double amount, std::size_t width, const Separators& separators)
 {
-    char buffer[kFieldCapacity];
-    return PutField(out, AmountText(amount, buffer), width);
+    // No double lies between 10^18 - 0.5 and 10^18: the test needs no rounding.
+    if (std::fabs(amount) < 1e18)
+        return PutWhole(out, RoundedYen(amount), width, separators.group);
+    const std::string text = ScientificText(amount, separators.decimal);
+    out = PutPadding(out, text.size(), width);
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
 }
 
 }  // namespace
@@ -120,27 +159,36 @@ std::string_view MakeHeaderLine() { return kHeaderLine; }
 RowLine MakeRowLine(std::int32_t number, std::int32_t year, std::int32_t month, double payment, double interest,
                     double principal, double total, double balance)
 {
+    return MakeRowLine({number, year, month, payment, interest, principal, total, balance}, CurrentSeparators());
+}
+
+RowLine MakeRowLine(const ListingRow& row, const Separators& separators)
+{
     RowLine line;
-    char* p = line.bytes_;
-    p = PutInteger(p, number, 3);
-    p = PutField(p, " (", 0);
-    p = PutInteger(p, year, 4);
-    p = PutField(p, "/", 0);
-    p = PutInteger(p, month, 2);
-    p = PutField(p, ")", 0);
-    p = PutAmount(p, payment, 10);
-    p = PutAmount(p, interest, 10);
-    p = PutAmount(p, principal, 10);
-    p = PutAmount(p, total, 12);
-    p = PutAmount(p, balance, 12);
-    line.size_ = static_cast<std::size_t>(p - line.bytes_);
+    line.size_ = static_cast<std::size_t>(PutRowLine(line.bytes_, row, separators) - line.bytes_);
     return line;
+}
+
+char* PutRowLine(char* out, const ListingRow& row, const Separators& separators)
+{
+    out = PutInteger(out, row.number, 3);
+    *out++ = ' ';
+    *out++ = '(';
+    out = PutInteger(out, row.year, 4);
+    *out++ = '/';
+    out = PutInteger(out, row.month, 2);
+    *out++ = ')';
+    out = PutAmount(out, row.payment, 10, separators);
+    out = PutAmount(out, row.interest, 10, separators);
+    out = PutAmount(out, row.principal, 10, separators);
+    out = PutAmount(out, row.total, 12, separators);
+    return PutAmount(out, row.balance, 12, separators);
 }
 
 std::string FormatAmount(double amount)
 {
-    char buffer[kFieldCapacity];
-    return std::string(AmountText(amount, buffer));
+    char text[kMaxRowLineSize + kRowLineSlack];
+    return std::string(text, PutAmount(text, amount, 0, CurrentSeparators()));
 }
 
 YearMonth NextPaymentMonth(std::int32_t year, std::int32_t month, std::int32_t kubunKaisuu)

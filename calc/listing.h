@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "calc/separators.h"
+
 namespace hensai {
 
 // Where a schedule writes its lines: emptied once, then filled in order.
@@ -19,6 +21,23 @@ public:
 // " 回 (  年/月)    返済額    利息分    元金分    返済総額        残額", 67 bytes.
 std::string_view MakeHeaderLine();
 
+// The values of one payment, in the order of the row's columns.
+struct ListingRow {
+    std::int32_t number;
+    std::int32_t year;
+    std::int32_t month;
+    double payment;
+    double interest;
+    double principal;
+    double total;
+    double balance;
+};
+
+// The widest row: three 11-byte integers, five 24-byte amounts, 5 bytes between.
+constexpr std::size_t kMaxRowLineSize = 3 * 11 + 5 * 24 + 5;
+// What a row's writer may touch beyond the row's end.
+constexpr std::size_t kRowLineSlack = 32;
+
 // One row's text in a buffer of its own, so that a schedule can add rows
 // without allocating for each one.
 class RowLine {
@@ -26,14 +45,20 @@ public:
     std::string_view view() const { return {bytes_, size_}; }
 
 private:
-    friend RowLine MakeRowLine(std::int32_t, std::int32_t, std::int32_t, double, double, double, double, double);
-    // The widest row: three 11-byte integers, five 24-byte amounts, 5 bytes between.
-    char bytes_[3 * 11 + 5 * 24 + 5];
+    friend RowLine MakeRowLine(const ListingRow&, const Separators&);
+    char bytes_[kMaxRowLineSize + kRowLineSlack];
     std::size_t size_ = 0;
 };
 
+// With the process's separators of the moment.
 RowLine MakeRowLine(std::int32_t number, std::int32_t year, std::int32_t month, double payment, double interest,
                     double principal, double total, double balance);
+
+RowLine MakeRowLine(const ListingRow& row, const Separators& separators);
+
+// Writes the row's line at `out`, which must have room for kMaxRowLineSize
+// plus kRowLineSlack bytes; returns the line's end.
+char* PutRowLine(char* out, const ListingRow& row, const Separators& separators);
 
 // The amount rounded to whole yen (halves away from zero) with group
 // separators, or in 18-digit scientific form from 10^18 on.

@@ -1,19 +1,93 @@
-// The two repayment schedules. Each works out what it needs first, then
-// empties the listing, adds the header and one row per payment as it goes;
-// an error ends it where it arises, leaving the lines added so far.
+// The two repayment schedules as resumable steppers: each works out what it
+// needs before the first row (raising the errors of those steps), and then
+// gives the row that follows any running state, so that a listing can be
+// computed once and any part of it recomputed later from a saved state.
 #pragma once
 
 #include <cstdint>
+#include <variant>
 
 #include "calc/listing.h"
 #include "calc/loan_terms.h"
 
 namespace hensai {
 
-// Equal principal ("元金均等返済"). Lowers terms.Gankin as the running balance.
+// The buttons' tags: 1 "元金均等返済", 2 "元利均等返済".
+enum class RepaymentMethod { EqualPrincipal = 1, LevelPayment = 2 };
+
+// Where a schedule stands between two rows.
+struct ScheduleState {
+    std::int64_t next;  // number of the next row; counts past the last row without overflowing
+    YearMonth date;     // payment date of the next row
+    double balance;     // balance before the next row
+    double total;       // total paid before the next row
+};
+
+// Equal principal: every payment repays the same whole yen of principal.
+class EqualPrincipalStepper {
+public:
+    explicit EqualPrincipalStepper(const LoanTerms& terms);
+
+    std::int64_t RowCount() const { return rowCount_; }
+    ScheduleState Start() const;
+    ListingRow Row(const ScheduleState& state) const;
+    // On past `row`; the date step raises EIntOverflow when the year overflows.
+    void Advance(ScheduleState& state, const ListingRow& row) const;
+
+private:
+    LoanTerms terms_;
+    std::int64_t rowCount_;
+    double portion_;
+    double periodRate_;
+};
+
+// Level payments: every payment but the first and the last is the same P.
+class LevelPaymentStepper {
+public:
+    explicit LevelPaymentStepper(const LoanTerms& terms);
+
+    std::int64_t RowCount() const { return rowCount_; }
+    ScheduleState Start() const;
+    ListingRow Row(const ScheduleState& state) const;
+    void Advance(ScheduleState& state, const ListingRow& row) const;
+
+private:
+    LoanTerms terms_;
+    std::int64_t rowCount_;
+    double r_;
+    double P_;
+    std::int32_t firstMonths_;
+};
+
+using ScheduleStepper = std::variant<EqualPrincipalStepper, LevelPaymentStepper>;
+
+ScheduleStepper MakeStepper(RepaymentMethod method, const LoanTerms& terms);
+
+std::int64_t RowCount(const ScheduleStepper& stepper);
+ScheduleState Start(const ScheduleStepper& stepper);
+
+// Computes the rows from state.next up to but not including `end`, calling
+// onRow(row) for each before stepping past it. An error leaves `state` after
+// the last row that was handed to onRow.
+template <typename OnRow>
+void RunRows(const ScheduleStepper& stepper, ScheduleState& state, std::int64_t end, OnRow&& onRow)
+{
+    std::visit(
+        [&](const auto& method) {
+            while (state.next < end) {
+                const ListingRow row = method.Row(state);
+                onRow(row);
+                method.Advance(state, row);
+            }
+        },
+        stepper);
+}
+
+// The listing of equal-principal repayment ("元金均等返済"): emptied, the
+// header, then a row per payment. Leaves the final balance in terms.Gankin.
 void MakeGankinKintou(LoanTerms& terms, Listing& listing);
 
-// Level payments ("元利均等返済").
+// The listing of level repayment ("元利均等返済").
 void MakeGanriKintou(const LoanTerms& terms, Listing& listing);
 
 // x to the power n by square-and-multiply, storing to double after every

@@ -18,6 +18,8 @@ char SingleByteOr(const char* text, char fallback)
 char GroupSeparator() { return groupSeparator; }
 char DecimalSeparator() { return decimalSeparator; }
 
+Separators CurrentSeparators() { return {groupSeparator, decimalSeparator}; }
+
 void SetSeparators(char group, char decimal)
 {
     groupSeparator = group;

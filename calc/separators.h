@@ -4,9 +4,18 @@
 
 namespace hensai {
 
+struct Separators {
+    char group = ',';
+    char decimal = '.';
+};
+
 char GroupSeparator();
 char DecimalSeparator();
 void SetSeparators(char group, char decimal);
+
+// Both at once, for a listing that keeps the separators of the moment it
+// was started while its lines are made later.
+Separators CurrentSeparators();
 
 // Takes both from the user's locale (LC_NUMERIC after setlocale(LC_ALL, "")).
 // Only a one-byte separator is used; anything else falls back to "," and ".".

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "calc/cp932.h"
 #include "calc/errors.h"
+#include "calc/listing_text.h"
 #include "calc/loan_terms.h"
 #include "calc/schedule.h"
 #include "calc/separators.h"
@@ -45,93 +45,40 @@ constexpr std::string_view kUsage =
     "  -o FILE               write those bytes to FILE instead\n"
     "  --help, --version\n";
 
-enum class Method { Equal, Level };
-
 struct Options {
     LoanInputs inputs;
-    Method method = Method::Equal;
+    RepaymentMethod method = RepaymentMethod::EqualPrincipal;
     bool cp932 = false;
     std::optional<std::string> outputPath;
 };
 
-// Buffered writes to a file descriptor; a short write is a write error.
-class Output {
+// Writes all the bytes, going on after interruptions; a short write is a write error.
+void WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            throw EWriteError();
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+class FileDescriptor {
 public:
-    ~Output() { Close(); }
-
-    void Open(int fd) { fd_ = fd; }
-    bool IsOpen() const { return fd_ >= 0; }
-
-    void Write(std::string_view bytes)
-    {
-        buffer_.append(bytes);
-        if (buffer_.size() >= kFlushSize)
-            Flush();
-    }
-
-    void Flush()
-    {
-        std::string_view rest = buffer_;
-        while (!rest.empty()) {
-            const ssize_t written = ::write(fd_, rest.data(), rest.size());
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0) {
-                buffer_.clear();
-                throw EWriteError();
-            }
-            rest.remove_prefix(static_cast<std::size_t>(written));
-        }
-        buffer_.clear();
-    }
-
-    void Close()
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
     {
         if (fd_ > STDERR_FILENO)
             ::close(fd_);
-        fd_ = -1;
     }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
 
 private:
-    static constexpr std::size_t kFlushSize = 1 << 16;
-    int fd_ = -1;
-    std::string buffer_;
-};
-
-// The listing written out line by line as it is produced. The destination is
-// opened when the listing is emptied, so an error before that touches nothing.
-class StreamListing : public Listing {
-public:
-    StreamListing(Output& output, const Options& options) : output_(output), options_(options) {}
-
-    void Clear() override
-    {
-        if (output_.IsOpen())
-            return;
-        if (!options_.outputPath) {
-            output_.Open(STDOUT_FILENO);
-            return;
-        }
-        const int fd = ::open(options_.outputPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0)
-            throw EFCreateError(*options_.outputPath);
-        output_.Open(fd);
-    }
-
-    void Add(std::string_view line) override
-    {
-        if (options_.cp932) {
-            output_.Write(line);
-            output_.Write("\r\n");
-        } else {
-            output_.Write(Cp932ToUtf8(line));
-            output_.Write("\n");
-        }
-    }
-
-private:
-    Output& output_;
-    const Options& options_;
+    int fd_;
 };
 
 int UsageError(std::string_view problem)
@@ -203,9 +150,9 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
                 return UsageError("--interval takes monthly or twice-yearly");
         } else if (name == "--method") {
             if (value == "equal")
-                options.method = Method::Equal;
+                options.method = RepaymentMethod::EqualPrincipal;
             else if (value == "level")
-                options.method = Method::Level;
+                options.method = RepaymentMethod::LevelPayment;
             else
                 return UsageError("--method takes equal or level");
         } else {
@@ -226,24 +173,27 @@ int main(int argc, char** argv)
     if (const auto status = ParseArguments(argc, argv, options))
         return *status;
 
-    Output output;
     try {
-        StreamListing listing(output, options);
         LoanTerms terms;
         ReadInput(options.inputs, terms);
-        if (options.method == Method::Equal)
-            MakeGankinKintou(terms, listing);
-        else
-            MakeGanriKintou(terms, listing);
-        if (output.IsOpen())
-            output.Flush();
+        const ScheduleStepper stepper = MakeStepper(options.method, terms);
+
+        // Only now, with the listing about to be written, is the destination opened.
+        const FileDescriptor output(options.outputPath ? ::open(options.outputPath->c_str(),
+                                                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
+                                                       : STDOUT_FILENO);
+        if (output.get() < 0)
+            throw EFCreateError(*options.outputPath);
+        // A larger pipe means fewer switches to the reader; refused is fine too.
+        ::fcntl(output.get(), F_SETPIPE_SZ, 1 << 20);
+        ListingText text(stepper, RowCount(stepper), CurrentSeparators(),
+                         options.cp932 ? ListingEncoding::Cp932CrLf : ListingEncoding::Utf8Lf);
+        for (std::string_view piece = text.Next(); !piece.empty(); piece = text.Next())
+            WriteAll(output.get(), piece);
+        // Whatever the listing held before a failure stays written.
+        if (text.Error())
+            std::rethrow_exception(text.Error());
     } catch (const Error& error) {
-        // Whatever the listing held before the failure stays written.
-        try {
-            if (output.IsOpen())
-                output.Flush();
-        } catch (const Error&) {
-        }
         const std::string message = WithFullStop(error.what());
         std::fprintf(stderr, "%.*s: %s\n", int(kProgram.size()), kProgram.data(), message.c_str());
         return 1;

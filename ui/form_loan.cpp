@@ -4,15 +4,15 @@
 #include <QIcon>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-#include "calc/cp932.h"
 #include "calc/schedule.h"
+#include "calc/separators.h"
 #include "ui/application.h"
-#include "ui/listing_file.h"
 
 namespace hensai {
 
@@ -28,7 +28,10 @@ QFont PixelFont(const QString& family, int pixels)
 
 QFont Mincho(int pixels) { return PixelFont(QStringLiteral("ＭＳ 明朝"), pixels); }
 
-QString FromCp932(std::string_view line) { return QString::fromStdString(Cp932ToUtf8(line)); }
+// How long a press may hold the window while it waits for a quick listing to end.
+constexpr std::chrono::milliseconds kQuickPress{20};
+// How often a press being worked out is shown as it grows.
+constexpr int kRefreshMs = 30;
 
 const QStringList kSaveFilters = {QStringLiteral("テキストファイル (*.txt)"), QStringLiteral("すべてのファイル (*)")};
 
@@ -39,39 +42,6 @@ void MakeRaisedPanel(QFrame* panel)
     panel->setBackgroundRole(QPalette::Button);
     panel->setAutoFillBackground(true);
 }
-
-// Gathers a schedule's lines and puts them into the listing box in one go
-// when the schedule ends, normally or by an error; a schedule that failed
-// before emptying the listing leaves the box as it was.
-class MemoListing : public Listing {
-public:
-    explicit MemoListing(QPlainTextEdit* memo) : memo_(memo) {}
-    ~MemoListing() override
-    {
-        if (cleared_)
-            memo_->setPlainText(QString::fromStdString(text_));
-    }
-    MemoListing(const MemoListing&) = delete;
-    MemoListing& operator=(const MemoListing&) = delete;
-
-    void Clear() override
-    {
-        cleared_ = true;
-        text_.clear();
-    }
-
-    void Add(std::string_view line) override
-    {
-        if (!text_.empty())
-            text_ += '\n';
-        text_ += Cp932ToUtf8(line);
-    }
-
-private:
-    QPlainTextEdit* memo_;
-    bool cleared_ = false;
-    std::string text_;
-};
 
 }  // namespace
 
@@ -88,22 +58,29 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(kSaveFilters
     MakeRaisedPanel(PanelSousaban);
     PanelSousaban->setFixedWidth(185);
 
-    MemoHensai = new QPlainTextEdit(this);
-    MemoHensai->setReadOnly(true);
-    MemoHensai->setUndoRedoEnabled(false);
+    MemoHensai = new ListingView(this);
     MemoHensai->setFont(PixelFont(QStringLiteral("ＭＳ ゴシック"), 15));
-    MemoHensai->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MemoHensai->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    MemoHensai->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    MemoHensai->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    MemoHensai->setFocusPolicy(Qt::ClickFocus);
-    MemoHensai->setPlainText(FromCp932(MakeHeaderLine()));
+    Progress = new ProgressStrip(this);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(PanelSousaban);
-    layout->addWidget(MemoHensai);
+    auto* listingColumn = new QVBoxLayout;
+    listingColumn->setSpacing(0);
+    listingColumn->addWidget(MemoHensai);
+    listingColumn->addWidget(Progress);
+    layout->addLayout(listingColumn);
+
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setInterval(kRefreshMs);
+    connect(refreshTimer_, &QTimer::timeout, this, &TFormLoan::RefreshProgress);
+    // Esc stops a press being worked out, and does nothing otherwise.
+    stopShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stopShortcut_->setEnabled(false);
+    connect(stopShortcut_, &QShortcut::activated, this, [this] { Application::RunHandler([this] { StopPress(); }); });
+    connect(Progress, &ProgressStrip::stopRequested, this,
+            [this] { Application::RunHandler([this] { StopPress(); }); });
 
     ButtonClose = MakeButton(QStringLiteral("終了"), 39, 381, 0, true, &TFormLoan::ButtonCloseClick);
     ButtonGanriKintou = MakeButton(QStringLiteral("元利均等返済"), 40, 240, 2, true, &TFormLoan::ButtonGankinKintouClick);
@@ -210,8 +187,20 @@ void TFormLoan::ShowCentred()
 
 void TFormLoan::ButtonCloseClick(QObject*) { close(); }
 
+void TFormLoan::closeEvent(QCloseEvent* event)
+{
+    // The program ends at once: work under way is dropped, a save is abandoned.
+    if (computation_)
+        computation_->Stop();
+    if (activeSave_ != nullptr)
+        activeSave_->Stop();
+    QWidget::closeEvent(event);
+}
+
 void TFormLoan::ButtonGankinKintouClick(QObject* Sender)
 {
+    // A new press replaces the one under way.
+    StopPress();
     ReadInput();
     switch (Sender->property("Tag").toInt()) {
     case 1:
@@ -221,9 +210,68 @@ void TFormLoan::ButtonGankinKintouClick(QObject* Sender)
         MakeGanriKintou();
         break;
     default:
+        ButtonHozon->setEnabled(true);
         break;
     }
-    ButtonHozon->setEnabled(true);
+}
+
+void TFormLoan::StartListing(RepaymentMethod method)
+{
+    // What the schedule works out before its first row may fail: the listing
+    // is then left as it was.
+    const ScheduleStepper stepper = MakeStepper(method, LoanTerms);
+
+    computation_ = std::make_unique<ListingComputation>(stepper, CurrentSeparators());
+    connect(computation_.get(), &ListingComputation::finished, this,
+            [this] { Application::RunHandler([this] { FinishListing(); }); });
+    pressMethod_ = method;
+    running_ = true;
+    hozonBeforePress_ = ButtonHozon->isEnabled();
+    ButtonHozon->setEnabled(false);
+    MemoHensai->SetListing(computation_->Listing());
+    Progress->Start(computation_->Listing()->RowCount());
+    stopShortcut_->setEnabled(true);
+
+    if (computation_->WaitFinished(kQuickPress)) {
+        FinishListing();
+        return;
+    }
+    MemoHensai->Refresh();
+    refreshTimer_->start();
+}
+
+void TFormLoan::RefreshProgress()
+{
+    if (!running_)
+        return;
+    MemoHensai->Refresh();
+    Progress->SetDone(computation_->Listing()->RowsDone());
+}
+
+void TFormLoan::StopPress()
+{
+    if (!running_)
+        return;
+    computation_->Stop();
+    FinishListing();
+}
+
+void TFormLoan::FinishListing()
+{
+    if (!running_ || !computation_->Listing()->Finished())
+        return;
+    running_ = false;
+    refreshTimer_->stop();
+    Progress->Finish();
+    stopShortcut_->setEnabled(false);
+    MemoHensai->Refresh();
+
+    const auto& listing = *computation_->Listing();
+    if (pressMethod_ == RepaymentMethod::EqualPrincipal)
+        LoanTerms.Gankin = listing.FinalBalance();  // the schedule lowers it as its running balance
+    ButtonHozon->setEnabled(listing.GetOutcome() == ComputedListing::Outcome::Completed || hozonBeforePress_);
+    if (listing.GetOutcome() == ComputedListing::Outcome::Failed)
+        std::rethrow_exception(listing.Error());
 }
 
 void TFormLoan::CreateSaveDialog()
@@ -252,7 +300,10 @@ void TFormLoan::ButtonHozonClick(QObject*)
         return;
     SaveFileName = SaveDialog->selectedFiles().first();
     SaveFilter = SaveDialog->selectedNameFilter();
-    WriteListingFile(SaveFileName.toStdString(), ListingFileBytes(MemoHensai->toPlainText()));
+    ListingSave save(SaveFileName.toStdString(), MemoHensai->Listing());
+    activeSave_ = &save;
+    const auto clear = qScopeGuard([this] { activeSave_ = nullptr; });
+    save.Run(this);
 }
 
 void TFormLoan::ReadInput()
@@ -271,16 +322,8 @@ void TFormLoan::ReadInput()
     hensai::ReadInput(inputs, LoanTerms);
 }
 
-void TFormLoan::MakeGanriKintou()
-{
-    MemoListing listing(MemoHensai);
-    hensai::MakeGanriKintou(LoanTerms, listing);
-}
+void TFormLoan::MakeGanriKintou() { StartListing(RepaymentMethod::LevelPayment); }
 
-void TFormLoan::MakeGankinKintou()
-{
-    MemoListing listing(MemoHensai);
-    hensai::MakeGankinKintou(LoanTerms, listing);
-}
+void TFormLoan::MakeGankinKintou() { StartListing(RepaymentMethod::EqualPrincipal); }
 
 }  // namespace hensai

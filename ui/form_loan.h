@@ -7,12 +7,20 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 #include "calc/loan_terms.h"
+#include "calc/schedule.h"
+#include "ui/listing_computation.h"
+#include "ui/listing_save.h"
+#include "ui/listing_view.h"
+#include "ui/progress_strip.h"
 
 namespace hensai {
 
@@ -26,7 +34,7 @@ public:
     void ShowCentred();
 
     QFrame* PanelSousaban;
-    QPlainTextEdit* MemoHensai;
+    ListingView* MemoHensai;
     QPushButton* ButtonClose;
     QPushButton* ButtonGanriKintou;
     QPushButton* ButtonGankinKintou;
@@ -66,7 +74,32 @@ public:
 
     hensai::LoanTerms LoanTerms{};
 
+    // The progress of a long press, and the way to stop it.
+    ProgressStrip* Progress;
+    bool PressRunning() const { return running_; }
+    // Stops the press being worked out; it ends as a failure part-way would,
+    // without an error box.
+    void StopPress();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    // Starts working out the listing in the background; a press that ends
+    // quickly is finished before this returns.
+    void StartListing(RepaymentMethod method);
+    // Takes in the end of the work: the save button, and the error if any.
+    void FinishListing();
+    void RefreshProgress();
+
+    std::unique_ptr<ListingComputation> computation_;
+    RepaymentMethod pressMethod_ = RepaymentMethod::EqualPrincipal;
+    bool running_ = false;
+    bool hozonBeforePress_ = false;
+    QTimer* refreshTimer_;
+    QShortcut* stopShortcut_;
+    ListingSave* activeSave_ = nullptr;
+
     void CreateSaveDialog();
     QFrame* MakeCaptionPanel(int top, int height, const QString& caption);
     QLineEdit* MakeEdit(QFrame* panel, int left, int top, int width, const std::string& text);

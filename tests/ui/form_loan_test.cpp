@@ -81,16 +81,14 @@ private slots:
         QCOMPARE(form->font().pixelSize(), 15);
 
         // The listing box.
-        QPlainTextEdit* memo = form->MemoHensai;
-        QVERIFY(memo->isReadOnly());
+        ListingView* memo = form->MemoHensai;
         QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QCOMPARE(memo->focusPolicy(), Qt::ClickFocus);
         QCOMPARE(memo->font().family(), QString("ＭＳ ゴシック"));
         QCOMPARE(memo->font().pixelSize(), 15);
         QCOMPARE(memo->toPlainText(), QString(" 回 (  年/月)    返済額    利息分    元金分    返済総額        残額"));
-        QVERIFY(memo->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QCOMPARE(memo->LineCount(), 1);
     }
 
     void panels_data()
@@ -313,10 +311,10 @@ private slots:
     {
         QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
         QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
-        QCOMPARE(form->MemoHensai->blockCount(), 121);
+        QCOMPARE(form->MemoHensai->LineCount(), 121);
         QVERIFY(form->MemoHensai->toPlainText().contains("  1 (2005/ 9)    91,479"));
         QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
-        QCOMPARE(form->MemoHensai->blockCount(), 121);
+        QCOMPARE(form->MemoHensai->LineCount(), 121);
         QVERIFY(form->MemoHensai->toPlainText().contains("  1 (2005/ 9)   103,125"));
     }
 
@@ -362,7 +360,7 @@ private slots:
         AnswerNextMessageBox([](QMessageBox*) {});
         QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
         QVERIFY(!form->ButtonHozon->isEnabled());
-        QCOMPARE(form->MemoHensai->blockCount(), 1);
+        QCOMPARE(form->MemoHensai->LineCount(), 1);
     }
 
     void failurePartWayShowsTheRowsSoFar()
@@ -386,7 +384,7 @@ private slots:
         QTest::keyClick(form->EditKaisuu, Qt::Key_Enter);
         QTest::keyClick(form->EditKaisuu, Qt::Key_Escape);
         QTest::keyClick(form, Qt::Key_Escape);
-        QCOMPARE(form->MemoHensai->blockCount(), 1);
+        QCOMPARE(form->MemoHensai->LineCount(), 1);
         QVERIFY(!form->ButtonHozon->isEnabled());
         QVERIFY(form->isVisible());
     }

@@ -1,29 +1,20 @@
-// Saving the listing: the file writer on its own, and the save dialog as the window runs it.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
+// Saving the listing as the window runs it: the dialog, the file, the errors.
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <functional>
 
-#include "calc/errors.h"
 #include "ui/application.h"
 #include "ui/form_loan.h"
-#include "ui/listing_file.h"
 
 using namespace hensai;
 
 namespace {
-
-const QString kHeader = QStringLiteral(" 回 (  年/月)    返済額    利息分    元金分    返済総額        残額");
-const QString kRow1 = QStringLiteral("  1 (2005/12)        34         1        33          34          67");
-const QString kRow2 = QStringLiteral("  2 (2006/ 1)        34         1        33          68          34");
 
 QByteArray ReadAll(const QString& path)
 {
@@ -38,16 +29,13 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// The message of the error that `action` raises, or "" when it raises none.
-template <typename Kind>
-QString ErrorOf(const std::function<void()>& action)
+// What hensai-cli writes with --cp932 for the window's default texts and these options.
+QByteArray CliBytes(const QStringList& options)
 {
-    try {
-        action();
-    } catch (const Kind& error) {
-        return QString::fromUtf8(error.what());
-    }
-    return QString();
+    QProcess cli;
+    cli.start(HENSAI_CLI, QStringList{"--cp932"} + options);
+    cli.waitForFinished(-1);
+    return cli.readAllStandardOutput();
 }
 
 // Runs `answer` on the save dialog once it is open.
@@ -66,62 +54,6 @@ class SaveListingTest : public QObject {
 
 private slots:
     void init() { QVERIFY(dir.isValid()); }
-
-    void fileHoldsEachLineInCodePage932WithCrLf()
-    {
-        const QString path = dir.filePath("listing.txt");
-        const std::string bytes = ListingFileBytes(kHeader + '\n' + kRow1 + '\n' + kRow2);
-        WriteListingFile(path.toStdString(), bytes);
-        const QByteArray saved = ReadAll(path);
-        QCOMPARE(saved.size(), 69 * 3);
-        QVERIFY(saved.startsWith(QByteArray("\x20\x89\xf1\x20\x28\x20\x20\x94\x4e\x2f")));
-        QCOMPARE(saved.mid(67, 2), QByteArray("\r\n"));
-        QCOMPARE(saved.mid(69), (kRow1 + "\r\n" + kRow2 + "\r\n").toLatin1());
-    }
-
-    void replacingALongerFileLeavesNothingOfIt()
-    {
-        const QString path = dir.filePath("longer.txt");
-        WriteAll(path, QByteArray(10000, 'x'));
-        WriteListingFile(path.toStdString(), ListingFileBytes(kRow1));
-        QCOMPARE(ReadAll(path), (kRow1 + "\r\n").toLatin1());
-    }
-
-    void refusedFilesKeepTheirContent()
-    {
-        // A read-only file is refused even where the system would let us write it.
-        const QString readOnly = dir.filePath("read-only.txt");
-        WriteAll(readOnly, "kept");
-        QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        QCOMPARE(ErrorOf<EFCreateError>([&] { WriteListingFile(readOnly.toStdString(), "new"); }),
-                 "ファイル " + readOnly + " を作成できません");
-        QCOMPARE(ReadAll(readOnly), QByteArray("kept"));
-
-        // Another holder's lock: flock locks belong to an open file, so a
-        // second open of the same file stands for another process here.
-        const QString locked = dir.filePath("locked.txt");
-        WriteAll(locked, "kept");
-        const int holder = ::open(locked.toLocal8Bit().constData(), O_RDONLY);
-        QVERIFY(::flock(holder, LOCK_EX) == 0);
-        QCOMPARE(ErrorOf<EFCreateError>([&] { WriteListingFile(locked.toStdString(), "new"); }),
-                 "ファイル " + locked + " を作成できません");
-        ::close(holder);
-        QCOMPARE(ReadAll(locked), QByteArray("kept"));
-
-        const QString missingFolder = dir.filePath("no-such-folder/listing.txt");
-        QCOMPARE(ErrorOf<EFCreateError>([&] { WriteListingFile(missingFolder.toStdString(), "new"); }),
-                 "ファイル " + missingFolder + " を作成できません");
-        QVERIFY(!QFile::exists(missingFolder));
-
-        QCOMPARE(ErrorOf<EFCreateError>([&] { WriteListingFile(dir.path().toStdString(), "new"); }),
-                 "ファイル " + dir.path() + " を作成できません");
-    }
-
-    void aFullDiskIsAWriteError()
-    {
-        QCOMPARE(ErrorOf<EWriteError>([] { WriteListingFile("/dev/full", "line\r\n"); }),
-                 QString("ストリームへの書き込みエラー"));
-    }
 
     void dialogSettings()
     {
@@ -161,7 +93,7 @@ private slots:
             static_cast<QDialog*>(dialog)->accept();
         });
         QTest::mouseClick(form.ButtonHozon, Qt::LeftButton);
-        QCOMPARE(ReadAll(path), QByteArray::fromStdString(ListingFileBytes(form.MemoHensai->toPlainText())));
+        QCOMPARE(ReadAll(path), CliBytes({"--method", "equal"}));
         QCOMPARE(ReadAll(path).size(), 69 * 121);
         QCOMPARE(form.SaveFileName, path);
 

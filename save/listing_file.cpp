@@ -1,13 +1,12 @@
-#include "ui/listing_file.h"
+#include "save/listing_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QStringList>
+#include <cerrno>
 
-#include "calc/cp932.h"
 #include "calc/errors.h"
 
 namespace hensai {
@@ -45,25 +44,22 @@ bool OpenForReplacing(int fd)
 
 }  // namespace
 
-std::string ListingFileBytes(const QString& memoText)
-{
-    std::string bytes;
-    for (const QString& line : memoText.split(QLatin1Char('\n'))) {
-        bytes += Utf8ToCp932(line.toStdString());
-        bytes += "\r\n";
-    }
-    return bytes;
-}
-
-void WriteListingFile(const std::string& path, std::string_view bytes)
+void WriteListingFile(const std::string& path, const ListingBytes& bytes)
 {
     const FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (!OpenForReplacing(file.get()))
         throw EFCreateError(path);
 
-    const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
-    if (written < 0 || static_cast<std::size_t>(written) != bytes.size())
-        throw EWriteError();
+    for (std::string_view piece = bytes(); !piece.empty(); piece = bytes()) {
+        while (!piece.empty()) {
+            const ssize_t written = ::write(file.get(), piece.data(), piece.size());
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                throw EWriteError();
+            piece.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
 }
 
 }  // namespace hensai

@@ -1,0 +1,37 @@
+#include "ui/listing_computation.h"
+
+#include <QMetaObject>
+
+namespace hensai {
+
+ListingComputation::ListingComputation(const ScheduleStepper& stepper, const Separators& separators)
+    : listing_(std::make_shared<ComputedListing>(stepper, separators))
+{
+    thread_ = std::thread([this] {
+        listing_->Compute(stop_);
+        // Delivered on the window's thread; dropped if this object is gone by then.
+        QMetaObject::invokeMethod(this, &ListingComputation::finished, Qt::QueuedConnection);
+    });
+}
+
+ListingComputation::~ListingComputation() { Stop(); }
+
+void ListingComputation::Stop()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+}
+
+bool ListingComputation::WaitFinished(std::chrono::milliseconds limit) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!listing_->Finished()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
+
+}  // namespace hensai

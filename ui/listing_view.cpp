@@ -1,0 +1,442 @@
+#include "ui/listing_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+#include <algorithm>
+
+#include "calc/cp932.h"
+#include "ui/application.h"
+
+namespace hensai {
+
+namespace {
+
+// Room between the frame and the text, as a plain text box leaves.
+constexpr qreal kMargin = 4;
+// The shortest line: a row's fixed fields, and its LF in a copy.
+constexpr std::int64_t kShortestCopiedLine = 67 + 1;
+
+QString ToQString(std::string_view line)
+{
+    const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii)
+        return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+    return QString::fromStdString(Cp932ToUtf8(line));
+}
+
+}  // namespace
+
+ECopyTooLarge::ECopyTooLarge() : Error("コピーする範囲が大きすぎます") {}
+
+ListingView::ListingView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::ClickFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    verticalScrollBar()->setSingleStep(1);
+    UpdateScrollRange();
+}
+
+ListingView::~ListingView() = default;
+
+void ListingView::SetListing(std::shared_ptr<const ComputedListing> listing)
+{
+    listing_ = std::move(listing);
+    lineCount_ = listing_ ? listing_->LineCount() : 1;
+    anchor_ = cursor_ = Position{};
+    dragging_ = false;
+    verticalScrollBar()->setValue(0);
+    UpdateScrollRange();
+    viewport()->update();
+}
+
+void ListingView::Refresh()
+{
+    const std::int64_t count = listing_ ? listing_->LineCount() : 1;
+    if (count == lineCount_)
+        return;
+    const bool linesOnScreenChange = FirstVisibleLine() + verticalScrollBar()->pageStep() + 1 >= lineCount_;
+    lineCount_ = count;
+    UpdateScrollRange();
+    if (linesOnScreenChange)
+        viewport()->update();
+}
+
+QString ListingView::Line(std::int64_t index) const { return Lines(index, 1).value(0); }
+
+QStringList ListingView::Lines(std::int64_t first, std::int64_t count) const
+{
+    QStringList lines;
+    count = std::min(count, lineCount_ - first);
+    if (first < 0 || count <= 0)
+        return lines;
+    lines.reserve(static_cast<qsizetype>(count));
+    ForEachLine(first, count, [&](std::string_view line) { lines << ToQString(line); });
+    return lines;
+}
+
+std::int64_t ListingView::FirstVisibleLine() const { return verticalScrollBar()->value(); }
+
+void ListingView::ScrollToLine(std::int64_t line)
+{
+    verticalScrollBar()->setValue(static_cast<int>(std::clamp<std::int64_t>(line, 0, verticalScrollBar()->maximum())));
+}
+
+qreal ListingView::WrapWidth() const { return std::max<qreal>(1, viewport()->width() - 2 * kMargin); }
+
+std::unique_ptr<QTextLayout> ListingView::LayOut(const QString& text) const
+{
+    auto layout = std::make_unique<QTextLayout>(text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(WrapWidth());
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout->endLayout();
+    return layout;
+}
+
+std::vector<ListingView::Shown> ListingView::ShownLines() const
+{
+    std::vector<Shown> shown;
+    const qreal bottom = viewport()->height();
+    // Never more lines than fit unwrapped.
+    const std::int64_t most = static_cast<std::int64_t>(bottom / QFontMetricsF(font()).lineSpacing()) + 2;
+    const std::int64_t first = FirstVisibleLine();
+    qreal top = kMargin;
+    std::int64_t index = first;
+    for (const QString& text : Lines(first, most)) {
+        if (top >= bottom)
+            break;
+        auto layout = LayOut(text);
+        const qreal height = layout->boundingRect().height();
+        shown.push_back({index++, std::move(layout), top, height});
+        top += height;
+    }
+    return shown;
+}
+
+std::int64_t ListingView::LinesFittingAtEnd() const
+{
+    const qreal room = viewport()->height() - 2 * kMargin;
+    const std::int64_t most = static_cast<std::int64_t>(room / QFontMetricsF(font()).lineSpacing()) + 1;
+    const std::int64_t first = std::max<std::int64_t>(0, lineCount_ - most);
+    const QStringList lines = Lines(first, lineCount_ - first);
+    qreal used = 0;
+    std::int64_t fitting = 0;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        used += LayOut(*it)->boundingRect().height();
+        if (used > room && fitting > 0)
+            break;
+        ++fitting;
+    }
+    return std::max<std::int64_t>(fitting, 1);
+}
+
+void ListingView::UpdateScrollRange()
+{
+    const std::int64_t fitting = LinesFittingAtEnd();
+    // At most 2^31 - 1: the header and 2,147,483,647 rows, less one line shown.
+    verticalScrollBar()->setRange(0, static_cast<int>(lineCount_ - fitting));
+    verticalScrollBar()->setPageStep(static_cast<int>(std::max<std::int64_t>(fitting, 1)));
+}
+
+void ListingView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    const Position start = SelectionStart();
+    const Position end = SelectionEnd();
+    QTextCharFormat selected;
+    selected.setBackground(palette().brush(QPalette::Highlight));
+    selected.setForeground(palette().brush(QPalette::HighlightedText));
+    painter.setPen(palette().color(QPalette::Text));
+
+    for (const Shown& line : ShownLines()) {
+        QList<QTextLayout::FormatRange> selections;
+        if (HasSelection() && start.line <= line.index && line.index <= end.line) {
+            const int from = line.index == start.line ? start.column : 0;
+            const int to = line.index == end.line ? end.column : static_cast<int>(line.layout->text().size());
+            selections.append({from, to - from, selected});
+        }
+        const QPointF origin(kMargin, line.top);
+        line.layout->draw(&painter, origin, selections);
+        if (hasFocus() && line.index == cursor_.line)
+            line.layout->drawCursor(&painter, origin, cursor_.column);
+    }
+}
+
+void ListingView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRange();
+}
+
+void ListingView::scrollContentsBy(int, int) { viewport()->update(); }
+
+ListingView::Position ListingView::EndOfLine(std::int64_t line) const
+{
+    return {line, static_cast<int>(Line(line).size())};
+}
+
+ListingView::Position ListingView::HitTest(const QPointF& point) const
+{
+    const std::vector<Shown> shown = ShownLines();
+    if (shown.empty())
+        return {};
+    for (const Shown& line : shown) {
+        if (point.y() >= line.top + line.height && &line != &shown.back())
+            continue;
+        const qreal y = std::max<qreal>(0, point.y() - line.top);
+        for (int i = 0; i < line.layout->lineCount(); ++i) {
+            const QTextLine row = line.layout->lineAt(i);
+            if (y < row.y() + row.height() || i == line.layout->lineCount() - 1)
+                return {line.index, row.xToCursor(point.x() - kMargin)};
+        }
+    }
+    return {};
+}
+
+void ListingView::Select(Position anchor, Position cursor)
+{
+    anchor_ = anchor;
+    cursor_ = cursor;
+    viewport()->update();
+}
+
+void ListingView::SelectAll() { Select({}, EndOfLine(lineCount_ - 1)); }
+
+void ListingView::MoveCursor(Position to, bool extend)
+{
+    cursor_ = to;
+    if (!extend)
+        anchor_ = to;
+    EnsureCursorVisible();
+    viewport()->update();
+}
+
+void ListingView::EnsureCursorVisible()
+{
+    if (cursor_.line < FirstVisibleLine()) {
+        ScrollToLine(cursor_.line);
+        return;
+    }
+    const qreal bottom = viewport()->height() - kMargin;
+    for (const Shown& line : ShownLines()) {
+        if (line.index == cursor_.line && line.top + line.height <= bottom)
+            return;
+    }
+    // Bring it to the bottom: as many lines before it as fit above it.
+    qreal used = 0;
+    std::int64_t first = cursor_.line;
+    const qreal room = viewport()->height() - 2 * kMargin;
+    const std::int64_t most = static_cast<std::int64_t>(room / QFontMetricsF(font()).lineSpacing()) + 1;
+    const std::int64_t from = std::max<std::int64_t>(0, cursor_.line - most + 1);
+    const QStringList lines = Lines(from, cursor_.line - from + 1);
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        used += LayOut(*it)->boundingRect().height();
+        if (used > room && first < cursor_.line)
+            break;
+        first = cursor_.line - (it - lines.rbegin());
+    }
+    ScrollToLine(first);
+}
+
+void ListingView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        Application::RunHandler([this] { Copy(); });
+        return;
+    }
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    const bool whole = event->modifiers() & Qt::ControlModifier;
+    const std::int64_t last = lineCount_ - 1;
+    const std::int64_t page = std::max(1, verticalScrollBar()->pageStep());
+    Position to = cursor_;
+    const auto toLine = [&](std::int64_t line) {
+        to.line = std::clamp<std::int64_t>(line, 0, last);
+        to.column = std::min(to.column, EndOfLine(to.line).column);
+    };
+    switch (event->key()) {
+    case Qt::Key_Left:
+        if (to.column > 0)
+            --to.column;
+        else if (to.line > 0)
+            to = EndOfLine(to.line - 1);
+        break;
+    case Qt::Key_Right:
+        if (to.column < EndOfLine(to.line).column)
+            ++to.column;
+        else if (to.line < last)
+            to = {to.line + 1, 0};
+        break;
+    case Qt::Key_Up:
+        toLine(to.line - 1);
+        break;
+    case Qt::Key_Down:
+        toLine(to.line + 1);
+        break;
+    case Qt::Key_PageUp:
+        toLine(to.line - page);
+        break;
+    case Qt::Key_PageDown:
+        toLine(to.line + page);
+        break;
+    case Qt::Key_Home:
+        to = whole ? Position{} : Position{to.line, 0};
+        break;
+    case Qt::Key_End:
+        to = EndOfLine(whole ? last : to.line);
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    MoveCursor(to, extend);
+}
+
+void ListingView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    dragging_ = true;
+    cursor_ = HitTest(event->position());
+    if (!(event->modifiers() & Qt::ShiftModifier))
+        anchor_ = cursor_;
+    viewport()->update();
+}
+
+void ListingView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!dragging_)
+        return;
+    // Dragging past an edge scrolls a line at a time.
+    const QPointF point = event->position();
+    if (point.y() < 0)
+        ScrollToLine(FirstVisibleLine() - 1);
+    else if (point.y() > viewport()->height())
+        ScrollToLine(FirstVisibleLine() + 1);
+    cursor_ = HitTest(QPointF(point.x(), std::clamp<qreal>(point.y(), 0, viewport()->height() - 1)));
+    viewport()->update();
+}
+
+void ListingView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        dragging_ = false;
+}
+
+void ListingView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const Position at = HitTest(event->position());
+    const QString text = Line(at.line);
+    if (text.isEmpty())
+        return;
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
+    words.setPosition(std::min<int>(at.column, static_cast<int>(text.size()) - 1));
+    const qsizetype start = words.isAtBoundary() ? words.position() : words.toPreviousBoundary();
+    words.setPosition(start);
+    const qsizetype end = words.toNextBoundary();
+    Select({at.line, static_cast<int>(start)}, {at.line, static_cast<int>(end < 0 ? text.size() : end)});
+    dragging_ = false;
+}
+
+void ListingView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    QAction* copy = menu.addAction(QStringLiteral("コピー"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(HasSelection());
+    QAction* all = menu.addAction(QStringLiteral("すべて選択"));
+    all->setShortcut(QKeySequence::SelectAll);
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == copy)
+        Application::RunHandler([this] { Copy(); });
+    else if (chosen == all)
+        SelectAll();
+}
+
+void ListingView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void ListingView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void ListingView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        UpdateScrollRange();
+}
+
+QByteArray ListingView::SelectedUtf8() const
+{
+    const Position start = SelectionStart();
+    const Position end = SelectionEnd();
+    if (start == end)
+        return {};
+    const std::int64_t lines = end.line - start.line + 1;
+    if ((lines - 2) * kShortestCopiedLine > kCopyLimit)
+        throw ECopyTooLarge();
+
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(std::min(lines * kShortestCopiedLine, kCopyLimit)));
+    std::int64_t index = start.line;
+    ForEachLine(start.line, lines, [&](std::string_view line) {
+        if (index > start.line)
+            bytes += '\n';
+        const QString text = ToQString(line);
+        const int from = index == start.line ? start.column : 0;
+        const int to = index == end.line ? end.column : static_cast<int>(text.size());
+        bytes += QStringView(text).mid(from, to - from).toUtf8();
+        if (bytes.size() > kCopyLimit)
+            throw ECopyTooLarge();
+        ++index;
+    });
+    return bytes;
+}
+
+QString ListingView::SelectedText() const { return QString::fromUtf8(SelectedUtf8()); }
+
+void ListingView::Copy() const
+{
+    if (!HasSelection())
+        return;
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/plain;charset=utf-8"), SelectedUtf8());
+    QApplication::clipboard()->setMimeData(data);
+}
+
+QString ListingView::toPlainText() const { return Lines(0, lineCount_).join(QLatin1Char('\n')); }
+
+}  // namespace hensai

@@ -1,0 +1,121 @@
+// The listing box: a read-only view of a listing of any length. It makes
+// only the lines it shows, scrolls by whole lines (pixel offsets would
+// overflow long before 2^31 lines) and wraps a line wider than the box.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "calc/computed_listing.h"
+#include "calc/errors.h"
+
+class QTextLayout;
+
+namespace hensai {
+
+// A copy would not fit the clipboard, which holds its text in memory.
+class ECopyTooLarge : public Error {
+public:
+    ECopyTooLarge();
+};
+
+class ListingView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    // The most text a copy may put on the clipboard, in UTF-8 bytes.
+    static constexpr std::int64_t kCopyLimit = 64 * 1024 * 1024;
+
+    explicit ListingView(QWidget* parent = nullptr);
+    ~ListingView() override;
+
+    // The listing shown; none shows the header line alone, as at start.
+    void SetListing(std::shared_ptr<const ComputedListing> listing);
+    const std::shared_ptr<const ComputedListing>& Listing() const { return listing_; }
+    // Takes in the rows worked out since the last call.
+    void Refresh();
+
+    std::int64_t LineCount() const { return lineCount_; }
+    QString Line(std::int64_t index) const;
+    // Lines first .. first + count - 1, all among those shown.
+    QStringList Lines(std::int64_t first, std::int64_t count) const;
+    std::int64_t FirstVisibleLine() const;
+    void ScrollToLine(std::int64_t line);
+
+    // A place in the text: a line and a character offset in it.
+    struct Position {
+        std::int64_t line = 0;
+        int column = 0;
+        auto operator<=>(const Position&) const = default;
+    };
+    Position SelectionStart() const { return std::min(anchor_, cursor_); }
+    Position SelectionEnd() const { return std::max(anchor_, cursor_); }
+    bool HasSelection() const { return anchor_ != cursor_; }
+    void Select(Position anchor, Position cursor);
+    void SelectAll();
+    // The selected lines joined by LF; raises ECopyTooLarge beyond kCopyLimit.
+    QByteArray SelectedUtf8() const;
+    QString SelectedText() const;
+    // Puts the selected text on the clipboard; raises ECopyTooLarge.
+    void Copy() const;
+
+    // The whole text, lines joined by LF: for listings known to be small.
+    QString toPlainText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Shown {
+        std::int64_t index;
+        std::unique_ptr<QTextLayout> layout;
+        qreal top;     // in the viewport, text margin included
+        qreal height;
+    };
+
+    // Hands the code page 932 bytes of lines among those shown to onLine.
+    template <typename OnLine>
+    void ForEachLine(std::int64_t first, std::int64_t count, OnLine&& onLine) const
+    {
+        if (listing_)
+            listing_->ForEachLine(first, count, onLine);
+        else if (first == 0 && count > 0)
+            onLine(MakeHeaderLine());
+    }
+
+    qreal WrapWidth() const;
+    std::unique_ptr<QTextLayout> LayOut(const QString& text) const;
+    // The lines on screen from the first visible one down.
+    std::vector<Shown> ShownLines() const;
+    // How many lines at the end fit the viewport whole, the last one at least.
+    std::int64_t LinesFittingAtEnd() const;
+    void UpdateScrollRange();
+    Position HitTest(const QPointF& point) const;
+    Position EndOfLine(std::int64_t line) const;
+    void MoveCursor(Position to, bool extend);
+    void EnsureCursorVisible();
+
+    std::shared_ptr<const ComputedListing> listing_;
+    std::int64_t lineCount_ = 1;
+    Position anchor_;
+    Position cursor_;
+    bool dragging_ = false;
+};
+
+}  // namespace hensai

@@ -1,0 +1,42 @@
+// The progress of long work: rows done of the total, and 中止 to stop it.
+// It shows itself only once the work has run for half a second.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <cstdint>
+
+namespace hensai {
+
+class ProgressStrip : public QFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int kDelayMs = 500;
+
+    explicit ProgressStrip(QWidget* parent = nullptr);
+
+    void Start(std::int64_t total);
+    void SetDone(std::int64_t done);
+    void Finish();
+
+    QPushButton* StopButton() const { return stop_; }
+    QProgressBar* Bar() const { return bar_; }
+
+signals:
+    void stopRequested();
+
+private:
+    QProgressBar* bar_;
+    QPushButton* stop_;
+    QElapsedTimer started_;
+    std::int64_t total_ = 0;
+};
+
+// "1,234 / 5,678 行" in the user's locale.
+QString ProgressText(std::int64_t done, std::int64_t total);
+
+}  // namespace hensai
