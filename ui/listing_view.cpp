@@ -368,16 +368,12 @@ void ListingView::mouseDoubleClickEvent(QMouseEvent* event)
 void ListingView::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    QAction* copy = menu.addAction(QStringLiteral("コピー"));
+    QAction* copy = menu.addAction(QStringLiteral("コピー"), [this] { Application::RunHandler([this] { Copy(); }); });
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(HasSelection());
-    QAction* all = menu.addAction(QStringLiteral("すべて選択"));
+    QAction* all = menu.addAction(QStringLiteral("すべて選択"), [this] { SelectAll(); });
     all->setShortcut(QKeySequence::SelectAll);
-    QAction* chosen = menu.exec(event->globalPos());
-    if (chosen == copy)
-        Application::RunHandler([this] { Copy(); });
-    else if (chosen == all)
-        SelectAll();
+    menu.exec(event->globalPos());
 }
 
 void ListingView::focusInEvent(QFocusEvent* event)
