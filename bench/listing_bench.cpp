@@ -1,10 +1,14 @@
-// Building whole listings in memory, as the window does.
+// The calculation on its own: rows worked out in the background (no text),
+// rows formatted into a listing in memory, and lines made again from
+// checkpoints, as the window does when it paints.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "calc/schedule.h"
+#include "calc/computed_listing.h"
 
 namespace {
 
@@ -31,21 +35,53 @@ private:
     static constexpr std::size_t kBlockSize = 1 << 20;
 };
 
+// Level payments of many rows need a small rate, or the power overflows.
+LoanTerms Terms(std::int64_t payments, const char* rate = "2.375")
+{
+    LoanInputs inputs;
+    inputs.Kaisuu = std::to_string(payments);
+    inputs.Riritsu = rate;
+    LoanTerms terms;
+    ReadInput(inputs, terms);
+    return terms;
+}
+
+void RowsPerSecond(benchmark::State& state, std::int64_t rows)
+{
+    state.counters["ns_per_row"] = benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// What the window's background work does: rows and checkpoints, no text.
+void BM_ComputeRows(benchmark::State& state, RepaymentMethod method)
+{
+    const LoanTerms terms = Terms(state.range(0), "0.0001");
+    const std::atomic<bool> stop{false};
+    for (auto _ : state) {
+        ComputedListing listing(MakeStepper(method, terms), CurrentSeparators());
+        listing.Compute(stop);
+        benchmark::DoNotOptimize(listing.RowsDone());
+    }
+    RowsPerSecond(state, state.range(0));
+}
+BENCHMARK_CAPTURE(BM_ComputeRows, EqualPrincipal, RepaymentMethod::EqualPrincipal)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ComputeRows, LevelPayment, RepaymentMethod::LevelPayment)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond);
+
 template <typename Schedule>
 void RunSchedule(benchmark::State& state, Schedule schedule)
 {
-    LoanInputs inputs;
-    inputs.Kaisuu = std::to_string(state.range(0));
+    const LoanTerms start = Terms(state.range(0));
     for (auto _ : state) {
-        LoanTerms terms;
+        LoanTerms terms = start;
         TextListing listing;
-        ReadInput(inputs, terms);
         schedule(terms, listing);
         benchmark::DoNotOptimize(listing.blocks.data());
     }
-    state.counters["ns_per_row"] = benchmark::Counter(
-        static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    RowsPerSecond(state, state.range(0));
 }
 
 void BM_EqualPrincipal(benchmark::State& state)
@@ -59,5 +95,21 @@ void BM_LevelPayment(benchmark::State& state)
     RunSchedule(state, [](LoanTerms& terms, Listing& listing) { MakeGanriKintou(terms, listing); });
 }
 BENCHMARK(BM_LevelPayment)->Arg(120)->Arg(262'143)->Unit(benchmark::kMillisecond);
+
+// A screenful of lines (40) from anywhere in a listing of ten million rows.
+void BM_ScreenOfLines(benchmark::State& state)
+{
+    ComputedListing listing(MakeStepper(RepaymentMethod::EqualPrincipal, Terms(10'000'000)), CurrentSeparators());
+    const std::atomic<bool> stop{false};
+    listing.Compute(stop);
+    std::mt19937_64 random(1);
+    std::uniform_int_distribution<std::int64_t> first(0, listing.LineCount() - 40);
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        listing.ForEachLine(first(random), 40, [&](std::string_view line) { bytes += line.size(); });
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_ScreenOfLines)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -40,13 +40,16 @@ inline Extended Div(Extended a, Extended b)
     return detail::Finite(a / b);
 }
 
-// Rounds to the nearest double (ties to even); beyond the double range is an overflow.
+// Rounds to the nearest double (ties to even); beyond the double range is an
+// overflow. From 2^1024 - 2^970, halfway between the largest double and 2^1024,
+// every value rounds to infinity; testing before the rounding keeps the test
+// off the path of the result.
 inline double Store(Extended value)
 {
-    const double stored = static_cast<double>(value);
-    if (std::isinf(stored))
+    constexpr Extended kFirstOverflowing = 0x1.fffffffffffffcp1023L;
+    if (!(std::fabs(value) < kFirstOverflowing))
         throw EOverflow();
-    return stored;
+    return static_cast<double>(value);
 }
 
 // Truncation toward zero, as a floating-point whole number.

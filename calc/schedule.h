@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "calc/extended.h"
 #include "calc/listing.h"
 #include "calc/loan_terms.h"
 
@@ -58,6 +59,54 @@ private:
     double P_;
     std::int32_t firstMonths_;
 };
+
+// Inline, so that the loops that work out millions of rows keep their values in registers.
+inline ListingRow EqualPrincipalStepper::Row(const ScheduleState& state) const
+{
+    // The last payment repays what is left.
+    const double portion = state.next == terms_.Kaisuu ? state.balance : portion_;
+    const double interest = Store(Mul(state.balance, periodRate_));
+    const double payment = Store(Add(portion, interest));
+    const double total = Store(Add(state.total, payment));
+    const double balance = Store(Sub(state.balance, portion));
+    return {static_cast<std::int32_t>(state.next), state.date.year, state.date.month, payment, interest, portion,
+            total, balance};
+}
+
+inline void EqualPrincipalStepper::Advance(ScheduleState& state, const ListingRow& row) const
+{
+    state.balance = row.balance;
+    state.total = row.total;
+    ++state.next;
+    state.date = NextPaymentMonth(row.year, row.month, terms_.KubunKaisuu);
+}
+
+inline ListingRow LevelPaymentStepper::Row(const ScheduleState& state) const
+{
+    const double B = state.balance;
+    const bool first = state.next == 1;
+    double interest = first ? Store(Int(Mul(Mul(B, terms_.RiritsuTsuki), firstMonths_))) : Store(Int(Mul(B, r_)));
+    double payment = state.next == terms_.Kaisuu ? Store(Add(B, interest)) : P_;
+    const double principal = Store(Sub(payment, interest));
+    const double balance = Store(Sub(B, principal));
+    if (first) {
+        // The row shows the interest of the actual first period: months and days.
+        interest = Store(Int(Mul(Add(Mul(terms_.KikanTsuki, terms_.RiritsuTsuki), Mul(terms_.KikanHi, terms_.RiritsuHi)),
+                                 terms_.Gankin)));
+        payment = Store(Add(principal, interest));
+    }
+    const double total = Store(Add(state.total, payment));
+    return {static_cast<std::int32_t>(state.next), state.date.year, state.date.month, payment, interest, principal,
+            total, balance};
+}
+
+inline void LevelPaymentStepper::Advance(ScheduleState& state, const ListingRow& row) const
+{
+    state.balance = row.balance;
+    state.total = row.total;
+    ++state.next;
+    state.date = NextPaymentMonth(row.year, row.month, terms_.KubunKaisuu);
+}
 
 using ScheduleStepper = std::variant<EqualPrincipalStepper, LevelPaymentStepper>;
 

@@ -68,6 +68,30 @@ done
 "$hensai_cli" --method equal --cp932 >"$work/expected.txt"
 cmp "$saved" "$work/expected.txt" || fail "saved file differs from hensai-cli's bytes"
 
+# The largest count: the window keeps answering, Esc stops the work, memory stays bounded.
+rss() { awk '/^VmRSS/ { print $2 }' "/proc/$app/status"; }
+idle=$(rss)
+xdotool mousemove --window "$window" 122 159 click 1 key --clearmodifiers ctrl+a
+xdotool type --delay 20 2147483647
+click 90 289 # 元金均等返済
+sleep 1
+import -window root "$work/running1.png"
+sleep 1
+import -window root "$work/running2.png"
+kill -0 "$app" 2>/dev/null || fail "program died during the long press"
+# The progress moves on screen: the event loop is painting.
+[ "$(compare -metric AE "$work/running1.png" "$work/running2.png" null: 2>&1 || true)" != 0 ] ||
+  fail "the window did not change during the long press"
+busy=$(rss)
+[ $((busy - idle)) -lt 102400 ] || fail "resident memory grew by $((busy - idle)) KiB during the long press"
+xdotool key --clearmodifiers Escape
+sleep 0.5
+import -window root "$work/stopped1.png"
+sleep 0.5
+import -window root "$work/stopped2.png"
+[ "$(compare -metric AE "$work/stopped1.png" "$work/stopped2.png" null: 2>&1 || true)" = 0 ] ||
+  fail "the window still changes after Esc"
+
 click 89 396 # 終了
 for _ in $(seq 25); do
   kill -0 "$app" 2>/dev/null || break
@@ -79,4 +103,4 @@ wait "$app" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
 app=
 
-echo "real window: press, save and close passed"
+echo "real window: press, save, a stopped press of 2147483647 payments and close passed"
