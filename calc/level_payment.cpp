@@ -34,6 +34,25 @@ LevelPaymentStepper::LevelPaymentStepper(const LoanTerms& terms)
     P_ = Store(Int(Q));
 }
 
+ListingRow LevelPaymentStepper::EdgeRow(const ScheduleState& state) const
+{
+    const double B = state.balance;
+    const bool first = state.next == 1;
+    double interest = first ? Store(Int(Mul(Mul(B, terms_.RiritsuTsuki), firstMonths_))) : Store(Int(Mul(B, r_)));
+    double payment = state.next == terms_.Kaisuu ? Store(Add(B, interest)) : P_;
+    const double principal = Store(Sub(payment, interest));
+    const double balance = Store(Sub(B, principal));
+    if (first) {
+        // The row shows the interest of the actual first period: months and days.
+        interest = Store(Int(Mul(Add(Mul(terms_.KikanTsuki, terms_.RiritsuTsuki), Mul(terms_.KikanHi, terms_.RiritsuHi)),
+                                 terms_.Gankin)));
+        payment = Store(Add(principal, interest));
+    }
+    const double total = Store(Add(state.total, payment));
+    return {static_cast<std::int32_t>(state.next), state.date.year, state.date.month, payment, interest, principal,
+            total, balance};
+}
+
 ScheduleState LevelPaymentStepper::Start() const
 {
     return {1, {terms_.SyokaiNen, terms_.SyokaiTsuki}, terms_.Gankin, 0};

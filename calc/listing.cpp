@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "calc/extended.h"
 
 namespace hensai {
 
@@ -189,18 +188,6 @@ std::string FormatAmount(double amount)
 {
     char text[kMaxRowLineSize + kRowLineSlack];
     return std::string(text, PutAmount(text, amount, 0, CurrentSeparators()));
-}
-
-YearMonth NextPaymentMonth(std::int32_t year, std::int32_t month, std::int32_t kubunKaisuu)
-{
-    if (kubunKaisuu == 2) {
-        if (month >= 7)
-            return {AddInt(year, 1), SubInt(month, 6)};
-        return {year, AddInt(month, 6)};
-    }
-    if (month >= 12)
-        return {AddInt(year, 1), 1};
-    return {year, AddInt(month, 1)};
 }
 
 }  // namespace hensai

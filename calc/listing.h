@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "calc/extended.h"
 #include "calc/separators.h"
 
 namespace hensai {
@@ -71,6 +72,17 @@ struct YearMonth {
 };
 
 // One repayment period later; raises EIntOverflow when the year overflows.
-YearMonth NextPaymentMonth(std::int32_t year, std::int32_t month, std::int32_t kubunKaisuu);
+// Inline: it is a step of every row.
+inline YearMonth NextPaymentMonth(std::int32_t year, std::int32_t month, std::int32_t kubunKaisuu)
+{
+    if (kubunKaisuu == 2) {
+        if (month >= 7)
+            return {AddInt(year, 1), SubInt(month, 6)};
+        return {year, AddInt(month, 6)};
+    }
+    if (month >= 12)
+        return {AddInt(year, 1), 1};
+    return {year, AddInt(month, 1)};
+}
 
 }  // namespace hensai

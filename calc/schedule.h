@@ -53,6 +53,9 @@ public:
     void Advance(ScheduleState& state, const ListingRow& row) const;
 
 private:
+    // The first row and the last, which differ from the rows between.
+    ListingRow EdgeRow(const ScheduleState& state) const;
+
     LoanTerms terms_;
     std::int64_t rowCount_;
     double r_;
@@ -84,19 +87,13 @@ inline void EqualPrincipalStepper::Advance(ScheduleState& state, const ListingRo
 inline ListingRow LevelPaymentStepper::Row(const ScheduleState& state) const
 {
     const double B = state.balance;
-    const bool first = state.next == 1;
-    double interest = first ? Store(Int(Mul(Mul(B, terms_.RiritsuTsuki), firstMonths_))) : Store(Int(Mul(B, r_)));
-    double payment = state.next == terms_.Kaisuu ? Store(Add(B, interest)) : P_;
-    const double principal = Store(Sub(payment, interest));
+    if (state.next == 1 || state.next == terms_.Kaisuu) [[unlikely]]
+        return EdgeRow(state);
+    const double interest = Store(Int(Mul(B, r_)));
+    const double principal = Store(Sub(P_, interest));
     const double balance = Store(Sub(B, principal));
-    if (first) {
-        // The row shows the interest of the actual first period: months and days.
-        interest = Store(Int(Mul(Add(Mul(terms_.KikanTsuki, terms_.RiritsuTsuki), Mul(terms_.KikanHi, terms_.RiritsuHi)),
-                                 terms_.Gankin)));
-        payment = Store(Add(principal, interest));
-    }
-    const double total = Store(Add(state.total, payment));
-    return {static_cast<std::int32_t>(state.next), state.date.year, state.date.month, payment, interest, principal,
+    const double total = Store(Add(state.total, P_));
+    return {static_cast<std::int32_t>(state.next), state.date.year, state.date.month, P_, interest, principal,
             total, balance};
 }
 
