@@ -21,8 +21,11 @@ test: build
 bench: build
 	$(BUILD)/bench/listing_bench
 	$(BUILD)/bench/run_timed --stdout /dev/null $(BUILD)/cli/hensai-cli --method equal --payments 10000000 --cp932
+	bench/pipe.sh $(BUILD) --cp932
 	xvfb-run -a $(BUILD)/bench/window_bench press
-	xvfb-run -a $(BUILD)/bench/run_timed $(BUILD)/bench/window_bench big-press
+	xvfb-run -a $(BUILD)/bench/window_bench first-rows
+	xvfb-run -a $(BUILD)/bench/window_bench big-press
+	xvfb-run -a $(BUILD)/bench/window_bench save $(BUILD)/cli/hensai-cli
 	xvfb-run -a bench/startup.sh $(BUILD)
 
 clean:

@@ -1,18 +1,27 @@
 // Timings of the window, run under a display (Xvfb will do):
 //   window_bench press            default press of each button, click to listing painted
-//   window_bench big-press        level payments of 262,143 payments, with peak memory
+//   window_bench first-rows       2,147,483,647 payments: click to the first rows painted, and the
+//                                 longest stall of the event loop while the work runs
+//   window_bench big-press        2,147,483,647 equal-principal payments to the end: memory above
+//                                 the idle window, then a jump to the last line and its paint
+//   window_bench save CLI         saving 10,000,000 rows against hensai-cli -o for the same bytes
 //   window_bench startup hensai   start-up of the program's window, exits once it is painted
 //   window_bench startup bare     the same for a bare Qt window, for comparison
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "ui/application.h"
@@ -40,6 +49,16 @@ double PeakMegabytes()
     return usage.ru_maxrss / 1024.0;
 }
 
+double ResidentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -59,13 +78,106 @@ int Press(TFormLoan& form)
     return 0;
 }
 
+// The longest gap between the turns of the event loop over `ms` milliseconds.
+double LongestStall(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    double longest = 0;
+    qint64 last = clock.nsecsElapsed();
+    while (clock.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, (now - last) / 1e6);
+        last = now;
+    }
+    return longest;
+}
+
+int FirstRows(TFormLoan& form)
+{
+    // Ticks keep the loop turning, so that a gap measures a stall, not idleness.
+    QTimer tick;
+    tick.start(1);
+    form.EditKaisuu->setText("2147483647");
+    form.EditRiritsu->setText("0.0001");  // level payments of that many rows need a small rate
+    for (QPushButton* button : {form.ButtonGanriKintou, form.ButtonGankinKintou}) {
+        const double ms = TimedPress(form, button);
+        const double stall = LongestStall(3000);
+        std::printf("%s of 2,147,483,647 payments: first rows painted %.2f ms after the click; "
+                    "longest event-loop stall over 3 s of work %.2f ms; %lld rows done\n",
+                    button->text().toUtf8().constData(), ms, stall,
+                    static_cast<long long>(form.MemoHensai->LineCount() - 1));
+        form.StopPress();
+    }
+    return 0;
+}
+
 int BigPress(TFormLoan& form)
 {
-    form.EditKaisuu->setText("262143");
-    const double before = PeakMegabytes();
-    const double ms = TimedPress(form, form.ButtonGanriKintou);
-    std::printf("level press of 262,143 payments: %.0f ms, %d lines, peak resident %.0f MB (%.0f MB before)\n", ms,
-                static_cast<int>(form.MemoHensai->LineCount()), PeakMegabytes(), before);
+    const double idle = ResidentMegabytes();
+    form.EditKaisuu->setText("2147483647");
+    QElapsedTimer clock;
+    clock.start();
+    form.ButtonGankinKintou->click();
+    double highest = 0;
+    while (form.PressRunning()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        highest = std::max(highest, ResidentMegabytes());
+    }
+    std::printf("equal principal of 2,147,483,647 payments: %.1f s, %lld lines, resident %.1f MB idle, "
+                "highest %.1f MB (+%.1f MB), peak %.1f MB\n",
+                clock.elapsed() / 1000.0, static_cast<long long>(form.MemoHensai->LineCount()), idle, highest,
+                highest - idle, PeakMegabytes());
+
+    std::vector<double> times;
+    for (int i = 0; i < 21; ++i) {
+        form.MemoHensai->ScrollToLine(0);
+        QApplication::processEvents();
+        QElapsedTimer jump;
+        jump.start();
+        QTest::keyClick(form.MemoHensai, Qt::Key_End, Qt::ControlModifier);
+        form.MemoHensai->viewport()->repaint();
+        times.push_back(jump.nsecsElapsed() / 1e6);
+    }
+    std::printf("jump to the end of the listing and paint it: median %.2f ms, max %.2f ms\n", Median(times),
+                *std::max_element(times.begin(), times.end()));
+    return 0;
+}
+
+double SecondsOf(const std::function<void()>& action)
+{
+    QElapsedTimer clock;
+    clock.start();
+    action();
+    return clock.nsecsElapsed() / 1e9;
+}
+
+int Save(TFormLoan& form, const char* cli)
+{
+    form.EditKaisuu->setText("10000000");
+    form.ButtonGankinKintou->click();
+    while (form.PressRunning())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    const std::string window = "/tmp/hensai-bench-window.txt";
+    const std::string command = "/tmp/hensai-bench-cli.txt";
+    std::vector<double> ratios;
+    for (int i = 0; i < 5; ++i) {
+        const double saving = SecondsOf([&] {
+            hensai::ListingSave save(window, form.MemoHensai->Listing());
+            save.Run(&form);
+        });
+        const double cliTime = SecondsOf([&] {
+            QProcess::execute(cli, {"--method", "equal", "--payments", "10000000", "-o",
+                                    QString::fromStdString(command)});
+        });
+        ratios.push_back(saving / cliTime);
+        std::printf("saving 10,000,000 rows: window %.3f s, hensai-cli -o %.3f s, ratio %.2f\n", saving, cliTime,
+                    saving / cliTime);
+    }
+    std::printf("median ratio %.2f\n", Median(ratios));
+    ::unlink(window.c_str());
+    ::unlink(command.c_str());
     return 0;
 }
 
@@ -107,8 +219,12 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     if (std::strcmp(mode, "press") == 0)
         return Press(form);
+    if (std::strcmp(mode, "first-rows") == 0)
+        return FirstRows(form);
     if (std::strcmp(mode, "big-press") == 0)
         return BigPress(form);
-    std::fprintf(stderr, "usage: window_bench press|big-press|startup hensai|startup bare\n");
+    if (std::strcmp(mode, "save") == 0 && argc > 2)
+        return Save(form, argv[2]);
+    std::fprintf(stderr, "usage: window_bench press|first-rows|big-press|save CLI|startup hensai|startup bare\n");
     return 2;
 }
