@@ -16,6 +16,7 @@
 #include "calc/loan_terms.h"
 #include "calc/schedule.h"
 #include "calc/separators.h"
+#include "save/listing_file.h"
 
 namespace {
 
@@ -64,22 +65,6 @@ void WriteAll(int fd, std::string_view bytes)
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ > STDERR_FILENO)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 int UsageError(std::string_view problem)
 {
@@ -178,18 +163,16 @@ int main(int argc, char** argv)
         ReadInput(options.inputs, terms);
         const ScheduleStepper stepper = MakeStepper(options.method, terms);
 
-        // Only now, with the listing about to be written, is the destination opened.
-        const FileDescriptor output(options.outputPath ? ::open(options.outputPath->c_str(),
-                                                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
-                                                       : STDOUT_FILENO);
-        if (output.get() < 0)
-            throw EFCreateError(*options.outputPath);
-        // A larger pipe means fewer switches to the reader; refused is fine too.
-        ::fcntl(output.get(), F_SETPIPE_SZ, 1 << 20);
         ListingText text(stepper, RowCount(stepper), CurrentSeparators(),
                          options.cp932 ? ListingEncoding::Cp932CrLf : ListingEncoding::Utf8Lf);
-        for (std::string_view piece = text.Next(); !piece.empty(); piece = text.Next())
-            WriteAll(output.get(), piece);
+        if (options.outputPath) {
+            WriteListingFile(*options.outputPath, [&] { return text.Next(); });
+        } else {
+            // A larger pipe means fewer switches to the reader; refused is fine too.
+            ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+            for (std::string_view piece = text.Next(); !piece.empty(); piece = text.Next())
+                WriteAll(STDOUT_FILENO, piece);
+        }
         // Whatever the listing held before a failure stays written.
         if (text.Error())
             std::rethrow_exception(text.Error());

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <utility>
 
 #include "calc/errors.h"
 
@@ -15,44 +17,56 @@ namespace {
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
     {
-        if (fd_ >= 0)
-            ::close(fd_);
+        std::swap(fd_, other.fd_);
+        return *this;
     }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
+    bool Close()
+    {
+        return fd_ < 0 || ::close(std::exchange(fd_, -1)) == 0;
+    }
 
 private:
     int fd_;
 };
 
-// Opens for writing only what may be replaced: not a file without any write
-// permission bit (root could write it, but the user marked it read-only), and
-// not one another process holds locked. Only then is a regular file emptied.
-bool OpenForReplacing(int fd)
+std::string FolderOf(const std::string& path)
 {
-    struct stat status {};
-    if (fd < 0 || ::fstat(fd, &status) != 0 || (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return false;
-    return !S_ISREG(status.st_mode) || ::ftruncate(fd, 0) == 0;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace
-
-void WriteListingFile(const std::string& path, const ListingBytes& bytes)
+// The file a path names once every symbolic link at its end is followed:
+// replacing that file keeps the links. A dangling link names the file to
+// be created.
+std::string FollowLinks(std::string path)
 {
-    const FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (!OpenForReplacing(file.get()))
-        throw EFCreateError(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            break;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t size = ::readlink(path.c_str(), link.data(), link.size());
+        if (size < 0)
+            break;
+        link.resize(static_cast<std::size_t>(size));
+        path = link.starts_with('/') ? link : FolderOf(path) + "/" + link;
+    }
+    return path;
+}
 
+void WriteAll(int fd, const ListingBytes& bytes)
+{
     for (std::string_view piece = bytes(); !piece.empty(); piece = bytes()) {
         while (!piece.empty()) {
-            const ssize_t written = ::write(file.get(), piece.data(), piece.size());
+            const ssize_t written = ::write(fd, piece.data(), piece.size());
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0)
@@ -60,6 +74,124 @@ void WriteListingFile(const std::string& path, const ListingBytes& bytes)
             piece.remove_prefix(static_cast<std::size_t>(written));
         }
     }
+}
+
+bool HasWriteBit(const struct stat& status) { return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
+
+// Something that is not a regular file (a device, a pipe) cannot be replaced
+// by renaming: it is written in place, as it stands.
+void WriteInPlace(const std::string& path, const std::string& target, const ListingBytes& bytes)
+{
+    const FileDescriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC));
+    struct stat status {};
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !HasWriteBit(status) ||
+        ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+        throw EFCreateError(path);
+    WriteAll(file.get(), bytes);
+}
+
+// A temporary file beside the target, removed again unless it has taken
+// the target's place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& folder) : path_(folder + "/.hensai-save-XXXXXX")
+    {
+        file_ = FileDescriptor(::mkostemp(path_.data(), O_CLOEXEC));
+        if (file_.get() < 0)
+            path_.clear();
+    }
+    ~TemporaryFile()
+    {
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    bool IsOpen() const { return file_.get() >= 0; }
+    int get() const { return file_.get(); }
+    const std::string& Path() const { return path_; }
+    bool Close() { return file_.Close(); }
+    void Kept() { path_.clear(); }
+
+private:
+    std::string path_;
+    FileDescriptor file_;
+};
+
+// Takes on what the user set on the file it replaces: the permission bits,
+// and the owner and group where this process may set them.
+void TakeOnAttributes(int fd, const struct stat& old)
+{
+    ::fchmod(fd, old.st_mode & 07777);
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Neither may be set: the new file stays ours, as any new file would.
+    }
+    // Setting the owner may clear the set-ID bits; put them back.
+    ::fchmod(fd, old.st_mode & 07777);
+}
+
+}  // namespace
+
+void WriteListingFile(const std::string& path, const ListingBytes& bytes)
+{
+    const std::string target = FollowLinks(path);
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) {
+        WriteInPlace(path, target, bytes);
+        return;
+    }
+
+    // Refused before anything is written: a read-only file (even for root,
+    // who could write it), one we may not write, one another process holds
+    // locked, a folder that is missing or not ours to write.
+    FileDescriptor held;
+    bool created = false;
+    if (exists) {
+        if (S_ISDIR(old.st_mode) || !HasWriteBit(old) || ::access(target.c_str(), W_OK) != 0)
+            throw EFCreateError(path);
+        held = FileDescriptor(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+    } else {
+        // Creating the file now also asks the file system whether it takes the name.
+        held = FileDescriptor(::open(target.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        created = held.get() >= 0;
+        if (created)
+            ::fstat(held.get(), &old);
+    }
+    if (held.get() < 0 || ::flock(held.get(), LOCK_EX | LOCK_NB) != 0)
+        throw EFCreateError(path);
+    // An empty file made only to claim the name goes again if the save fails.
+    struct Claim {
+        const std::string& target;
+        bool created;
+        bool done = false;
+        ~Claim()
+        {
+            if (created && !done)
+                ::unlink(target.c_str());
+        }
+    } claim{target, created};
+
+    const std::string folder = FolderOf(target);
+    TemporaryFile temporary(folder);
+    if (!temporary.IsOpen())
+        throw EFCreateError(path);
+    TakeOnAttributes(temporary.get(), old);
+
+    // The new bytes reach the disk before they take the old file's place, so
+    // that the target holds the old listing or the whole new one, never a part.
+    WriteAll(temporary.get(), bytes);
+    if (::fsync(temporary.get()) != 0 || !temporary.Close())
+        throw EWriteError();
+    if (::rename(temporary.Path().c_str(), target.c_str()) != 0)
+        throw EFCreateError(path);
+    temporary.Kept();
+    claim.done = true;
+
+    const FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() >= 0)
+        ::fsync(directory.get());
 }
 
 }  // namespace hensai

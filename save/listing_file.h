@@ -18,10 +18,19 @@ public:
     const char* what() const noexcept override { return "save stopped"; }
 };
 
-// Creates or empties the file and writes the bytes. The file is locked
-// against other writers first, and a read-only file is refused even where
-// the system would let us write it. Raises EFCreateError (the file is then
-// left as it was) or EWriteError (a short write).
+// Writes the bytes to a temporary file beside the target, flushes them to
+// disk and renames the file over the target: the target holds its old
+// content or the whole new one, never a part. A replaced file's permission
+// bits (and its owner and group, where we may set them) stay; a symbolic
+// link keeps pointing to the new file. What is not a regular file (a device,
+// a pipe) is written in place.
+//
+// Refused before anything is written, with EFCreateError: a missing folder or
+// one we may not write in, a file with no write permission bit (even for
+// root) or that we may not write, one another process holds locked (flock),
+// a name the file system refuses. A failed write (EWriteError, EFCreateError
+// if the rename fails) or a stopped save removes the temporary file and
+// leaves the target untouched.
 void WriteListingFile(const std::string& path, const ListingBytes& bytes);
 
 }  // namespace hensai

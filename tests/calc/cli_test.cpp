@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/small_file_system.h"
 
 namespace {
 
@@ -156,6 +160,79 @@ TEST_F(Cli, FileIsUntouchedByAFailureBeforeTheListing)
     const CliResult uncreatable = Run({"-o", missing.string()});
     EXPECT_EQ(uncreatable.status, 1);
     EXPECT_EQ(uncreatable.err, "hensai-cli: ファイル " + missing.string() + " を作成できません.\n");
+}
+
+// The names in a folder, to see that no temporary file is left behind.
+std::vector<std::string> NamesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(Cli, AFullDiskLeavesTheOldListingWhole)
+{
+    hensai::testing::SmallFileSystem small;
+    if (!small.Mounted())
+        GTEST_SKIP() << small.Why();
+    const fs::path file = fs::path(small.Path()) / "loan.txt";
+    ASSERT_EQ(Run({"--payments", "12", "-o", file.string()}).status, 0);
+    const std::string old = ReadFile(file);
+    ASSERT_EQ(old.size(), 897u);
+
+    const CliResult result = Run({"--payments", "5000", "-o", file.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "hensai-cli: ストリームへの書き込みエラー.\n");
+    EXPECT_EQ(ReadFile(file), old);
+    EXPECT_EQ(NamesIn(small.Path()), std::vector<std::string>{"loan.txt"});
+}
+
+TEST_F(Cli, OutputFileIsReplacedSafely)
+{
+    const std::string expected = ReadFile(fs::path(HENSAI_TEST_DATA) / "equal-100-yen-3-payments.cp932.txt");
+    const auto refused = [&](const fs::path& path) {
+        return "hensai-cli: ファイル " + path.string() + " を作成できません.\n";
+    };
+
+    // A symbolic link stays, and the file it points to takes the listing
+    // with the permission bits it had.
+    fs::create_directories(dir_ / "real");
+    const fs::path file = dir_ / "real" / "loan.txt";
+    std::ofstream(file) << "old";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("real/loan.txt", dir_ / "link.txt");
+    EXPECT_EQ(Run(With(kHundredYen, {"-o", (dir_ / "link.txt").string()})).status, 0);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
+    EXPECT_EQ(ReadFile(file), expected);
+    EXPECT_EQ(fs::status(file).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(NamesIn(dir_ / "real"), std::vector<std::string>{"loan.txt"});
+
+    // A read-only file, and one another process holds locked, are refused and kept.
+    const fs::path readOnly = dir_ / "read-only.txt";
+    std::ofstream(readOnly) << "kept";
+    fs::permissions(readOnly, fs::perms::owner_read);
+    CliResult result = Run(With(kHundredYen, {"-o", readOnly.string()}));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, refused(readOnly));
+    EXPECT_EQ(ReadFile(readOnly), "kept");
+
+    const fs::path locked = dir_ / "locked.txt";
+    std::ofstream(locked) << "kept";
+    const int holder = ::open(locked.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    result = Run(With(kHundredYen, {"-o", locked.string()}));
+    ::close(holder);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, refused(locked));
+    EXPECT_EQ(ReadFile(locked), "kept");
+
+    // Not a regular file: written in place, as it stands.
+    result = Run(With(kHundredYen, {"-o", "/dev/full"}));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "hensai-cli: ストリームへの書き込みエラー.\n");
 }
 
 TEST_F(Cli, UsageErrors)

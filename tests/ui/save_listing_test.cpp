@@ -7,8 +7,13 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <functional>
 
+#include "support/small_file_system.h"
 #include "ui/application.h"
 #include "ui/form_loan.h"
 
@@ -153,7 +158,100 @@ private slots:
         QCOMPARE(form.SaveFileName, path);
     }
 
+    void aFullDiskLeavesTheOldListingWhole()
+    {
+        testing::SmallFileSystem small;
+        if (!small.Mounted())
+            QSKIP(small.Why().c_str());
+        const QString path = QString::fromStdString(small.Path()) + "/loan.txt";
+        TFormLoan form;
+        form.show();
+        form.EditKaisuu->setText("12");
+        QTest::mouseClick(form.ButtonGankinKintou, Qt::LeftButton);
+        QCOMPARE(SaveVia(form, path), QString());
+        const QByteArray old = ReadAll(path);
+        QCOMPARE(old.size(), 897);
+
+        form.EditKaisuu->setText("5000");
+        QTest::mouseClick(form.ButtonGankinKintou, Qt::LeftButton);
+        QCOMPARE(SaveVia(form, path), QString("ストリームへの書き込みエラー."));
+        QCOMPARE(ReadAll(path), old);
+        QCOMPARE(QDir(QString::fromStdString(small.Path())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"loan.txt"});
+    }
+
+    void savesReplaceSafelyOrAreRefused()
+    {
+        TFormLoan form;
+        form.show();
+        QTest::mouseClick(form.ButtonGankinKintou, Qt::LeftButton);
+        const QByteArray listing = CliBytes({"--method", "equal"});
+
+        // A symbolic link stays; its file takes the listing and keeps its permission bits.
+        QVERIFY(QDir(dir.path()).mkdir("real"));
+        const QString file = dir.filePath("real/loan.txt");
+        WriteAll(file, "old");
+        const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+        QFile::setPermissions(file, permissions);
+        QVERIFY(QFile::link("real/loan.txt", dir.filePath("link.txt")));
+        QCOMPARE(SaveVia(form, dir.filePath("link.txt")), QString());
+        QVERIFY(QFileInfo(dir.filePath("link.txt")).isSymLink());
+        QCOMPARE(ReadAll(file), listing);
+        QCOMPARE(QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser), permissions);
+        QCOMPARE(QDir(dir.filePath("real")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"loan.txt"});
+
+        // Refused and kept: a read-only file, a locked one, a missing folder.
+        const QString readOnly = dir.filePath("read-only.txt");
+        WriteAll(readOnly, "kept");
+        QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+        QCOMPARE(SaveVia(form, readOnly), "ファイル " + readOnly + " を作成できません.");
+        QCOMPARE(ReadAll(readOnly), QByteArray("kept"));
+
+        const QString locked = dir.filePath("locked.txt");
+        WriteAll(locked, "kept");
+        const int holder = ::open(locked.toLocal8Bit().constData(), O_RDONLY);
+        QVERIFY(::flock(holder, LOCK_EX) == 0);
+        QCOMPARE(SaveVia(form, locked), "ファイル " + locked + " を作成できません.");
+        ::close(holder);
+        QCOMPARE(ReadAll(locked), QByteArray("kept"));
+
+        const QString missing = dir.filePath("missing/listing.txt");
+        QCOMPARE(SaveVia(form, missing), "ファイル " + missing + " を作成できません.");
+
+        // Not a regular file: written in place, so a full device still fails
+        // the write. (The dialog would add ".txt" to /dev/full itself.)
+        QVERIFY(QFile::link("/dev/full", dir.filePath("full.txt")));
+        QCOMPARE(SaveVia(form, dir.filePath("full.txt")), QString("ストリームへの書き込みエラー."));
+    }
+
 private:
+    // Saves through the dialog, answering it with `path`; the error box's text, if one showed.
+    QString SaveVia(TFormLoan& form, const QString& path)
+    {
+        WhenDialogOpens(&form, [&](QFileDialog* dialog) {
+            // The dialog leaves the name box alone while the box has the focus.
+            if (QWidget* focus = dialog->focusWidget())
+                focus->clearFocus();
+            dialog->selectFile(path);
+            // Qt's own dialog asks about, or refuses, some of these names
+            // itself; the window's writer is what is checked here.
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+        });
+        QString message;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                message = box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        poll.start(10);
+        QTest::mouseClick(form.ButtonHozon, Qt::LeftButton);
+        QTest::qWait(20);
+        return message;
+    }
+
     QTemporaryDir dir;
 };
 
