@@ -1,7 +1,12 @@
 # Thin wrapper over CMake: `make run` opens the program, `make test` runs every test.
 BUILD ?= build
+SANITIZED ?= build-sanitized
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
+SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench clean test-sanitized fuzz fuzz-build
 
 all: build
 
@@ -28,5 +33,22 @@ bench: build
 	xvfb-run -a $(BUILD)/bench/window_bench save $(BUILD)/cli/hensai-cli
 	xvfb-run -a bench/startup.sh $(BUILD)
 
+# Every test with AddressSanitizer and UndefinedBehaviorSanitizer, then a
+# short run of each fuzz target.
+test-sanitized: deps fuzz-build
+	@cmake -S . -B $(SANITIZED) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHENSAI_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZED)
+	$(SANITIZER_ENV) ctest --test-dir $(SANITIZED) --output-on-failure
+	tools/fuzz.sh $(FUZZ_BUILD) 30
+
+fuzz-build: deps
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DHENSAI_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD)
+
+# Each fuzz target for FUZZ_SECONDS; what they find new joins fuzz/corpus.
+fuzz: fuzz-build
+	tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) --keep
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZED) $(FUZZ_BUILD)

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth xdotool imagemagick openbox
+  clang libclang-rt-14-dev
 )
 
 missing=()
