@@ -7,7 +7,7 @@ packages=(
   g++ make cmake ninja-build
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fonts-ipafont-mincho
-  xvfb xauth xdotool imagemagick openbox
+  xvfb xauth xdotool x11-utils imagemagick openbox
   clang libclang-rt-14-dev
 )
 

@@ -7,12 +7,16 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
+#include <limits>
 
 #include "calc/schedule.h"
 #include "calc/separators.h"
 #include "ui/application.h"
+#include "ui/caption_label.h"
+#include "ui/enter_presses_button.h"
 
 namespace hensai {
 
@@ -27,6 +31,11 @@ QFont PixelFont(const QString& family, int pixels)
 }
 
 QFont Mincho(int pixels) { return PixelFont(QStringLiteral("ＭＳ 明朝"), pixels); }
+
+// The window with its frame.
+constexpr QSize kOuterSize(800, 453);
+// How long to wait for the window manager to tell the frame.
+constexpr int kFrameWaitMs = 2000;
 
 // How long a press may hold the window while it waits for a quick listing to end.
 constexpr std::chrono::milliseconds kQuickPress{20};
@@ -136,7 +145,15 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(kSaveFilters
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
+    enterPressesButton_ = new EnterPressesButton(this);
+    for (QPushButton* button : {ButtonClose, ButtonGanriKintou, ButtonGankinKintou, ButtonHozon, Progress->StopButton()})
+        button->installEventFilter(enterPressesButton_);
+
+    // The client area of the design until the frame is known.
     resize(784, 415);
+    fitFrame_ = new QTimer(this);
+    fitFrame_->setInterval(20);
+    connect(fitFrame_, &QTimer::timeout, this, &TFormLoan::FitOuterSize);
     EditGankin->setFocus();
     EditGankin->selectAll();
 }
@@ -147,9 +164,9 @@ QFrame* TFormLoan::MakeCaptionPanel(int top, int height, const QString& caption)
     MakeRaisedPanel(panel);
     panel->setGeometry(1, top, 183, height);
     panel->setFont(Mincho(11));
-    auto* label = new QLabel(caption, panel);
-    label->setGeometry(panel->contentsRect());
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The whole panel: the caption's grid starts at its left edge.
+    auto* label = new CaptionLabel(caption, panel);
+    label->setGeometry(panel->rect());
     return panel;
 }
 
@@ -158,7 +175,7 @@ QLineEdit* TFormLoan::MakeEdit(QFrame* panel, int left, int top, int width, cons
     auto* edit = new QLineEdit(QString::fromStdString(text), panel);
     edit->setGeometry(left, top, width, 21);
     edit->setFont(Mincho(13));
-    edit->setMaxLength(32767);
+    edit->setMaxLength(std::numeric_limits<int>::max());  // no limit of the window's own
     return edit;
 }
 
@@ -180,9 +197,24 @@ QPushButton* TFormLoan::MakeButton(const QString& caption, int left, int top, in
 void TFormLoan::ShowCentred()
 {
     const QRect screenArea = screen()->geometry();
-    move(screenArea.x() + std::max(0, (screenArea.width() - 800) / 2),
-         screenArea.y() + std::max(0, (screenArea.height() - 453) / 2));
+    move(screenArea.x() + std::max(0, (screenArea.width() - kOuterSize.width()) / 2),
+         screenArea.y() + std::max(0, (screenArea.height() - kOuterSize.height()) / 2));
     show();
+    // The frame is known only once the window manager has framed the window.
+    frameWait_.start();
+    fitFrame_->start();
+}
+
+void TFormLoan::FitOuterSize()
+{
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull()) {
+        if (frameWait_.elapsed() > kFrameWaitMs)
+            fitFrame_->stop();  // no frame: the client area stays 784 × 415
+        return;
+    }
+    fitFrame_->stop();
+    resize(kOuterSize.shrunkBy(frame));
 }
 
 void TFormLoan::ButtonCloseClick(QObject*) { close(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QButtonGroup>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
@@ -91,6 +92,8 @@ private:
     // Takes in the end of the work: the save button, and the error if any.
     void FinishListing();
     void RefreshProgress();
+    // Makes the window, frame included, 800 × 453 once the frame is known.
+    void FitOuterSize();
 
     std::unique_ptr<ListingComputation> computation_;
     RepaymentMethod pressMethod_ = RepaymentMethod::EqualPrincipal;
@@ -99,6 +102,9 @@ private:
     QTimer* refreshTimer_;
     QShortcut* stopShortcut_;
     ListingSave* activeSave_ = nullptr;
+    QObject* enterPressesButton_;
+    QTimer* fitFrame_;
+    QElapsedTimer frameWait_;
 
     void CreateSaveDialog();
     QFrame* MakeCaptionPanel(int top, int height, const QString& caption);

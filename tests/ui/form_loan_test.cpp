@@ -1,5 +1,7 @@
 // The window on the offscreen platform: its controls, keyboard, presses and errors.
+#include <QDir>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTimer>
@@ -10,6 +12,7 @@
 #include "calc/cp932.h"
 #include "calc/schedule.h"
 #include "ui/application.h"
+#include "ui/caption_label.h"
 #include "ui/form_loan.h"
 
 using namespace hensai;
@@ -387,6 +390,120 @@ private slots:
         QCOMPARE(form->MemoHensai->LineCount(), 1);
         QVERIFY(!form->ButtonHozon->isEnabled());
         QVERIFY(form->isVisible());
+    }
+
+    void captionWordsStandBesideTheirBoxes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("Gankin") << "Gankin" << QStringList{"借入金額", "円"};
+        QTest::newRow("Kariire") << "Kariire" << QStringList{"借入日", "年", "月", "日"};
+        QTest::newRow("Riritsu") << "Riritsu" << QStringList{"利率", "年", "％"};
+        QTest::newRow("Kubun") << "Kubun" << QStringList{"返済区分"};
+        QTest::newRow("Kikan") << "Kikan" << QStringList{"返済回数", "回"};
+        QTest::newRow("Syokai") << "Syokai" << QStringList{"初回返済", "年", "月", "日"};
+    }
+    void captionWordsStandBesideTheirBoxes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, words);
+        const QMap<QString, QFrame*> panels = {
+            {"Gankin", form->PanelGankin}, {"Kariire", form->PanelKariire}, {"Riritsu", form->PanelRiritsu},
+            {"Kubun", form->PanelKubun},   {"Kikan", form->PanelKikan},     {"Syokai", form->PanelSyokai}};
+        QFrame* panel = panels[name];
+        const QString caption = CaptionOf(panel);
+        QList<QWidget*> boxes;
+        for (QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!qobject_cast<QLabel*>(child))
+                boxes << child;
+        }
+
+        // The caption's ink alone, then the panel as it shows, boxes and all.
+        for (QWidget* box : boxes)
+            box->hide();
+        const QImage alone = panel->grab().toImage();
+        for (QWidget* box : boxes)
+            box->show();
+        const QImage shown = panel->grab().toImage();
+        const QString zoomed = QDir::temp().filePath("hensai-caption-" + name + ".png");
+        shown.scaled(shown.size() * 4).save(zoomed);
+        qInfo() << "zoomed panel:" << zoomed;
+
+        const auto inked = [](const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 160; };
+        const QRect inside = panel->contentsRect();
+        for (const QString& word : words) {
+            // The word's cells on the caption's grid.
+            const int start = static_cast<int>(caption.indexOf(word, word == "日" || word == "年" || word == "月"
+                                                                           ? caption.indexOf(QChar(0x3000))
+                                                                           : 0));
+            QVERIFY2(start >= 0, qPrintable(word));
+            const int left = CaptionLabel::CellLeft(caption, start);
+            const int right = CaptionLabel::CellLeft(caption, start + static_cast<int>(word.size()));
+            int ink = 0;
+            for (int x = std::max(left, inside.left()); x < right && x <= inside.right(); ++x) {
+                for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                    if (!inked(alone, x, y))
+                        continue;
+                    ++ink;
+                    for (QWidget* box : boxes)
+                        QVERIFY2(!box->geometry().contains(x, y),
+                                 qPrintable(QString("%1 is covered at %2,%3").arg(word).arg(x).arg(y)));
+                    QVERIFY2(inked(shown, x, y), qPrintable(QString("%1 is hidden at %2,%3").arg(word).arg(x).arg(y)));
+                }
+            }
+            QVERIFY2(ink > 10, qPrintable(word + " has no ink where it should stand"));
+        }
+    }
+
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("key");
+        for (const char* name : {"GanriKintou", "GankinKintou", "Hozon", "Close"}) {
+            QTest::newRow(qPrintable(QString(name) + ", Return")) << name << int(Qt::Key_Return);
+            QTest::newRow(qPrintable(QString(name) + ", keypad Enter")) << name << int(Qt::Key_Enter);
+        }
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, key);
+        const QMap<QString, QPushButton*> buttons = {{"GanriKintou", form->ButtonGanriKintou},
+                                                     {"GankinKintou", form->ButtonGankinKintou},
+                                                     {"Hozon", form->ButtonHozon},
+                                                     {"Close", form->ButtonClose}};
+        QPushButton* button = buttons[name];
+        form->ButtonHozon->setEnabled(true);
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        if (name == "Hozon") {
+            // The save dialog opens: close it again.
+            QTimer::singleShot(0, [this] {
+                QTRY_VERIFY(form->SaveDialog != nullptr && form->SaveDialog->isVisible());
+                form->SaveDialog->reject();
+            });
+        }
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(clicked.count(), 1);
+        for (QPushButton* any : buttons)
+            QVERIFY(!any->isDefault());
+        if (name == "Close") {
+            // The last window closed ends the program (the real-window test sees it exit).
+            QVERIFY(!form->isVisible());
+            QVERIFY(QApplication::quitOnLastWindowClosed());
+        } else if (name != "Hozon") {
+            QCOMPARE(form->MemoHensai->LineCount(), 121);
+        }
+    }
+
+    void aLongTextReachesReadInputWhole()
+    {
+        const QString text = QString(40000, ' ') + "7";
+        form->EditKaisuu->setText(text);
+        QCOMPARE(form->EditKaisuu->text(), text);
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QCOMPARE(form->LoanTerms.Kaisuu, 7);
+        QCOMPARE(form->MemoHensai->LineCount(), 8);
     }
 
     void closeButtonClosesTheWindow()

@@ -38,6 +38,21 @@ xdotool windowactivate --sync "$window" 2>/dev/null || true
 expected_title="$(printf '\u3000%.0s' $(seq 18))ローン計算"
 [ "$(xdotool getwindowname "$window")" = "$expected_title" ] || fail "caption is '$(xdotool getwindowname "$window")'"
 
+# The window with the frame the window manager gives it is 800 × 453.
+outer=
+for _ in $(seq 25); do
+  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+  if [ -n "$extents" ]; then
+    IFS=, read -r left right top bottom <<<"$extents"
+    width=$(xwininfo -id "$window" | awk '/Width:/ { print $2 }')
+    height=$(xwininfo -id "$window" | awk '/Height:/ { print $2 }')
+    outer="$((width + left + right))x$((height + top + bottom))"
+    [ "$outer" = 800x453 ] && break
+  fi
+  sleep 0.1
+done
+[ "$outer" = 800x453 ] || fail "outer size is '$outer' (frame '$extents')"
+
 # Clicks at a point of the window's client area.
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.5; }
 
@@ -103,4 +118,4 @@ wait "$app" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
 app=
 
-echo "real window: press, save, a stopped press of 2147483647 payments and close passed"
+echo "real window: outer size, press, save, a stopped press of 2147483647 payments and close passed"
