@@ -1,12 +1,13 @@
 # Thin wrapper over CMake: `make run` opens the program, `make test` runs every test.
 BUILD ?= build
+PREFIX ?= /usr/local
 SANITIZED ?= build-sanitized
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps build run test bench clean test-sanitized fuzz fuzz-build
+.PHONY: all deps build run test bench clean test-sanitized fuzz fuzz-build install uninstall package
 
 all: build
 
@@ -32,6 +33,17 @@ bench: build
 	xvfb-run -a $(BUILD)/bench/window_bench big-press
 	xvfb-run -a $(BUILD)/bench/window_bench save $(BUILD)/cli/hensai-cli
 	xvfb-run -a bench/startup.sh $(BUILD)
+
+# PREFIX (/usr/local) and DESTDIR as usual.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	tools/uninstall.sh $(BUILD) $(PREFIX)
+
+# A Debian package into $(BUILD).
+package: build
+	cmake --build $(BUILD) --target package
 
 # Every test with AddressSanitizer and UndefinedBehaviorSanitizer, then a
 # short run of each fuzz target.

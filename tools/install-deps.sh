@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth xdotool x11-utils imagemagick openbox
   clang libclang-rt-14-dev
+  librsvg2-bin desktop-file-utils appstream man-db dpkg-dev lintian
 )
 
 missing=()

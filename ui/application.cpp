@@ -12,8 +12,12 @@
 #include "calc/errors.h"
 #include "calc/separators.h"
 
-// The window's icon lives in the resources of this static library.
-static void InitResources() { Q_INIT_RESOURCE(hensai); }
+// The window's icons live in the resources of this static library.
+static void InitResources()
+{
+    Q_INIT_RESOURCE(hensai);
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace hensai {
 
@@ -49,6 +53,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     // The name, not the display name: Qt appends a display name to every
     // window caption, and the window's caption must stand as it is.
     setApplicationName(ApplicationTitle(applicationFilePath()));
+    // The desktop entry's name: docks and task switchers find the icon by it.
+    setDesktopFileName(QStringLiteral("org.hensai.Hensai"));
 }
 
 QString Application::Title() { return QCoreApplication::applicationName(); }

@@ -30,6 +30,16 @@ QFont PixelFont(const QString& family, int pixels)
     return font;
 }
 
+// The 32 × 32 picture of the design, and the same face drawn larger and
+// smaller for docks and task switchers.
+QIcon WindowIcon()
+{
+    QIcon icon(QPixmap(QStringLiteral(":/hensai.xpm")));
+    for (const int size : {16, 24, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/hensai-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 QFont Mincho(int pixels) { return PixelFont(QStringLiteral("ＭＳ 明朝"), pixels); }
 
 // The window with its frame.
@@ -58,7 +68,7 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(kSaveFilters
 {
     // Eighteen ideographic spaces, then the name.
     setWindowTitle(QString(18, QChar(0x3000)) + QStringLiteral("ローン計算"));
-    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/hensai.xpm"))));
+    setWindowIcon(WindowIcon());
     setFont(PixelFont(QStringLiteral("ＭＳ Ｐゴシック"), 15));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
@@ -68,6 +78,7 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(kSaveFilters
     PanelSousaban->setFixedWidth(185);
 
     MemoHensai = new ListingView(this);
+    MemoHensai->setAccessibleName(QStringLiteral("返済予定表"));
     MemoHensai->setFont(PixelFont(QStringLiteral("ＭＳ ゴシック"), 15));
     Progress = new ProgressStrip(this);
 
@@ -97,16 +108,17 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(kSaveFilters
 
     const LoanInputs defaults;
     PanelGankin = MakeCaptionPanel(1, 31, QStringLiteral(" 借入金額　　　　　　　　円"));
-    EditGankin = MakeEdit(PanelGankin, 63, 8, 80, defaults.Gankin);
+    EditGankin = MakeEdit(PanelGankin, 63, 8, 80, defaults.Gankin, QStringLiteral("借入金額（円）"));
 
     PanelRiritsu = MakeCaptionPanel(63, 31, QStringLiteral(" 利率　　　年　　　　　　％"));
-    EditRiritsu = MakeEdit(PanelRiritsu, 85, 7, 58, defaults.Riritsu);
+    EditRiritsu = MakeEdit(PanelRiritsu, 85, 7, 58, defaults.Riritsu, QStringLiteral("利率（年％）"));
 
     PanelKikan = MakeCaptionPanel(145, 31, QStringLiteral(" 返済回数　　　　　　　 回"));
-    EditKaisuu = MakeEdit(PanelKikan, 103, 4, 37, defaults.Kaisuu);
+    EditKaisuu = MakeEdit(PanelKikan, 103, 4, 37, defaults.Kaisuu, QStringLiteral("返済回数"));
 
     PanelKubun = MakeCaptionPanel(94, 51, QStringLiteral(" 返済区分"));
     RadioGroupKubun = new QGroupBox(PanelKubun);
+    RadioGroupKubun->setAccessibleName(QStringLiteral("返済区分"));
     RadioGroupKubun->setGeometry(102, 1, 80, 49);
     RadioGroupKubunItems = new QButtonGroup(this);
     auto* items = new QVBoxLayout(RadioGroupKubun);
@@ -114,6 +126,7 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(kSaveFilters
     items->setSpacing(0);
     for (const QString& caption : {QStringLiteral("毎月"), QStringLiteral("年２回")}) {
         auto* item = new QRadioButton(caption, RadioGroupKubun);
+        item->setAccessibleName(QStringLiteral("返済区分 ") + caption);
         RadioGroupKubunItems->addButton(item, RadioGroupKubunItems->buttons().size());
         items->addWidget(item);
     }
@@ -126,14 +139,14 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(kSaveFilters
     RadioGroupKubunItems->button(0)->setChecked(true);
 
     PanelKariire = MakeCaptionPanel(32, 31, QStringLiteral(" 借入日　　　　年　  月 　 日"));
-    EditKariireNen = MakeEdit(PanelKariire, 55, 5, 36, defaults.KariireNen);
-    EditKariireTsuki = MakeEdit(PanelKariire, 101, 6, 24, defaults.KariireTsuki);
-    EditKariireHi = MakeEdit(PanelKariire, 138, 6, 24, defaults.KariireHi);
+    EditKariireNen = MakeEdit(PanelKariire, 55, 5, 36, defaults.KariireNen, QStringLiteral("借入日 年"));
+    EditKariireTsuki = MakeEdit(PanelKariire, 101, 6, 24, defaults.KariireTsuki, QStringLiteral("借入日 月"));
+    EditKariireHi = MakeEdit(PanelKariire, 138, 6, 24, defaults.KariireHi, QStringLiteral("借入日 日"));
 
     PanelSyokai = MakeCaptionPanel(176, 31, QStringLiteral(" 初回返済　　　年　  月 　 日"));
-    EditSyokaiNen = MakeEdit(PanelSyokai, 54, 6, 36, defaults.SyokaiNen);
-    EditSyokaiTsuki = MakeEdit(PanelSyokai, 101, 6, 24, defaults.SyokaiTsuki);
-    EditSyokaiHi = MakeEdit(PanelSyokai, 138, 6, 24, defaults.SyokaiHi);
+    EditSyokaiNen = MakeEdit(PanelSyokai, 54, 6, 36, defaults.SyokaiNen, QStringLiteral("初回返済 年"));
+    EditSyokaiTsuki = MakeEdit(PanelSyokai, 101, 6, 24, defaults.SyokaiTsuki, QStringLiteral("初回返済 月"));
+    EditSyokaiHi = MakeEdit(PanelSyokai, 138, 6, 24, defaults.SyokaiHi, QStringLiteral("初回返済 日"));
 
     ButtonHozon = MakeButton(QStringLiteral("保存"), 39, 326, 0, false, &TFormLoan::ButtonHozonClick);
 
@@ -170,11 +183,14 @@ QFrame* TFormLoan::MakeCaptionPanel(int top, int height, const QString& caption)
     return panel;
 }
 
-QLineEdit* TFormLoan::MakeEdit(QFrame* panel, int left, int top, int width, const std::string& text)
+QLineEdit* TFormLoan::MakeEdit(QFrame* panel, int left, int top, int width, const std::string& text,
+                               const QString& accessibleName)
 {
     auto* edit = new QLineEdit(QString::fromStdString(text), panel);
     edit->setGeometry(left, top, width, 21);
     edit->setFont(Mincho(13));
+    // The caption's words around the box, with its unit or part, for screen readers.
+    edit->setAccessibleName(accessibleName);
     edit->setMaxLength(std::numeric_limits<int>::max());  // no limit of the window's own
     return edit;
 }
@@ -185,6 +201,7 @@ QPushButton* TFormLoan::MakeButton(const QString& caption, int left, int top, in
     auto* button = new QPushButton(caption, PanelSousaban);
     button->setGeometry(left, top, 100, 30);
     button->setFont(Mincho(13));
+    button->setAccessibleName(caption);
     button->setAutoDefault(false);
     button->setDefault(false);
     button->setEnabled(enabled);

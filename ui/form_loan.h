@@ -108,7 +108,8 @@ private:
 
     void CreateSaveDialog();
     QFrame* MakeCaptionPanel(int top, int height, const QString& caption);
-    QLineEdit* MakeEdit(QFrame* panel, int left, int top, int width, const std::string& text);
+    QLineEdit* MakeEdit(QFrame* panel, int left, int top, int width, const std::string& text,
+                        const QString& accessibleName);
     QPushButton* MakeButton(const QString& caption, int left, int top, int tag, bool enabled,
                             void (TFormLoan::*handler)(QObject*));
 };

@@ -19,6 +19,8 @@ ProgressStrip::ProgressStrip(QWidget* parent)
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     stop_->setAutoDefault(false);
+    stop_->setAccessibleName(QStringLiteral("中止"));
+    bar_->setAccessibleName(QStringLiteral("進行状況"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->addWidget(bar_, 1);

@@ -1,4 +1,5 @@
 // The window on the offscreen platform: its controls, keyboard, presses and errors.
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
@@ -504,6 +505,66 @@ private slots:
         QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
         QCOMPARE(form->LoanTerms.Kaisuu, 7);
         QCOMPARE(form->MemoHensai->LineCount(), 8);
+    }
+
+    void accessibleNamesSayWhatEachControlIs_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QAccessible::Role>("role");
+        const QList<std::tuple<const char*, const char*, QAccessible::Role>> rows = {
+            {"EditGankin", "借入金額（円）", QAccessible::EditableText},
+            {"EditKariireNen", "借入日 年", QAccessible::EditableText},
+            {"EditKariireTsuki", "借入日 月", QAccessible::EditableText},
+            {"EditKariireHi", "借入日 日", QAccessible::EditableText},
+            {"EditRiritsu", "利率（年％）", QAccessible::EditableText},
+            {"EditKaisuu", "返済回数", QAccessible::EditableText},
+            {"EditSyokaiNen", "初回返済 年", QAccessible::EditableText},
+            {"EditSyokaiTsuki", "初回返済 月", QAccessible::EditableText},
+            {"EditSyokaiHi", "初回返済 日", QAccessible::EditableText},
+            {"RadioGroupKubun", "返済区分", QAccessible::Grouping},
+            {"Monthly", "返済区分 毎月", QAccessible::RadioButton},
+            {"TwiceYearly", "返済区分 年２回", QAccessible::RadioButton},
+            {"ButtonGanriKintou", "元利均等返済", QAccessible::Button},
+            {"ButtonGankinKintou", "元金均等返済", QAccessible::Button},
+            {"ButtonHozon", "保存", QAccessible::Button},
+            {"ButtonClose", "終了", QAccessible::Button},
+            {"Stop", "中止", QAccessible::Button},
+            {"MemoHensai", "返済予定表", QAccessible::NoRole},
+        };
+        for (const auto& [control, name, role] : rows)
+            QTest::newRow(control) << control << name << role;
+    }
+    void accessibleNamesSayWhatEachControlIs()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QFETCH(QAccessible::Role, role);
+        const QMap<QString, QWidget*> controls = {
+            {"EditGankin", form->EditGankin},
+            {"EditKariireNen", form->EditKariireNen},
+            {"EditKariireTsuki", form->EditKariireTsuki},
+            {"EditKariireHi", form->EditKariireHi},
+            {"EditRiritsu", form->EditRiritsu},
+            {"EditKaisuu", form->EditKaisuu},
+            {"EditSyokaiNen", form->EditSyokaiNen},
+            {"EditSyokaiTsuki", form->EditSyokaiTsuki},
+            {"EditSyokaiHi", form->EditSyokaiHi},
+            {"RadioGroupKubun", form->RadioGroupKubun},
+            {"Monthly", form->RadioGroupKubunItems->button(0)},
+            {"TwiceYearly", form->RadioGroupKubunItems->button(1)},
+            {"ButtonGanriKintou", form->ButtonGanriKintou},
+            {"ButtonGankinKintou", form->ButtonGankinKintou},
+            {"ButtonHozon", form->ButtonHozon},
+            {"ButtonClose", form->ButtonClose},
+            {"Stop", form->Progress->StopButton()},
+            {"MemoHensai", form->MemoHensai},
+        };
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(controls[control]);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        if (role != QAccessible::NoRole)
+            QCOMPARE(accessible->role(), role);
     }
 
     void closeButtonClosesTheWindow()
