@@ -28,6 +28,7 @@ bench: build
 	$(BUILD)/bench/listing_bench
 	$(BUILD)/bench/run_timed --stdout /dev/null $(BUILD)/cli/hensai-cli --method equal --payments 10000000 --cp932
 	bench/pipe.sh $(BUILD) --cp932
+	bench/formats.sh $(BUILD)
 	xvfb-run -a $(BUILD)/bench/window_bench press
 	xvfb-run -a $(BUILD)/bench/window_bench first-rows
 	xvfb-run -a $(BUILD)/bench/window_bench big-press

@@ -164,7 +164,7 @@ int Save(TFormLoan& form, const char* cli)
     std::vector<double> ratios;
     for (int i = 0; i < 5; ++i) {
         const double saving = SecondsOf([&] {
-            hensai::ListingSave save(window, form.MemoHensai->Listing());
+            hensai::ListingSave save(window, form.MemoHensai->Listing(), hensai::ListingFormat::TextCp932);
             save.Run(&form);
         });
         const double cliTime = SecondsOf([&] {

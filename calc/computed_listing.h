@@ -43,7 +43,7 @@ public:
     const Separators& LineSeparators() const { return separators_; }
 
     // The bytes of the header and the rows done, made afresh from the start.
-    ListingText Text(ListingEncoding encoding) const { return ListingText(stepper_, RowsDone(), separators_, encoding); }
+    ListingText Text(ListingFormat format) const { return ListingText(stepper_, RowsDone(), separators_, format); }
 
     // Hands rows first .. first + count - 1 (numbered from 1, all among
     // those done) to onRow(const ListingRow&), recomputed from the nearest

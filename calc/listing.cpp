@@ -184,6 +184,16 @@ char* PutRowLine(char* out, const ListingRow& row, const Separators& separators)
     return PutAmount(out, row.balance, 12, separators);
 }
 
+char* PutPlainInteger(char* out, std::int32_t value) { return PutWhole(out, value, 0, 0); }
+
+char* PutPlainAmount(char* out, double amount)
+{
+    if (std::fabs(amount) < 1e18)
+        return PutWhole(out, RoundedYen(amount), 0, 0);
+    // Whole already: every digit of the value.
+    return std::to_chars(out, out + kMaxPlainAmountSize, amount, std::chars_format::fixed, 0).ptr;
+}
+
 std::string FormatAmount(double amount)
 {
     char text[kMaxRowLineSize + kRowLineSlack];

@@ -61,6 +61,17 @@ RowLine MakeRowLine(const ListingRow& row, const Separators& separators);
 // plus kRowLineSlack bytes; returns the line's end.
 char* PutRowLine(char* out, const ListingRow& row, const Separators& separators);
 
+// The longest plain amount: the 309 digits of the largest double and a sign.
+constexpr std::size_t kMaxPlainAmountSize = 310;
+
+// A whole number's digits, a "-" before them if it is negative; nothing else.
+// `out` needs kRowLineSlack bytes to spare, as for a row.
+char* PutPlainInteger(char* out, std::int32_t value);
+// The amount as a row shows it, rounded to whole yen (an exact half away
+// from zero), as plain digits: no group separators, and from 10^18 on every
+// digit of the value instead of the scientific form.
+char* PutPlainAmount(char* out, double amount);
+
 // The amount rounded to whole yen (halves away from zero) with group
 // separators, or in 18-digit scientific form from 10^18 on.
 std::string FormatAmount(double amount);

@@ -1,25 +1,34 @@
 #include "calc/listing_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "calc/cp932.h"
+#include "calc/records.h"
 
 namespace hensai {
 
 namespace {
 constexpr std::size_t kPieceSize = 1 << 16;
-constexpr std::size_t kPieceRoom = kPieceSize + kMaxRowLineSize + 2 + kRowLineSlack;
+constexpr std::size_t kPieceRoom = kPieceSize + std::max(kMaxRowLineSize, kMaxRecordSize) + 2 + kRowLineSlack;
 
 bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+char* PutUtf8(char* out, std::string_view cp932)
+{
+    const std::string utf8 = Cp932ToUtf8(cp932);
+    std::memcpy(out, utf8.data(), utf8.size());
+    return out + utf8.size();
+}
 }  // namespace
 
 ListingText::ListingText(const ScheduleStepper& stepper, std::int64_t rows, const Separators& separators,
-                         ListingEncoding encoding)
+                         ListingFormat format)
     : stepper_(stepper),
       state_(Start(stepper)),
       end_(rows + 1),
       separators_(separators),
-      encoding_(encoding),
+      format_(format),
       // Rows hold nothing but ASCII and the separators.
       asciiRows_(IsAscii(separators.group) && IsAscii(separators.decimal)),
       piece_(std::make_unique_for_overwrite<char[]>(kPieceRoom))
@@ -28,21 +37,44 @@ ListingText::ListingText(const ScheduleStepper& stepper, std::int64_t rows, cons
 
 char* ListingText::PutEnd(char* out) const
 {
-    if (encoding_ == ListingEncoding::Cp932CrLf)
+    if (format_ == ListingFormat::TextCp932 || format_ == ListingFormat::Csv)
         *out++ = '\r';
     *out++ = '\n';
     return out;
 }
 
-char* ListingText::PutLine(char* out, std::string_view line) const
+char* ListingText::PutHeader(char* out) const
 {
-    if (encoding_ == ListingEncoding::Utf8Lf) {
-        const std::string utf8 = Cp932ToUtf8(line);
-        std::memcpy(out, utf8.data(), utf8.size());
-        return PutEnd(out + utf8.size());
+    switch (format_) {
+    case ListingFormat::TextCp932:
+        out = std::copy(MakeHeaderLine().begin(), MakeHeaderLine().end(), out);
+        break;
+    case ListingFormat::TextUtf8:
+        out = PutUtf8(out, MakeHeaderLine());
+        break;
+    case ListingFormat::Csv:
+        out = std::copy(CsvHeaderLine().begin(), CsvHeaderLine().end(), out);
+        break;
+    case ListingFormat::JsonLines:
+        return out;  // no header object
     }
-    std::memcpy(out, line.data(), line.size());
-    return PutEnd(out + line.size());
+    return PutEnd(out);
+}
+
+char* ListingText::PutRow(char* out, const ListingRow& row) const
+{
+    switch (format_) {
+    case ListingFormat::TextCp932:
+        return PutEnd(PutRowLine(out, row, separators_));
+    case ListingFormat::TextUtf8:
+        return PutEnd(asciiRows_ ? PutRowLine(out, row, separators_)
+                                 : PutUtf8(out, MakeRowLine(row, separators_).view()));
+    case ListingFormat::Csv:
+        return PutEnd(PutCsvRecord(out, row));
+    case ListingFormat::JsonLines:
+        return PutEnd(PutJsonRecord(out, row));
+    }
+    return out;
 }
 
 std::string_view ListingText::Next()
@@ -51,28 +83,23 @@ std::string_view ListingText::Next()
     char* out = begin;
     if (!headerMade_) {
         headerMade_ = true;
-        out = PutLine(out, MakeHeaderLine());
+        out = PutHeader(out);
     }
-    if (error_ || state_.next >= end_)
-        return {begin, static_cast<std::size_t>(out - begin)};
-
-    const bool direct = encoding_ == ListingEncoding::Cp932CrLf || asciiRows_;
     char* const full = begin + kPieceSize;
-    try {
-        std::visit(
-            [&](const auto& method) {
-                while (state_.next < end_ && out < full) {
-                    const ListingRow row = method.Row(state_);
-                    if (direct)
-                        out = PutEnd(PutRowLine(out, row, separators_));
-                    else
-                        out = PutLine(out, MakeRowLine(row, separators_).view());
-                    method.Advance(state_, row);
-                }
-            },
-            stepper_);
-    } catch (...) {
-        error_ = std::current_exception();
+    if (!error_) {
+        try {
+            std::visit(
+                [&](const auto& method) {
+                    while (state_.next < end_ && out < full) {
+                        const ListingRow row = method.Row(state_);
+                        out = PutRow(out, row);
+                        method.Advance(state_, row);
+                    }
+                },
+                stepper_);
+        } catch (...) {
+            error_ = std::current_exception();
+        }
     }
     return {begin, static_cast<std::size_t>(out - begin)};
 }

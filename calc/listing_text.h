@@ -11,16 +11,18 @@
 
 namespace hensai {
 
-enum class ListingEncoding {
-    Cp932CrLf,  // as the window saves: code page 932, CR LF after every line
-    Utf8Lf,     // for terminals
+enum class ListingFormat {
+    TextCp932,  // the listing as the window saves it: code page 932, CR LF after every line
+    TextUtf8,   // the listing for terminals: UTF-8, LF
+    Csv,        // a header record and a record per row: code page 932, CR LF
+    JsonLines,  // an object per row: UTF-8, LF
 };
 
 class ListingText {
 public:
     // The header and the rows from 1 up to `rows` (fewer when an error ends them).
     ListingText(const ScheduleStepper& stepper, std::int64_t rows, const Separators& separators,
-                ListingEncoding encoding);
+                ListingFormat format);
 
     // The next piece, up to about 64 KiB of whole lines, valid until the
     // next call; empty once everything has been given.
@@ -32,14 +34,15 @@ public:
     std::int64_t RowsMade() const { return state_.next - 1; }
 
 private:
-    char* PutLine(char* out, std::string_view line) const;
+    char* PutHeader(char* out) const;
+    char* PutRow(char* out, const ListingRow& row) const;
     char* PutEnd(char* out) const;
 
     ScheduleStepper stepper_;
     ScheduleState state_;
     std::int64_t end_;
     Separators separators_;
-    ListingEncoding encoding_;
+    ListingFormat format_;
     bool asciiRows_;
     bool headerMade_ = false;
     std::exception_ptr error_;

@@ -42,15 +42,38 @@ constexpr std::string_view kUsage =
     "  --interval monthly|twice-yearly            (monthly)\n"
     "  --method equal|level  equal principal (元金均等返済) or level payments\n"
     "                        (元利均等返済) (equal)\n"
-    "  --cp932               write code page 932 with CR LF, as the window saves\n"
-    "  -o FILE               write those bytes to FILE instead\n"
+    "  --format text|csv|jsonl                    (text)\n"
+    "                        text: the listing, UTF-8 with LF;\n"
+    "                        csv: a header record and a record per row, code\n"
+    "                        page 932 with CR LF, as the window saves it;\n"
+    "                        jsonl: a JSON object per row, UTF-8 with LF. Amounts\n"
+    "                        are whole yen; beyond 2^53 (9,007,199,254,740,992)\n"
+    "                        they lose precision in JavaScript's numbers\n"
+    "  --cp932               text in code page 932 with CR LF, as the window saves\n"
+    "  -o FILE               write to FILE instead (text then in code page 932)\n"
     "  --help, --version\n";
+
+enum class Format { Text, Csv, JsonLines };
 
 struct Options {
     LoanInputs inputs;
     RepaymentMethod method = RepaymentMethod::EqualPrincipal;
+    Format format = Format::Text;
     bool cp932 = false;
     std::optional<std::string> outputPath;
+
+    ListingFormat Listing() const
+    {
+        switch (format) {
+        case Format::Csv:
+            return ListingFormat::Csv;
+        case Format::JsonLines:
+            return ListingFormat::JsonLines;
+        case Format::Text:
+            break;
+        }
+        return cp932 ? ListingFormat::TextCp932 : ListingFormat::TextUtf8;
+    }
 };
 
 // Writes all the bytes, going on after interruptions; a short write is a write error.
@@ -112,7 +135,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
             continue;
         }
 
-        const bool takesValue = texts.contains(name) || name == "--interval" || name == "--method" || name == "-o";
+        const bool takesValue = texts.contains(name) || name == "--interval" || name == "--method" ||
+                                name == "--format" || name == "-o";
         if (!takesValue)
             return UsageError("unknown option '" + std::string(name) + "'");
         std::string value;
@@ -140,6 +164,15 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
                 options.method = RepaymentMethod::LevelPayment;
             else
                 return UsageError("--method takes equal or level");
+        } else if (name == "--format") {
+            if (value == "text")
+                options.format = Format::Text;
+            else if (value == "csv")
+                options.format = Format::Csv;
+            else if (value == "jsonl")
+                options.format = Format::JsonLines;
+            else
+                return UsageError("--format takes text, csv or jsonl");
         } else {
             options.outputPath = value;
             options.cp932 = true;
@@ -163,8 +196,7 @@ int main(int argc, char** argv)
         ReadInput(options.inputs, terms);
         const ScheduleStepper stepper = MakeStepper(options.method, terms);
 
-        ListingText text(stepper, RowCount(stepper), CurrentSeparators(),
-                         options.cp932 ? ListingEncoding::Cp932CrLf : ListingEncoding::Utf8Lf);
+        ListingText text(stepper, RowCount(stepper), CurrentSeparators(), options.Listing());
         if (options.outputPath) {
             WriteListingFile(*options.outputPath, [&] { return text.Next(); });
         } else {

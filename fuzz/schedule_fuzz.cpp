@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ScheduleStepper stepper = MakeStepper(method, terms);
         const std::int64_t rows = std::min(RowCount(stepper), kMostRows);
 
-        ListingText text(stepper, rows, Separators{}, ListingEncoding::Cp932CrLf);
+        ListingText text(stepper, rows, Separators{}, ListingFormat::TextCp932);
         std::string bytes;
         for (std::string_view piece = text.Next(); !piece.empty(); piece = text.Next())
             bytes += piece;
@@ -79,6 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (bytes != expected)
             std::abort();
+
+        // The records of the same rows, in both forms, end where the text does.
+        for (const ListingFormat format : {ListingFormat::Csv, ListingFormat::JsonLines}) {
+            ListingText records(stepper, rows, Separators{}, format);
+            std::size_t lines = 0;
+            for (std::string_view piece = records.Next(); !piece.empty(); piece = records.Next())
+                lines += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+            const auto textLines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+            if (lines != (format == ListingFormat::Csv ? textLines : textLines - 1))
+                std::abort();
+        }
     } catch (const Error& error) {
         if (!IsKnownFailure(error, inputs))
             std::abort();

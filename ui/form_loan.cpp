@@ -52,7 +52,12 @@ constexpr std::chrono::milliseconds kQuickPress{20};
 // How often a press being worked out is shown as it grows.
 constexpr int kRefreshMs = 30;
 
-const QStringList kSaveFilters = {QStringLiteral("テキストファイル (*.txt)"), QStringLiteral("すべてのファイル (*)")};
+const QString kCsvFilter = QStringLiteral("CSV ファイル (*.csv)");
+const QStringList kSaveFilters = {QStringLiteral("テキストファイル (*.txt)"), QStringLiteral("すべてのファイル (*)"),
+                                  kCsvFilter};
+
+// A name typed without an extension gets the one of the type chosen.
+QString DefaultSuffixFor(const QString& filter) { return filter == kCsvFilter ? "csv" : "txt"; }
 
 void MakeRaisedPanel(QFrame* panel)
 {
@@ -328,8 +333,9 @@ void TFormLoan::CreateSaveDialog()
     SaveDialog = new QFileDialog(this);
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setDefaultSuffix(QStringLiteral("txt"));
     SaveDialog->setNameFilters(kSaveFilters);
+    connect(SaveDialog, &QFileDialog::filterSelected, SaveDialog,
+            [this](const QString& filter) { SaveDialog->setDefaultSuffix(DefaultSuffixFor(filter)); });
 }
 
 void TFormLoan::ButtonHozonClick(QObject*)
@@ -339,6 +345,7 @@ void TFormLoan::ButtonHozonClick(QObject*)
         CreateSaveDialog();
     SaveDialog->selectFile(SaveFileName);
     SaveDialog->selectNameFilter(SaveFilter);
+    SaveDialog->setDefaultSuffix(DefaultSuffixFor(SaveFilter));
     // Horizontally centred on the window's monitor, a third of the way down.
     const QRect monitor = screen()->geometry();
     const QSize size = SaveDialog->sizeHint().expandedTo(SaveDialog->size());
@@ -349,7 +356,8 @@ void TFormLoan::ButtonHozonClick(QObject*)
         return;
     SaveFileName = SaveDialog->selectedFiles().first();
     SaveFilter = SaveDialog->selectedNameFilter();
-    ListingSave save(SaveFileName.toStdString(), MemoHensai->Listing());
+    ListingSave save(SaveFileName.toStdString(), MemoHensai->Listing(),
+                     SaveFilter == kCsvFilter ? ListingFormat::Csv : ListingFormat::TextCp932);
     activeSave_ = &save;
     const auto clear = qScopeGuard([this] { activeSave_ = nullptr; });
     save.Run(this);

@@ -9,13 +9,14 @@
 #include <thread>
 
 #include "calc/listing_text.h"
+#include "calc/records.h"
 #include "save/listing_file.h"
 #include "ui/progress_strip.h"
 
 namespace hensai {
 
-ListingSave::ListingSave(std::string path, std::shared_ptr<const ComputedListing> listing)
-    : path_(std::move(path)), listing_(std::move(listing))
+ListingSave::ListingSave(std::string path, std::shared_ptr<const ComputedListing> listing, ListingFormat format)
+    : path_(std::move(path)), listing_(std::move(listing)), format_(format)
 {
 }
 
@@ -29,8 +30,9 @@ void ListingSave::Run(QWidget* window)
     std::thread writer([&] {
         std::optional<ListingText> text;
         if (listing_)
-            text.emplace(listing_->Text(ListingEncoding::Cp932CrLf));
-        std::string headerAlone = std::string(MakeHeaderLine()) + "\r\n";
+            text.emplace(listing_->Text(format_));
+        std::string headerAlone =
+            std::string(format_ == ListingFormat::Csv ? CsvHeaderLine() : MakeHeaderLine()) + "\r\n";
         try {
             WriteListingFile(path_, [&]() -> std::string_view {
                 if (stop_)

@@ -16,8 +16,8 @@ namespace hensai {
 
 class ListingSave {
 public:
-    // No listing: the header line alone, as the window shows at start.
-    ListingSave(std::string path, std::shared_ptr<const ComputedListing> listing);
+    // No listing: the header alone, as the window shows at start.
+    ListingSave(std::string path, std::shared_ptr<const ComputedListing> listing, ListingFormat format);
 
     // Writes the file and returns once it is written or stopped; raises
     // the writer's errors (EFCreateError, EWriteError).
@@ -29,6 +29,7 @@ public:
 private:
     std::string path_;
     std::shared_ptr<const ComputedListing> listing_;
+    ListingFormat format_;
     std::atomic<bool> stop_{false};
 };
 

@@ -235,10 +235,28 @@ TEST_F(Cli, OutputFileIsReplacedSafely)
     EXPECT_EQ(result.err, "hensai-cli: ストリームへの書き込みエラー.\n");
 }
 
+TEST_F(Cli, EveryFormatGoesToAFileToo)
+{
+    for (const std::string format : {"text", "csv", "jsonl"}) {
+        SCOPED_TRACE(format);
+        const CliResult out = Run(With(kHundredYen, {"--format", format, "--cp932"}));
+        EXPECT_EQ(out.status, 0);
+        const fs::path file = dir_ / ("listing." + format);
+        EXPECT_EQ(Run(With(kHundredYen, {"--format", format, "-o", file.string()})).status, 0);
+        EXPECT_EQ(ReadFile(file), out.out);
+    }
+    EXPECT_EQ(Run(With(kHundredYen, {"--format", "csv"})).out,
+              "\x89\xf1,\x94\x4e,\x8c\x8e,\x95\xd4\x8d\xcf\x8a\x7a,\x97\x98\x91\xa7\x95\xaa,"
+              "\x8c\xb3\x8b\xe0\x95\xaa,\x95\xd4\x8d\xcf\x91\x8d\x8a\x7a,\x8e\x63\x8a\x7a\r\n"
+              "1,2005,12,34,1,33,34,67\r\n2,2006,1,34,1,33,68,34\r\n3,2006,2,34,0,34,102,0\r\n");
+    EXPECT_NE(Run({"--help"}).out.find("lose precision in JavaScript"), std::string::npos);
+}
+
 TEST_F(Cli, UsageErrors)
 {
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--bogus"}, {"--payments"}, {"--interval", "weekly"}, {"--method", "annuity"}, {"extra"}}) {
+             {"--bogus"}, {"--payments"}, {"--interval", "weekly"}, {"--method", "annuity"}, {"--format", "xml"},
+             {"extra"}}) {
         SCOPED_TRACE(::testing::PrintToString(args));
         const CliResult result = Run(args);
         EXPECT_EQ(result.status, 2);

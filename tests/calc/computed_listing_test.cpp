@@ -175,8 +175,8 @@ TEST_F(Stepper, TextIsThePlainListingInBothEncodings)
 
     const auto computed = Computed(RepaymentMethod::LevelPayment, inputs);
         const ComputedListing& listing = *computed;
-    for (const auto& [encoding, expected] : {std::pair{ListingEncoding::Cp932CrLf, cp932},
-                                            std::pair{ListingEncoding::Utf8Lf, utf8}}) {
+    for (const auto& [encoding, expected] : {std::pair{ListingFormat::TextCp932, cp932},
+                                            std::pair{ListingFormat::TextUtf8, utf8}}) {
         ListingText text = listing.Text(encoding);
         std::string bytes;
         for (std::string_view piece = text.Next(); !piece.empty(); piece = text.Next())

@@ -71,7 +71,8 @@ private slots:
             QVERIFY(dialog->isModal());
             QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
             QCOMPARE(dialog->defaultSuffix(), QString("txt"));
-            QCOMPARE(dialog->nameFilters(), QStringList({"テキストファイル (*.txt)", "すべてのファイル (*)"}));
+            QCOMPARE(dialog->nameFilters(),
+                     QStringList({"テキストファイル (*.txt)", "すべてのファイル (*)", "CSV ファイル (*.csv)"}));
             QCOMPARE(dialog->selectedNameFilter(), QString("テキストファイル (*.txt)"));
             QVERIFY(dialog->selectedFiles().value(0).endsWith("/Loan.txt"));
             QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
@@ -156,6 +157,53 @@ private slots:
         QTest::mouseClick(form.ButtonHozon, Qt::LeftButton);
         QTRY_COMPARE(message, "ファイル " + path + " を作成できません.");
         QCOMPARE(form.SaveFileName, path);
+    }
+
+    void csvTypeSavesWhatTheCliWritesAsCsv()
+    {
+        TFormLoan form;
+        form.show();
+        form.RadioGroupKubunItems->button(1)->setChecked(true);
+        form.EditKaisuu->setText("20");
+        form.EditSyokaiNen->setText("2006");
+        form.EditSyokaiTsuki->setText("2");
+        QTest::mouseClick(form.ButtonGankinKintou, Qt::LeftButton);
+
+        // A name without an extension gets ".csv" while the CSV type is chosen.
+        WhenDialogOpens(&form, [&](QFileDialog* dialog) {
+            QCOMPARE(dialog->selectedNameFilter(), QString("テキストファイル (*.txt)"));
+            dialog->selectNameFilter("CSV ファイル (*.csv)");
+            emit dialog->filterSelected("CSV ファイル (*.csv)");
+            dialog->selectFile(dir.filePath("schedule"));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QTest::mouseClick(form.ButtonHozon, Qt::LeftButton);
+        const QString path = dir.filePath("schedule.csv");
+        QCOMPARE(form.SaveFileName, path);
+        QProcess cli;
+        cli.start(HENSAI_CLI, {"--format", "csv", "--method", "equal", "--interval", "twice-yearly", "--payments",
+                               "20", "--first-year", "2006", "--first-month", "2"});
+        cli.waitForFinished(-1);
+        const QByteArray expected = cli.readAllStandardOutput();
+        QCOMPARE(ReadAll(path), expected);
+        QVERIFY(expected.startsWith("\x89\xf1,\x94\x4e,\x8c\x8e,"));
+        QVERIFY(expected.contains("2,2006,8,612813,112813,500000,1231563,9000000\r\n"));
+
+        // The dialog remembers the type, and saving the text listing goes back to the first.
+        WhenDialogOpens(&form, [&](QFileDialog* dialog) {
+            QCOMPARE(dialog->selectedNameFilter(), QString("CSV ファイル (*.csv)"));
+            QCOMPARE(dialog->defaultSuffix(), QString("csv"));
+            dialog->selectNameFilter("テキストファイル (*.txt)");
+            emit dialog->filterSelected("テキストファイル (*.txt)");
+            if (QWidget* focus = dialog->focusWidget())
+                focus->clearFocus();  // the dialog leaves a focused name box alone
+            dialog->selectFile(dir.filePath("listing"));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QTest::mouseClick(form.ButtonHozon, Qt::LeftButton);
+        QCOMPARE(ReadAll(dir.filePath("listing.txt")),
+                 CliBytes({"--method", "equal", "--interval", "twice-yearly", "--payments", "20", "--first-year",
+                           "2006", "--first-month", "2"}));
     }
 
     void aFullDiskLeavesTheOldListingWhole()
