@@ -48,10 +48,11 @@ TEST(ReadInput, RatesDivideTheStoredAnnualRate)
     inputs.Riritsu = "0.333333333333333333333";
     LoanTerms terms;
     ReadInput(inputs, terms);
-    const double annual = static_cast<double>(ParseReal(inputs.Riritsu) / 100);
+    const double annual = Store(Div(ParseReal(inputs.Riritsu), 100));
     EXPECT_EQ(terms.Riritsu, annual);
-    EXPECT_EQ(terms.RiritsuTsuki, static_cast<double>(static_cast<long double>(annual) / 12));
-    EXPECT_EQ(terms.RiritsuHi, static_cast<double>(static_cast<long double>(annual) / 365));
+    EXPECT_EQ(terms.RiritsuTsuki, Store(Div(annual, 12)));
+    EXPECT_EQ(terms.RiritsuHi, Store(Div(annual, 365)));
+    EXPECT_EQ(annual, 0.0033333333333333335);
 }
 
 struct FirstPeriodCase {

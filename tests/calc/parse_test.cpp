@@ -74,6 +74,11 @@ TEST(ParseInteger, AcceptsOnlyTheDecimalAndHexadecimalForms)
     }
 }
 
+Extended Bits(std::uint16_t signExponent, std::uint64_t significand)
+{
+    return Extended::FromBits(signExponent, significand);
+}
+
 struct RealCase {
     const char* text;
     std::optional<Extended> expected;
@@ -83,26 +88,26 @@ TEST(ParseReal, ReadsTheDecimalFormsWithTheLocaleSeparator)
 {
     testing::SeparatorGuard separators(',', '.');
     const RealCase cases[] = {
-        {"2.375", 2.375L},
-        {"  2.375  ", 2.375L},
-        {"+2.375", 2.375L},
-        {"-2.375", -2.375L},
-        {"2", 2.0L},
-        {"2.", 2.0L},
-        {".5", 0.5L},
-        {".", 0.0L},
-        {"+.", 0.0L},
-        {".e5", 0.0L},
-        {"1e3", 1000.0L},
-        {"1E3", 1000.0L},
-        {"1e+3", 1000.0L},
-        {"1e-3", 1.0L / 1000.0L},
-        {"0.001", 1.0L / 1000.0L},
-        {"1e", 1.0L},
-        {"1e+", 1.0L},
-        {"2.375e", 2.375L},
-        {"1e0500", 1e500L},
-        {"12345678901234567890", 12345678901234567890.0L},
+        {"2.375", Bits(0x4000, 0x9800000000000000)},
+        {"  2.375  ", Bits(0x4000, 0x9800000000000000)},
+        {"+2.375", Bits(0x4000, 0x9800000000000000)},
+        {"-2.375", Bits(0xc000, 0x9800000000000000)},
+        {"2", Bits(0x4000, 0x8000000000000000)},
+        {"2.", Bits(0x4000, 0x8000000000000000)},
+        {".5", Bits(0x3ffe, 0x8000000000000000)},
+        {".", Bits(0x0000, 0)},
+        {"+.", Bits(0x0000, 0)},
+        {".e5", Bits(0x0000, 0)},
+        {"1e3", Bits(0x4008, 0xfa00000000000000)},
+        {"1E3", Bits(0x4008, 0xfa00000000000000)},
+        {"1e+3", Bits(0x4008, 0xfa00000000000000)},
+        {"1e-3", Bits(0x3ff5, 0x83126e978d4fdf3b)},
+        {"0.001", Bits(0x3ff5, 0x83126e978d4fdf3b)},
+        {"1e", Bits(0x3fff, 0x8000000000000000)},
+        {"1e+", Bits(0x3fff, 0x8000000000000000)},
+        {"2.375e", Bits(0x4000, 0x9800000000000000)},
+        {"1e0500", Bits(0x467b, 0xf9b2ff649b8695d7)},
+        {"12345678901234567890", Bits(0x403e, 0xab54a98ceb1f0ad2)},
         {"e5", std::nullopt},
         {"1 e3", std::nullopt},
         {"1e 3", std::nullopt},
@@ -139,22 +144,26 @@ TEST(ParseReal, ReadsTheDecimalFormsWithTheLocaleSeparator)
 
 TEST(ParseReal, ScalesByRoundedPowersOfTenInSteps)
 {
+    // The expected values are the x87's own, as bits: sign and biased
+    // exponent, then the significand.
     // k = -3: 2375 divided once by the extended nearest 10^3, exactly 2.375.
-    EXPECT_EQ(ParseReal("2.375"), 2.375L);
-    // k = 40: 10^8 first, then 10^32, each step rounded.
-    EXPECT_EQ(ParseReal("1e40"), (1.0L * 1e8L) * 1e32L);
+    EXPECT_EQ(ParseReal("2.375"), Bits(0x4000, 0x9800000000000000));
+    // k = 40: 10^8 first, then 10^32, each step rounded: (1 × 1e8) × 1e32.
+    EXPECT_EQ(ParseReal("1e40"), Bits(0x4083, 0xeb194f8e1ae525fd));
     // k = -600: 10^24, then 10^64, then 10^512, all divisions.
-    EXPECT_EQ(ParseReal("3e-600"), ((3.0L / 1e24L) / 1e64L) / 1e512L);
-    // Far below the extended range: a denormal or zero, no error.
-    EXPECT_EQ(ParseReal("1e-4990"), ((1.0L / 1e30L) / 1e352L) / 1e4608L);
+    EXPECT_EQ(ParseReal("3e-600"), Bits(0x3837, 0xac3837fca07feef4));
+    // Below the extended range: a denormal, ((1 / 1e12) / 1e320) / 1e4608 ...
+    EXPECT_EQ(ParseReal("1e-4940"), Bits(0x0000, 0x0000000663278e62));
+    // ... or zero, without an error.
+    EXPECT_EQ(ParseReal("1e-4990"), Bits(0x0000, 0));
     // A scale of -5120 or less is zero outright.
-    EXPECT_EQ(ParseReal("0." + std::string(4700, '0') + "1e-499"), 0.0L);
+    EXPECT_EQ(ParseReal("0." + std::string(4700, '0') + "1e-499"), Bits(0x0000, 0));
 }
 
 TEST(ParseReal, FollowsACommaDecimalSeparator)
 {
     testing::SeparatorGuard separators('.', ',');
-    EXPECT_EQ(ParseReal("2,375"), 2.375L);
+    EXPECT_EQ(ParseReal("2,375"), Bits(0x4000, 0x9800000000000000));
     EXPECT_THROW(ParseReal("2.375"), EConvertError);
 }
 

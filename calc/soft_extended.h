@@ -1,0 +1,294 @@
+// The x87's 80-bit extended arithmetic in software, bit for bit: a 64-bit
+// significand with an explicit integer bit, a 15-bit exponent with
+// denormals below it, every result rounded once to nearest, ties to even,
+// as the x87 does them at 64-bit precision with its exceptions masked. Only
+// integer arithmetic (64-bit words and unsigned __int128), for processors
+// whose long double is not the x87's.
+//
+// A result beyond the extended range raises EOverflow; division by zero
+// EZeroDivide, and 0 / 0 EInvalidOp: the program's checks, not infinities.
+#pragma once
+
+#include <bit>
+#include <compare>
+#include <cstdint>
+#include <cstring>
+#include <tuple>
+#include <utility>
+
+#include "calc/errors.h"
+
+namespace hensai {
+
+class SoftExtended {
+public:
+    using Wide = unsigned __int128;
+
+    static constexpr std::int32_t kMinExponent = -16382;  // of the smallest normal number
+    static constexpr std::int32_t kMaxExponent = 16383;
+
+    constexpr SoftExtended() = default;
+
+    // In the x87's layout: sign and biased exponent, and the significand with its integer bit.
+    static constexpr SoftExtended FromBits(std::uint16_t signExponent, std::uint64_t significand)
+    {
+        SoftExtended x;
+        x.negative_ = (signExponent & 0x8000) != 0;
+        const std::int32_t biased = signExponent & 0x7FFF;
+        x.exponent_ = biased == 0 ? kMinExponent : biased - 16383;
+        x.significand_ = significand;
+        return x;
+    }
+    constexpr std::uint16_t SignExponent() const
+    {
+        const bool normal = (significand_ >> 63) != 0;
+        return static_cast<std::uint16_t>((negative_ ? 0x8000 : 0) | (normal ? exponent_ + 16383 : 0));
+    }
+    constexpr std::uint64_t Significand() const { return significand_; }
+
+    static SoftExtended FromDouble(double value)
+    {
+        const auto bits = std::bit_cast<std::uint64_t>(value);
+        const bool negative = (bits >> 63) != 0;
+        const auto field = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
+        const std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+        if (field == 0) {
+            if (mantissa == 0)
+                return Zero(negative);
+            // A double's denormal is a normal extended number.
+            const int shift = std::countl_zero(mantissa);
+            return Make(negative, -1074 + 63 - shift, mantissa << shift);
+        }
+        return Make(negative, field - 1023, (mantissa | (std::uint64_t{1} << 52)) << 11);
+    }
+
+    static SoftExtended FromInt32(std::int32_t value)
+    {
+        const std::uint64_t magnitude =
+            value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
+                      : static_cast<std::uint64_t>(value);
+        if (magnitude == 0)
+            return Zero(false);
+        const int shift = std::countl_zero(magnitude);
+        return Make(value < 0, 63 - shift, magnitude << shift);
+    }
+
+    friend SoftExtended operator-(SoftExtended x)
+    {
+        x.negative_ = !x.negative_;
+        return x;
+    }
+
+    friend SoftExtended Add(SoftExtended a, SoftExtended b) { return Sum(a, b); }
+    friend SoftExtended Sub(SoftExtended a, SoftExtended b) { return Sum(a, -b); }
+
+    friend SoftExtended Mul(SoftExtended a, SoftExtended b)
+    {
+        const bool negative = a.negative_ != b.negative_;
+        if (a.IsZero() || b.IsZero())
+            return Zero(negative);
+        const Unpacked x = a.Unpack();
+        const Unpacked y = b.Unpack();
+        Wide product = static_cast<Wide>(x.significand) * y.significand;  // from 2^126 to below 2^128
+        std::int32_t exponent = x.exponent + y.exponent + 1;
+        if ((product >> 127) == 0) {
+            product <<= 1;
+            --exponent;
+        }
+        return RoundPack(negative, exponent, product);
+    }
+
+    friend SoftExtended Div(SoftExtended a, SoftExtended b)
+    {
+        if (b.IsZero()) {
+            if (a.IsZero())
+                throw EInvalidOp();
+            throw EZeroDivide();
+        }
+        const bool negative = a.negative_ != b.negative_;
+        if (a.IsZero())
+            return Zero(negative);
+        const Unpacked x = a.Unpack();
+        const Unpacked y = b.Unpack();
+        // floor(x / y × 2^126) in two steps of 63 bits; x / y lies between 1/2 and 2.
+        const Wide first = static_cast<Wide>(x.significand) << 63;
+        const Wide high = first / y.significand;
+        const Wide second = (first % y.significand) << 63;
+        Wide quotient = (high << 63) | (second / y.significand);
+        if (second % y.significand != 0)
+            quotient |= 1;  // what is left only says "more"
+        std::int32_t exponent = x.exponent - y.exponent;
+        const int shift = std::countl_zero(static_cast<std::uint64_t>(quotient >> 64));  // 1 or 2
+        quotient <<= shift;
+        exponent -= shift - 1;
+        return RoundPack(negative, exponent, quotient);
+    }
+
+    // Truncation toward zero; whole numbers stay as they are.
+    friend SoftExtended Int(SoftExtended x)
+    {
+        if (x.IsZero() || (x.significand_ >> 63) == 0 || x.exponent_ < 0)
+            return Zero(x.negative_);
+        if (x.exponent_ >= 63)
+            return x;
+        x.significand_ &= ~((std::uint64_t{1} << (63 - x.exponent_)) - 1);
+        return x;
+    }
+
+    // Rounded to the nearest double, ties to even, into the double's
+    // denormals too; beyond the double range raises EOverflow.
+    friend double Store(SoftExtended x)
+    {
+        const std::uint64_t sign = x.negative_ ? std::uint64_t{1} << 63 : 0;
+        if (x.IsZero())
+            return std::bit_cast<double>(sign);
+        const Unpacked u = x.Unpack();
+        if (u.exponent >= -1022) {
+            std::uint64_t mantissa = u.significand >> 11;
+            if (RoundsUp(u.significand & 0x7FF, 0x400, mantissa))
+                ++mantissa;
+            std::int32_t exponent = u.exponent;
+            if (mantissa == std::uint64_t{1} << 53) {
+                mantissa >>= 1;
+                ++exponent;
+            }
+            if (exponent > 1023)
+                throw EOverflow();
+            return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(exponent + 1023) << 52) |
+                                         (mantissa & ((std::uint64_t{1} << 52) - 1)));
+        }
+        // A double's denormal: whole multiples of 2^-1074.
+        const std::int32_t shift = -1011 - u.exponent;  // 12 or more
+        if (shift > 64)
+            return std::bit_cast<double>(sign);  // below half the smallest denormal
+        const Wide scaled = static_cast<Wide>(u.significand) << 64 >> shift;
+        std::uint64_t mantissa = static_cast<std::uint64_t>(scaled >> 64);
+        if (RoundsUp(static_cast<std::uint64_t>(scaled), std::uint64_t{1} << 63, mantissa))
+            ++mantissa;  // may reach 2^52, the smallest normal double, as its bits say
+        return std::bit_cast<double>(sign | mantissa);
+    }
+
+    friend bool operator==(SoftExtended a, SoftExtended b)
+    {
+        if (a.IsZero() || b.IsZero())
+            return a.IsZero() && b.IsZero();
+        return a.negative_ == b.negative_ && a.exponent_ == b.exponent_ && a.significand_ == b.significand_;
+    }
+
+    friend std::partial_ordering operator<=>(SoftExtended a, SoftExtended b)
+    {
+        if (a.IsZero() && b.IsZero())
+            return std::partial_ordering::equivalent;
+        const int signA = a.IsZero() ? 0 : a.negative_ ? -1 : 1;
+        const int signB = b.IsZero() ? 0 : b.negative_ ? -1 : 1;
+        if (signA != signB || signA == 0)
+            return signA <=> signB;
+        // Same sign: denormals all share the smallest exponent, so exponent
+        // then significand orders the magnitudes.
+        const auto magnitude = std::tie(a.exponent_, a.significand_) <=> std::tie(b.exponent_, b.significand_);
+        return signA > 0 ? magnitude : 0 <=> magnitude;
+    }
+
+private:
+    // A nonzero value with its integer bit set, its exponent unbounded below.
+    struct Unpacked {
+        std::int32_t exponent;
+        std::uint64_t significand;
+    };
+
+    static constexpr SoftExtended Make(bool negative, std::int32_t exponent, std::uint64_t significand)
+    {
+        SoftExtended x;
+        x.negative_ = negative;
+        x.exponent_ = exponent;
+        x.significand_ = significand;
+        return x;
+    }
+    static constexpr SoftExtended Zero(bool negative) { return Make(negative, kMinExponent, 0); }
+
+    constexpr bool IsZero() const { return significand_ == 0; }
+
+    Unpacked Unpack() const
+    {
+        const int shift = std::countl_zero(significand_);  // a denormal's
+        return {exponent_ - shift, significand_ << shift};
+    }
+
+    // Rounding to nearest, ties to even, of a value whose dropped part is
+    // `rest` against `half` of the last kept unit.
+    static constexpr bool RoundsUp(std::uint64_t rest, std::uint64_t half, std::uint64_t kept)
+    {
+        return rest > half || (rest == half && (kept & 1) != 0);
+    }
+
+    static Wide ShiftRightJam(Wide value, std::int32_t count)
+    {
+        if (count >= 128)
+            return value != 0 ? 1 : 0;
+        const Wide shifted = value >> count;
+        return (shifted << count) != value ? shifted | 1 : shifted;
+    }
+
+    // The value significand × 2^(exponent − 127), the significand's top bit
+    // set and anything beyond its 128 bits jammed into its lowest, rounded
+    // once to the extended format: denormal below its range, EOverflow above.
+    static SoftExtended RoundPack(bool negative, std::int32_t exponent, Wide significand)
+    {
+        if (exponent < kMinExponent) {
+            significand = ShiftRightJam(significand, kMinExponent - exponent);
+            exponent = kMinExponent;
+        }
+        std::uint64_t kept = static_cast<std::uint64_t>(significand >> 64);
+        if (RoundsUp(static_cast<std::uint64_t>(significand), std::uint64_t{1} << 63, kept)) {
+            ++kept;
+            if (kept == 0) {
+                kept = std::uint64_t{1} << 63;
+                ++exponent;
+            }
+        }
+        if (exponent > kMaxExponent)
+            throw EOverflow();
+        return Make(negative, exponent, kept);
+    }
+
+    static SoftExtended Sum(SoftExtended a, SoftExtended b)
+    {
+        if (a.IsZero() || b.IsZero()) {
+            if (!b.IsZero())
+                return b;
+            if (!a.IsZero())
+                return a;
+            return Zero(a.negative_ && b.negative_);  // -0 only from -0 + -0
+        }
+        Unpacked x = a.Unpack();
+        Unpacked y = b.Unpack();
+        bool negative = a.negative_;
+        if (std::tie(x.exponent, x.significand) < std::tie(y.exponent, y.significand)) {
+            std::swap(x, y);
+            negative = b.negative_;
+        }
+        const Wide larger = static_cast<Wide>(x.significand) << 64;
+        const Wide smaller = ShiftRightJam(static_cast<Wide>(y.significand) << 64, x.exponent - y.exponent);
+        if (a.negative_ == b.negative_) {
+            Wide sum = larger + smaller;
+            std::int32_t exponent = x.exponent;
+            if (sum < larger) {  // carried out of the top bit
+                sum = (sum >> 1) | (sum & 1) | (Wide{1} << 127);
+                ++exponent;
+            }
+            return RoundPack(negative, exponent, sum);
+        }
+        Wide difference = larger - smaller;
+        if (difference == 0)
+            return Zero(false);  // x - x is +0 when rounding to nearest
+        const auto high = static_cast<std::uint64_t>(difference >> 64);
+        const int shift = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(difference));
+        return RoundPack(negative, x.exponent - shift, difference << shift);
+    }
+
+    std::uint64_t significand_ = 0;  // the integer bit is bit 63; clear for denormals and zero
+    std::int32_t exponent_ = kMinExponent;
+    bool negative_ = false;
+};
+
+}  // namespace hensai
