@@ -7,7 +7,11 @@ FUZZ_SECONDS ?= 300
 SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps build run test bench clean test-sanitized fuzz fuzz-build install uninstall package
+ARM64 ?= build-arm64
+SOFT ?= build-soft
+
+.PHONY: all deps build run test bench clean test-sanitized fuzz fuzz-build install uninstall package \
+	check-extended test-soft cross-arm64 test-arm64
 
 all: build
 
@@ -63,5 +67,24 @@ fuzz-build: deps
 fuzz: fuzz-build
 	tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) --keep
 
+# The software extended type against the x87 over 100 million pairs of each operation.
+check-extended: build
+	$(BUILD)/tests/check_extended 100000000
+
+# Every test with the software extended type forced on this x86.
+test-soft: deps
+	@cmake -S . -B $(SOFT) -G Ninja -DCMAKE_BUILD_TYPE=Release -DHENSAI_SOFT_EXTENDED=ON >/dev/null
+	@cmake --build $(SOFT)
+	ctest --test-dir $(SOFT) --output-on-failure
+
+# The calculation, its tests and hensai-cli for aarch64; the tests run under qemu-user.
+cross-arm64: deps
+	@cmake -S . -B $(ARM64) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake >/dev/null
+	@cmake --build $(ARM64)
+
+test-arm64: cross-arm64
+	ctest --test-dir $(ARM64) --output-on-failure
+
 clean:
-	rm -rf $(BUILD) $(SANITIZED) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZED) $(FUZZ_BUILD) $(SOFT) $(ARM64)

@@ -155,6 +155,8 @@ char* PutAmount(char* out, double amount, std::size_t width, const Separators& s
 
 std::string_view MakeHeaderLine() { return kHeaderLine; }
 
+std::string_view HeaderLineUtf8() { return " 回 (  年/月)    返済額    利息分    元金分    返済総額        残額"; }
+
 RowLine MakeRowLine(std::int32_t number, std::int32_t year, std::int32_t month, double payment, double interest,
                     double principal, double total, double balance)
 {

@@ -21,6 +21,8 @@ public:
 
 // " 回 (  年/月)    返済額    利息分    元金分    返済総額        残額", 67 bytes.
 std::string_view MakeHeaderLine();
+// The same line in UTF-8, for terminals.
+std::string_view HeaderLineUtf8();
 
 // The values of one payment, in the order of the row's columns.
 struct ListingRow {

@@ -50,7 +50,7 @@ char* ListingText::PutHeader(char* out) const
         out = std::copy(MakeHeaderLine().begin(), MakeHeaderLine().end(), out);
         break;
     case ListingFormat::TextUtf8:
-        out = PutUtf8(out, MakeHeaderLine());
+        out = std::copy(HeaderLineUtf8().begin(), HeaderLineUtf8().end(), out);
         break;
     case ListingFormat::Csv:
         out = std::copy(CsvHeaderLine().begin(), CsvHeaderLine().end(), out);

@@ -22,7 +22,7 @@ namespace hensai {
 
 class SoftExtended {
 public:
-    using Wide = unsigned __int128;
+    __extension__ using Wide = unsigned __int128;
 
     static constexpr std::int32_t kMinExponent = -16382;  // of the smallest normal number
     static constexpr std::int32_t kMaxExponent = 16383;

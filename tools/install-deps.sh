@@ -10,6 +10,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick openbox
   clang libclang-rt-14-dev
   librsvg2-bin desktop-file-utils appstream man-db dpkg-dev lintian
+  g++-aarch64-linux-gnu qemu-user googletest
 )
 
 missing=()

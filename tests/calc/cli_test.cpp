@@ -54,12 +54,13 @@ protected:
             const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(out, STDOUT_FILENO);
             ::dup2(err, STDERR_FILENO);
-            std::vector<char*> argv{const_cast<char*>(HENSAI_CLI)};
+            // A cross-built program starts through its emulator.
+            std::vector<const char*> argv{HENSAI_CLI_LAUNCHER HENSAI_CLI};
             for (const auto& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
+                argv.push_back(arg.c_str());
             argv.push_back(nullptr);
             ::setenv("LC_ALL", "C", 1);
-            ::execv(HENSAI_CLI, argv.data());
+            ::execv(argv[0], const_cast<char* const*>(argv.data()));
             ::_exit(127);
         }
         int status = 0;

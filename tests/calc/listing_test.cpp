@@ -15,6 +15,10 @@ TEST(HeaderLine, IsTheCodePage932TextOf67Bytes)
 {
     const std::string header(MakeHeaderLine());
     EXPECT_EQ(header.size(), 67u);
+    EXPECT_EQ(HeaderLineUtf8(), " 回 (  年/月)    返済額    利息分    元金分    返済総額        残額");
+    if (!testing::HaveCp932Converter())
+        GTEST_SKIP() << "no code page 932 converter here";
+    EXPECT_EQ(Cp932ToUtf8(header), HeaderLineUtf8());
     EXPECT_EQ(Cp932ToUtf8(header), " 回 (  年/月)    返済額    利息分    元金分    返済総額        残額");
     EXPECT_EQ(Utf8ToCp932(" 回 (  年/月)    返済額    利息分    元金分    返済総額        残額"), header);
 }

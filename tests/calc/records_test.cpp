@@ -76,6 +76,10 @@ TEST(Records, HoldTheListingsAmountsAsPlainWholeYen)
 
 TEST(Records, CsvHeaderIsCodePage932)
 {
+    EXPECT_EQ(CsvHeaderLine(), "\x89\xf1,\x94\x4e,\x8c\x8e,\x95\xd4\x8d\xcf\x8a\x7a,\x97\x98\x91\xa7\x95\xaa,"
+                               "\x8c\xb3\x8b\xe0\x95\xaa,\x95\xd4\x8d\xcf\x91\x8d\x8a\x7a,\x8e\x63\x8a\x7a");
+    if (!testing::HaveCp932Converter())
+        GTEST_SKIP() << "no code page 932 converter here";
     EXPECT_EQ(Cp932ToUtf8(CsvHeaderLine()), "回,年,月,返済額,利息分,元金分,返済総額,残額");
 }
 
@@ -102,9 +106,9 @@ TEST(Records, AListingFailingPartWayEndsWithTheRowsBeforeTheFailure)
     const ScheduleStepper stepper = MakeStepper(RepaymentMethod::EqualPrincipal, terms);
 
     ListingText csv(stepper, RowCount(stepper), Separators{}, ListingFormat::Csv);
-    EXPECT_EQ(AllOf(csv), std::string(CsvHeaderLine()) + "\r\n" +
-                              "1,2147483647,11,210,10,200,210,800\r\n"
-                              "2,2147483647,12,208,8,200,418,600\r\n");
+    std::string expected(CsvHeaderLine());
+    expected += "\r\n1,2147483647,11,210,10,200,210,800\r\n2,2147483647,12,208,8,200,418,600\r\n";
+    EXPECT_EQ(AllOf(csv), expected);
     ListingText json(stepper, RowCount(stepper), Separators{}, ListingFormat::JsonLines);
     const std::string lines = AllOf(json);
     EXPECT_EQ(lines.substr(lines.find('\n') + 1),

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/cp932.h"
 #include "calc/listing.h"
 #include "calc/separators.h"
 
@@ -17,6 +18,17 @@ public:
     void Clear() override { lines.clear(); }
     void Add(std::string_view line) override { lines.emplace_back(line); }
 };
+
+// Whether this system converts code page 932 (a cross-built test under
+// qemu-user finds no converter modules for the other processor).
+inline bool HaveCp932Converter()
+{
+    try {
+        return Cp932ToUtf8("\x89\xf1") == "回";
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 // Sets the process-wide separators for one test and restores them after it.
 class SeparatorGuard {
