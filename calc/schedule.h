@@ -39,7 +39,7 @@ private:
     LoanTerms terms_;
     std::int64_t rowCount_;
     double portion_;
-    double periodRate_;
+    Extended periodRate_;  // a double, kept widened
 };
 
 // Level payments: every payment but the first and the last is the same P.
@@ -68,10 +68,11 @@ inline ListingRow EqualPrincipalStepper::Row(const ScheduleState& state) const
 {
     // The last payment repays what is left.
     const double portion = state.next == terms_.Kaisuu ? state.balance : portion_;
-    const double interest = Store(Mul(state.balance, periodRate_));
+    const Extended before = state.balance;  // widened once for its two uses
+    const double interest = Store(Mul(before, periodRate_));
     const double payment = Store(Add(portion, interest));
     const double total = Store(Add(state.total, payment));
-    const double balance = Store(Sub(state.balance, portion));
+    const double balance = Store(Sub(before, portion));
     return {static_cast<std::int32_t>(state.next), state.date.year, state.date.month, payment, interest, portion,
             total, balance};
 }

@@ -51,15 +51,15 @@ public:
         const auto bits = std::bit_cast<std::uint64_t>(value);
         const bool negative = (bits >> 63) != 0;
         const auto field = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
-        const std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
-        if (field == 0) {
+        if (field == 0) [[unlikely]] {
+            const std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
             if (mantissa == 0)
                 return Zero(negative);
             // A double's denormal is a normal extended number.
             const int shift = std::countl_zero(mantissa);
             return Make(negative, -1074 + 63 - shift, mantissa << shift);
         }
-        return Make(negative, field - 1023, (mantissa | (std::uint64_t{1} << 52)) << 11);
+        return Make(negative, field - 1023, (bits << 11) | (std::uint64_t{1} << 63));
     }
 
     static SoftExtended FromInt32(std::int32_t value)
@@ -143,19 +143,21 @@ public:
         if (x.IsZero())
             return std::bit_cast<double>(sign);
         const Unpacked u = x.Unpack();
-        if (u.exponent >= -1022) {
-            std::uint64_t mantissa = u.significand >> 11;
-            if (RoundsUp(u.significand & 0x7FF, 0x400, mantissa))
-                ++mantissa;
-            std::int32_t exponent = u.exponent;
-            if (mantissa == std::uint64_t{1} << 53) {
-                mantissa >>= 1;
-                ++exponent;
-            }
-            if (exponent > 1023)
-                throw EOverflow();
-            return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(exponent + 1023) << 52) |
-                                         (mantissa & ((std::uint64_t{1} << 52) - 1)));
+        // Below 2^1023 and a normal double: one test for the common case.
+        const auto biased = static_cast<std::uint32_t>(u.exponent + 1022);
+        if (biased < 2045) [[likely]] {
+            // The 53 bits kept, plus one when the 11 dropped round up; a carry
+            // out of them steps the exponent field, as the bits add up.
+            const std::uint64_t bits = (std::uint64_t{biased} << 52) + RoundedShift(u.significand, 11);
+            return std::bit_cast<double>(sign | bits);
+        }
+        if (u.exponent > 1023)
+            throw EOverflow();
+        if (u.exponent == 1023) {
+            const std::uint64_t bits = (std::uint64_t{2045} << 52) + RoundedShift(u.significand, 11);
+            if ((bits >> 52) >= 0x7FF)
+                throw EOverflow();  // rounded up to 2^1024
+            return std::bit_cast<double>(sign | bits);
         }
         // A double's denormal: whole multiples of 2^-1074.
         const std::int32_t shift = -1011 - u.exponent;  // 12 or more
@@ -210,8 +212,24 @@ private:
 
     Unpacked Unpack() const
     {
+        if ((significand_ >> 63) != 0) [[likely]]
+            return {exponent_, significand_};
         const int shift = std::countl_zero(significand_);  // a denormal's
         return {exponent_ - shift, significand_ << shift};
+    }
+
+    // (significand × 2^64) shifted right by `count`, the bits shifted out
+    // jammed into the lowest bit.
+    static Wide AlignedJam(std::uint64_t significand, std::int32_t count)
+    {
+        if (count < 64) [[likely]]
+            return static_cast<Wide>(significand) << (64 - count);  // nothing is lost
+        if (count < 128) {
+            const int right = count - 64;
+            const bool lost = right != 0 && (significand << (64 - right)) != 0;
+            return static_cast<Wide>((significand >> right) | (lost ? 1 : 0));
+        }
+        return significand != 0 ? 1 : 0;
     }
 
     // Rounding to nearest, ties to even, of a value whose dropped part is
@@ -219,6 +237,18 @@ private:
     static constexpr bool RoundsUp(std::uint64_t rest, std::uint64_t half, std::uint64_t kept)
     {
         return rest > half || (rest == half && (kept & 1) != 0);
+    }
+
+    // value >> count (1 to 63), rounded to nearest with ties to even, without
+    // a branch on the dropped bits (which would be mispredicted half the time);
+    // may give 2^(64 - count).
+    static std::uint64_t RoundedShift(std::uint64_t value, int count)
+    {
+        const std::uint64_t half = std::uint64_t{1} << (count - 1);
+        const std::uint64_t kept = value >> count;
+        const std::uint64_t rest = value & ((half << 1) - 1);
+        // Up when rest + (half - 1 + odd) carries past the dropped bits.
+        return kept + ((rest + (half - 1) + (kept & 1)) >> count);
     }
 
     static Wide ShiftRightJam(Wide value, std::int32_t count)
@@ -234,19 +264,27 @@ private:
     // once to the extended format: denormal below its range, EOverflow above.
     static SoftExtended RoundPack(bool negative, std::int32_t exponent, Wide significand)
     {
-        if (exponent < kMinExponent) {
+        if (exponent < kMinExponent) [[unlikely]] {
             significand = ShiftRightJam(significand, kMinExponent - exponent);
             exponent = kMinExponent;
         }
-        std::uint64_t kept = static_cast<std::uint64_t>(significand >> 64);
-        if (RoundsUp(static_cast<std::uint64_t>(significand), std::uint64_t{1} << 63, kept)) {
-            ++kept;
-            if (kept == 0) {
-                kept = std::uint64_t{1} << 63;
-                ++exponent;
-            }
+        return RoundPack(negative, exponent, static_cast<std::uint64_t>(significand >> 64),
+                         static_cast<std::uint64_t>(significand));
+    }
+
+    // The same with the significand as its high and low words, in range.
+    static SoftExtended RoundPack(bool negative, std::int32_t exponent, std::uint64_t kept, std::uint64_t rest)
+    {
+        // Up when the dropped word plus (2^63 - 1 + odd) carries: no branch on
+        // the dropped bits, which would be mispredicted half the time.
+        std::uint64_t ignored;
+        const bool up = __builtin_add_overflow(rest, (std::uint64_t{1} << 63) - 1 + (kept & 1), &ignored);
+        kept += up;
+        if (kept == 0 && up) [[unlikely]] {  // carried out of the top bit
+            kept = std::uint64_t{1} << 63;
+            ++exponent;
         }
-        if (exponent > kMaxExponent)
+        if (exponent > kMaxExponent) [[unlikely]]
             throw EOverflow();
         return Make(negative, exponent, kept);
     }
@@ -263,13 +301,44 @@ private:
         Unpacked x = a.Unpack();
         Unpacked y = b.Unpack();
         bool negative = a.negative_;
-        if (std::tie(x.exponent, x.significand) < std::tie(y.exponent, y.significand)) {
+        if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) {
             std::swap(x, y);
             negative = b.negative_;
         }
+        const std::int32_t apart = x.exponent - y.exponent;
+        // Most sums: the smaller within a word of the larger, done in words.
+        if (apart > 0 && apart < 64 && x.exponent - 1 > kMinExponent) [[likely]] {
+            const std::uint64_t high = y.significand >> apart;
+            const std::uint64_t low = y.significand << (64 - apart);
+            if (a.negative_ == b.negative_) {
+                std::uint64_t kept;
+                if (!__builtin_add_overflow(x.significand, high, &kept))
+                    return RoundPack(negative, x.exponent, kept, low);
+                // Carried: one place right, the bit shifted out jammed in.
+                return RoundPack(negative, x.exponent + 1, (kept >> 1) | (std::uint64_t{1} << 63),
+                                 (kept << 63) | (low >> 1) | (low & 1));
+            }
+            if (apart < 2)
+                return SumWide(negative, x, y, false);
+            // At most one place of cancellation, the smaller being under a quarter of the larger.
+            std::uint64_t kept = x.significand - high - (low != 0 ? 1 : 0);
+            std::uint64_t rest = std::uint64_t{0} - low;
+            if ((kept >> 63) == 0) {
+                kept = (kept << 1) | (rest >> 63);
+                rest <<= 1;
+                return RoundPack(negative, x.exponent - 1, kept, rest);
+            }
+            return RoundPack(negative, x.exponent, kept, rest);
+        }
+        return SumWide(negative, x, y, a.negative_ == b.negative_);
+    }
+
+    // x + y or x - y for |x| ≥ |y|, in 128 bits.
+    static SoftExtended SumWide(bool negative, Unpacked x, Unpacked y, bool add)
+    {
         const Wide larger = static_cast<Wide>(x.significand) << 64;
-        const Wide smaller = ShiftRightJam(static_cast<Wide>(y.significand) << 64, x.exponent - y.exponent);
-        if (a.negative_ == b.negative_) {
+        const Wide smaller = AlignedJam(y.significand, x.exponent - y.exponent);
+        if (add) {
             Wide sum = larger + smaller;
             std::int32_t exponent = x.exponent;
             if (sum < larger) {  // carried out of the top bit
