@@ -1,6 +1,7 @@
 #include "calc/records.h"
 
 #include <cstring>
+#include <utility>
 
 namespace hensai {
 
@@ -24,10 +25,10 @@ std::string_view CsvHeaderLine() { return kCsvHeader; }
 char* PutCsvRecord(char* out, const ListingRow& row)
 {
     out = PutPlainInteger(out, row.number);
-    *out++ = ',';
-    out = PutPlainInteger(out, row.year);
-    *out++ = ',';
-    out = PutPlainInteger(out, row.month);
+    for (const std::int32_t value : {row.year, row.month}) {
+        *out++ = ',';
+        out = PutPlainInteger(out, value);
+    }
     for (const double amount : {row.payment, row.interest, row.principal, row.total, row.balance}) {
         *out++ = ',';
         out = PutPlainAmount(out, amount);
@@ -43,16 +44,13 @@ char* PutJsonRecord(char* out, const ListingRow& row)
     out = PutPlainInteger(out, row.year);
     out = Put(out, ",\"month\":");
     out = PutPlainInteger(out, row.month);
-    out = Put(out, ",\"payment\":");
-    out = PutPlainAmount(out, row.payment);
-    out = Put(out, ",\"interest\":");
-    out = PutPlainAmount(out, row.interest);
-    out = Put(out, ",\"principal\":");
-    out = PutPlainAmount(out, row.principal);
-    out = Put(out, ",\"total\":");
-    out = PutPlainAmount(out, row.total);
-    out = Put(out, ",\"balance\":");
-    out = PutPlainAmount(out, row.balance);
+    const std::pair<std::string_view, double> amounts[] = {{",\"payment\":", row.payment},
+                                                           {",\"interest\":", row.interest},
+                                                           {",\"principal\":", row.principal},
+                                                           {",\"total\":", row.total},
+                                                           {",\"balance\":", row.balance}};
+    for (const auto& [key, amount] : amounts)
+        out = PutPlainAmount(Put(out, key), amount);
     *out++ = '}';
     return out;
 }

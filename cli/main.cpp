@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -75,19 +74,6 @@ struct Options {
         return cp932 ? ListingFormat::TextCp932 : ListingFormat::TextUtf8;
     }
 };
-
-// Writes all the bytes, going on after interruptions; a short write is a write error.
-void WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            throw EWriteError();
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
 
 int UsageError(std::string_view problem)
 {

@@ -62,18 +62,10 @@ std::string FollowLinks(std::string path)
     return path;
 }
 
-void WriteAll(int fd, const ListingBytes& bytes)
+void WriteAllPieces(int fd, const ListingBytes& bytes)
 {
-    for (std::string_view piece = bytes(); !piece.empty(); piece = bytes()) {
-        while (!piece.empty()) {
-            const ssize_t written = ::write(fd, piece.data(), piece.size());
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                throw EWriteError();
-            piece.remove_prefix(static_cast<std::size_t>(written));
-        }
-    }
+    for (std::string_view piece = bytes(); !piece.empty(); piece = bytes())
+        WriteAll(fd, piece);
 }
 
 bool HasWriteBit(const struct stat& status) { return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
@@ -87,7 +79,7 @@ void WriteInPlace(const std::string& path, const std::string& target, const List
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !HasWriteBit(status) ||
         ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
         throw EFCreateError(path);
-    WriteAll(file.get(), bytes);
+    WriteAllPieces(file.get(), bytes);
 }
 
 // A temporary file beside the target, removed again unless it has taken
@@ -132,6 +124,18 @@ void TakeOnAttributes(int fd, const struct stat& old)
 }
 
 }  // namespace
+
+void WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            throw EWriteError();
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
 
 void WriteListingFile(const std::string& path, const ListingBytes& bytes)
 {
@@ -181,7 +185,7 @@ void WriteListingFile(const std::string& path, const ListingBytes& bytes)
 
     // The new bytes reach the disk before they take the old file's place, so
     // that the target holds the old listing or the whole new one, never a part.
-    WriteAll(temporary.get(), bytes);
+    WriteAllPieces(temporary.get(), bytes);
     if (::fsync(temporary.get()) != 0 || !temporary.Close())
         throw EWriteError();
     if (::rename(temporary.Path().c_str(), target.c_str()) != 0)

@@ -18,6 +18,10 @@ public:
     const char* what() const noexcept override { return "save stopped"; }
 };
 
+// Writes all the bytes to an open file, going on after interruptions; a
+// write that falls short raises EWriteError.
+void WriteAll(int fd, std::string_view bytes);
+
 // Writes the bytes to a temporary file beside the target, flushes them to
 // disk and renames the file over the target: the target holds its old
 // content or the whole new one, never a part. A replaced file's permission

@@ -13,19 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/small_file_system.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using hensai::testing::NamesIn;
+using hensai::testing::ReadFile;
 
 struct CliResult {
     int status;
@@ -161,16 +157,6 @@ TEST_F(Cli, FileIsUntouchedByAFailureBeforeTheListing)
     const CliResult uncreatable = Run({"-o", missing.string()});
     EXPECT_EQ(uncreatable.status, 1);
     EXPECT_EQ(uncreatable.err, "hensai-cli: ファイル " + missing.string() + " を作成できません.\n");
-}
-
-// The names in a folder, to see that no temporary file is left behind.
-std::vector<std::string> NamesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST_F(Cli, AFullDiskLeavesTheOldListingWhole)

@@ -15,6 +15,7 @@
 
 #include "calc/errors.h"
 #include "save/listing_file.h"
+#include "support/files.h"
 #include "support/small_file_system.h"
 
 namespace hensai {
@@ -22,15 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using testing::NamesIn;
+using testing::ReadFile;
+using testing::WriteFile;
 
 // The pieces one after the other, then the end; a long text is cut into
 // pieces of 4 KiB.
@@ -116,16 +111,6 @@ TEST_F(ListingFile, RefusedFilesKeepTheirContent)
     EXPECT_FALSE(fs::exists(missingFolder));
 
     EXPECT_EQ(ErrorOf<EFCreateError>(dir_, "new"), "ファイル " + dir_.string() + " を作成できません");
-}
-
-// The names in a folder, to see that no temporary file is left behind.
-std::vector<std::string> NamesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST_F(ListingFile, WhatIsNotARegularFileIsWrittenInPlace)

@@ -138,24 +138,7 @@ private slots:
         form.show();
         QTest::mouseClick(form.ButtonGankinKintou, Qt::LeftButton);
         const QString path = dir.filePath("missing/listing.txt");
-        WhenDialogOpens(&form, [&](QFileDialog* dialog) {
-            dialog->selectFile(path);
-            // Qt's own dialog refuses a missing folder itself; the window's
-            // writer is what this checks, so the answer is forced through.
-            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-        });
-        QString message;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                poll.stop();
-                message = box->text();
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        poll.start(10);
-        QTest::mouseClick(form.ButtonHozon, Qt::LeftButton);
-        QTRY_COMPARE(message, "ファイル " + path + " を作成できません.");
+        QCOMPARE(SaveVia(form, path), "ファイル " + path + " を作成できません.");
         QCOMPARE(form.SaveFileName, path);
     }
 
