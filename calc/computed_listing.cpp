@@ -10,10 +10,10 @@ ComputedListing::ComputedListing(const ScheduleStepper& stepper, const Separator
       rowCount_(hensai::RowCount(stepper)),
       // Not initialised: only the checkpoints reached take memory.
       checkpoints_(std::make_unique_for_overwrite<ScheduleState[]>(
-          static_cast<std::size_t>(rowCount_ / kCheckpointInterval + 1))),
-      finalBalance_(Start(stepper).balance)
+          static_cast<std::size_t>(rowCount_ / kCheckpointInterval + 1)))
 {
     checkpoints_[0] = Start(stepper);
+    finalBalance_ = checkpoints_[0].balance;
 }
 
 void ComputedListing::Compute(const std::atomic<bool>& stop)

@@ -40,7 +40,6 @@ public:
     std::exception_ptr Error() const { return Finished() ? error_ : nullptr; }
     // The balance after the last row done, once finished.
     double FinalBalance() const { return finalBalance_; }
-    const Separators& LineSeparators() const { return separators_; }
 
     // The bytes of the header and the rows done, made afresh from the start.
     ListingText Text(ListingFormat format) const { return ListingText(stepper_, RowsDone(), separators_, format); }

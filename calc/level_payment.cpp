@@ -18,7 +18,7 @@ double Ruijou(double x, std::int32_t n)
 }
 
 LevelPaymentStepper::LevelPaymentStepper(const LoanTerms& terms)
-    : terms_(terms), rowCount_(terms.Kaisuu > 0 ? terms.Kaisuu : 0)
+    : StepperBase(terms)
 {
     // The level payment P, before the listing is touched.
     r_ = Store(Mul(terms.KubunTsuki, terms.RiritsuTsuki));
@@ -51,11 +51,6 @@ ListingRow LevelPaymentStepper::EdgeRow(const ScheduleState& state) const
     const double total = Store(Add(state.total, payment));
     return {static_cast<std::int32_t>(state.next), state.date.year, state.date.month, payment, interest, principal,
             total, balance};
-}
-
-ScheduleState LevelPaymentStepper::Start() const
-{
-    return {1, {terms_.SyokaiNen, terms_.SyokaiTsuki}, terms_.Gankin, 0};
 }
 
 }  // namespace hensai

@@ -24,40 +24,49 @@ struct ScheduleState {
     double total;       // total paid before the next row
 };
 
-// Equal principal: every payment repays the same whole yen of principal.
-class EqualPrincipalStepper {
+// What both schedules share: the rows they make, where they start, and the
+// step from one row to the next.
+class StepperBase {
 public:
-    explicit EqualPrincipalStepper(const LoanTerms& terms);
-
     std::int64_t RowCount() const { return rowCount_; }
-    ScheduleState Start() const;
-    ListingRow Row(const ScheduleState& state) const;
+    ScheduleState Start() const { return {1, {terms_.SyokaiNen, terms_.SyokaiTsuki}, terms_.Gankin, 0}; }
     // On past `row`; the date step raises EIntOverflow when the year overflows.
-    void Advance(ScheduleState& state, const ListingRow& row) const;
+    void Advance(ScheduleState& state, const ListingRow& row) const
+    {
+        state.balance = row.balance;
+        state.total = row.total;
+        ++state.next;
+        state.date = NextPaymentMonth(row.year, row.month, terms_.KubunKaisuu);
+    }
 
-private:
+protected:
+    explicit StepperBase(const LoanTerms& terms) : terms_(terms), rowCount_(terms.Kaisuu > 0 ? terms.Kaisuu : 0) {}
+
     LoanTerms terms_;
     std::int64_t rowCount_;
+};
+
+// Equal principal: every payment repays the same whole yen of principal.
+class EqualPrincipalStepper : public StepperBase {
+public:
+    explicit EqualPrincipalStepper(const LoanTerms& terms);
+    ListingRow Row(const ScheduleState& state) const;
+
+private:
     double portion_;
     Extended periodRate_;  // a double, kept widened
 };
 
 // Level payments: every payment but the first and the last is the same P.
-class LevelPaymentStepper {
+class LevelPaymentStepper : public StepperBase {
 public:
     explicit LevelPaymentStepper(const LoanTerms& terms);
-
-    std::int64_t RowCount() const { return rowCount_; }
-    ScheduleState Start() const;
     ListingRow Row(const ScheduleState& state) const;
-    void Advance(ScheduleState& state, const ListingRow& row) const;
 
 private:
     // The first row and the last, which differ from the rows between.
     ListingRow EdgeRow(const ScheduleState& state) const;
 
-    LoanTerms terms_;
-    std::int64_t rowCount_;
     double r_;
     double P_;
     std::int32_t firstMonths_;
@@ -77,14 +86,6 @@ inline ListingRow EqualPrincipalStepper::Row(const ScheduleState& state) const
             total, balance};
 }
 
-inline void EqualPrincipalStepper::Advance(ScheduleState& state, const ListingRow& row) const
-{
-    state.balance = row.balance;
-    state.total = row.total;
-    ++state.next;
-    state.date = NextPaymentMonth(row.year, row.month, terms_.KubunKaisuu);
-}
-
 inline ListingRow LevelPaymentStepper::Row(const ScheduleState& state) const
 {
     const double B = state.balance;
@@ -96,14 +97,6 @@ inline ListingRow LevelPaymentStepper::Row(const ScheduleState& state) const
     const double total = Store(Add(state.total, P_));
     return {static_cast<std::int32_t>(state.next), state.date.year, state.date.month, P_, interest, principal,
             total, balance};
-}
-
-inline void LevelPaymentStepper::Advance(ScheduleState& state, const ListingRow& row) const
-{
-    state.balance = row.balance;
-    state.total = row.total;
-    ++state.next;
-    state.date = NextPaymentMonth(row.year, row.month, terms_.KubunKaisuu);
 }
 
 using ScheduleStepper = std::variant<EqualPrincipalStepper, LevelPaymentStepper>;
