@@ -133,26 +133,26 @@ std::vector<ListingView::Shown> ListingView::ShownLines() const
     return shown;
 }
 
-std::int64_t ListingView::LinesFittingAtEnd() const
+std::int64_t ListingView::FirstLineFittingAbove(std::int64_t last) const
 {
     const qreal room = viewport()->height() - 2 * kMargin;
     const std::int64_t most = static_cast<std::int64_t>(room / QFontMetricsF(font()).lineSpacing()) + 1;
-    const std::int64_t first = std::max<std::int64_t>(0, lineCount_ - most);
-    const QStringList lines = Lines(first, lineCount_ - first);
+    const std::int64_t from = std::max<std::int64_t>(0, last - most + 1);
+    const QStringList lines = Lines(from, last - from + 1);
     qreal used = 0;
-    std::int64_t fitting = 0;
+    std::int64_t first = last;
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         used += LayOut(*it)->boundingRect().height();
-        if (used > room && fitting > 0)
+        if (used > room && first < last)
             break;
-        ++fitting;
+        first = last - (it - lines.rbegin());
     }
-    return std::max<std::int64_t>(fitting, 1);
+    return first;
 }
 
 void ListingView::UpdateScrollRange()
 {
-    const std::int64_t fitting = LinesFittingAtEnd();
+    const std::int64_t fitting = lineCount_ - FirstLineFittingAbove(lineCount_ - 1);
     // At most 2^31 - 1: the header and 2,147,483,647 rows, less one line shown.
     verticalScrollBar()->setRange(0, static_cast<int>(lineCount_ - fitting));
     verticalScrollBar()->setPageStep(static_cast<int>(std::max<std::int64_t>(fitting, 1)));
@@ -243,19 +243,7 @@ void ListingView::EnsureCursorVisible()
             return;
     }
     // Bring it to the bottom: as many lines before it as fit above it.
-    qreal used = 0;
-    std::int64_t first = cursor_.line;
-    const qreal room = viewport()->height() - 2 * kMargin;
-    const std::int64_t most = static_cast<std::int64_t>(room / QFontMetricsF(font()).lineSpacing()) + 1;
-    const std::int64_t from = std::max<std::int64_t>(0, cursor_.line - most + 1);
-    const QStringList lines = Lines(from, cursor_.line - from + 1);
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        used += LayOut(*it)->boundingRect().height();
-        if (used > room && first < cursor_.line)
-            break;
-        first = cursor_.line - (it - lines.rbegin());
-    }
-    ScrollToLine(first);
+    ScrollToLine(FirstLineFittingAbove(cursor_.line));
 }
 
 void ListingView::keyPressEvent(QKeyEvent* event)

@@ -103,8 +103,9 @@ private:
     std::unique_ptr<QTextLayout> LayOut(const QString& text) const;
     // The lines on screen from the first visible one down.
     std::vector<Shown> ShownLines() const;
-    // How many lines at the end fit the viewport whole, the last one at least.
-    std::int64_t LinesFittingAtEnd() const;
+    // The first of the lines ending with `last` that fit the viewport whole,
+    // `last` itself at least.
+    std::int64_t FirstLineFittingAbove(std::int64_t last) const;
     void UpdateScrollRange();
     Position HitTest(const QPointF& point) const;
     Position EndOfLine(std::int64_t line) const;
