@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <utility>
 
 #include "calc/errors.h"
@@ -82,6 +83,23 @@ void WriteInPlace(const std::string& path, const std::string& target, const List
     WriteAllPieces(file.get(), bytes);
 }
 
+// A file this save made, removed again when the save fails: unless kept.
+class RemovedUnlessKept {
+public:
+    explicit RemovedUnlessKept(std::string path) : path_(std::move(path)) {}
+    ~RemovedUnlessKept()
+    {
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+    }
+    RemovedUnlessKept(const RemovedUnlessKept&) = delete;
+    RemovedUnlessKept& operator=(const RemovedUnlessKept&) = delete;
+    void Keep() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
 // A temporary file beside the target, removed again unless it has taken
 // the target's place.
 class TemporaryFile {
@@ -89,37 +107,30 @@ public:
     explicit TemporaryFile(const std::string& folder) : path_(folder + "/.hensai-save-XXXXXX")
     {
         file_ = FileDescriptor(::mkostemp(path_.data(), O_CLOEXEC));
-        if (file_.get() < 0)
-            path_.clear();
+        if (file_.get() >= 0)
+            removal_.emplace(path_);
     }
-    ~TemporaryFile()
-    {
-        if (!path_.empty())
-            ::unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     bool IsOpen() const { return file_.get() >= 0; }
     int get() const { return file_.get(); }
     const std::string& Path() const { return path_; }
     bool Close() { return file_.Close(); }
-    void Kept() { path_.clear(); }
+    void Kept() { removal_->Keep(); }
 
 private:
     std::string path_;
     FileDescriptor file_;
+    std::optional<RemovedUnlessKept> removal_;
 };
 
 // Takes on what the user set on the file it replaces: the permission bits,
 // and the owner and group where this process may set them.
 void TakeOnAttributes(int fd, const struct stat& old)
 {
-    ::fchmod(fd, old.st_mode & 07777);
     if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
         // Neither may be set: the new file stays ours, as any new file would.
     }
-    // Setting the owner may clear the set-ID bits; put them back.
+    // After the owner: setting it may clear the set-ID bits.
     ::fchmod(fd, old.st_mode & 07777);
 }
 
@@ -151,7 +162,8 @@ void WriteListingFile(const std::string& path, const ListingBytes& bytes)
     // who could write it), one we may not write, one another process holds
     // locked, a folder that is missing or not ours to write.
     FileDescriptor held;
-    bool created = false;
+    // An empty file made only to claim the name goes again if the save fails.
+    std::optional<RemovedUnlessKept> claim;
     if (exists) {
         if (S_ISDIR(old.st_mode) || !HasWriteBit(old) || ::access(target.c_str(), W_OK) != 0)
             throw EFCreateError(path);
@@ -159,23 +171,13 @@ void WriteListingFile(const std::string& path, const ListingBytes& bytes)
     } else {
         // Creating the file now also asks the file system whether it takes the name.
         held = FileDescriptor(::open(target.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        created = held.get() >= 0;
-        if (created)
+        if (held.get() >= 0) {
+            claim.emplace(target);
             ::fstat(held.get(), &old);
+        }
     }
     if (held.get() < 0 || ::flock(held.get(), LOCK_EX | LOCK_NB) != 0)
         throw EFCreateError(path);
-    // An empty file made only to claim the name goes again if the save fails.
-    struct Claim {
-        const std::string& target;
-        bool created;
-        bool done = false;
-        ~Claim()
-        {
-            if (created && !done)
-                ::unlink(target.c_str());
-        }
-    } claim{target, created};
 
     const std::string folder = FolderOf(target);
     TemporaryFile temporary(folder);
@@ -191,7 +193,8 @@ void WriteListingFile(const std::string& path, const ListingBytes& bytes)
     if (::rename(temporary.Path().c_str(), target.c_str()) != 0)
         throw EFCreateError(path);
     temporary.Kept();
-    claim.done = true;
+    if (claim)
+        claim->Keep();
 
     const FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() >= 0)
