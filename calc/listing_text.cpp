@@ -88,15 +88,9 @@ std::string_view ListingText::Next()
     char* const full = begin + kPieceSize;
     if (!error_) {
         try {
-            std::visit(
-                [&](const auto& method) {
-                    while (state_.next < end_ && out < full) {
-                        const ListingRow row = method.Row(state_);
-                        out = PutRow(out, row);
-                        method.Advance(state_, row);
-                    }
-                },
-                stepper_);
+            RunRowsWhile(
+                stepper_, state_, end_, [&] { return out < full; },
+                [&](const ListingRow& row) { out = PutRow(out, row); });
         } catch (...) {
             error_ = std::current_exception();
         }

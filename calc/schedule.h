@@ -107,20 +107,27 @@ std::int64_t RowCount(const ScheduleStepper& stepper);
 ScheduleState Start(const ScheduleStepper& stepper);
 
 // Computes the rows from state.next up to but not including `end`, calling
-// onRow(row) for each before stepping past it. An error leaves `state` after
-// the last row that was handed to onRow.
-template <typename OnRow>
-void RunRows(const ScheduleStepper& stepper, ScheduleState& state, std::int64_t end, OnRow&& onRow)
+// onRow(row) for each before stepping past it, for as long as keepGoing()
+// says so. An error leaves `state` after the last row handed to onRow.
+template <typename KeepGoing, typename OnRow>
+void RunRowsWhile(const ScheduleStepper& stepper, ScheduleState& state, std::int64_t end, KeepGoing&& keepGoing,
+                  OnRow&& onRow)
 {
     std::visit(
         [&](const auto& method) {
-            while (state.next < end) {
+            while (state.next < end && keepGoing()) {
                 const ListingRow row = method.Row(state);
                 onRow(row);
                 method.Advance(state, row);
             }
         },
         stepper);
+}
+
+template <typename OnRow>
+void RunRows(const ScheduleStepper& stepper, ScheduleState& state, std::int64_t end, OnRow&& onRow)
+{
+    RunRowsWhile(stepper, state, end, [] { return true; }, onRow);
 }
 
 // The listing of equal-principal repayment ("元金均等返済"): emptied, the
