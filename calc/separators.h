@@ -18,7 +18,8 @@ void SetSeparators(char group, char decimal);
 Separators CurrentSeparators();
 
 // Takes both from the user's locale (LC_NUMERIC after setlocale(LC_ALL, "")).
-// Only a one-byte separator is used; anything else falls back to "," and ".".
+// Each is taken as its one-byte form in code page 932, the listing's encoding;
+// one that has none there falls back to "," and ".".
 void ReadLocaleSeparators();
 
 }  // namespace hensai

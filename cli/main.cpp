@@ -2,13 +2,15 @@
 // texts the window takes.
 
 #include <fcntl.h>
+#include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/errors.h"
 #include "calc/listing_text.h"
@@ -49,8 +51,14 @@ constexpr std::string_view kUsage =
     "                        are whole yen; beyond 2^53 (9,007,199,254,740,992)\n"
     "                        they lose precision in JavaScript's numbers\n"
     "  --cp932               text in code page 932 with CR LF, as the window saves\n"
-    "  -o FILE               write to FILE instead (text then in code page 932)\n"
-    "  --help, --version\n";
+    "  -o FILE               write to FILE instead (text then in code page 932);\n"
+    "                        a file gets the whole listing or is left as it was;\n"
+    "                        - is standard output\n"
+    "  -h, --help            this help\n"
+    "  -V, --version         the version\n"
+    "\n"
+    "The rate is read with the locale's decimal separator (LC_ALL, LC_NUMERIC,\n"
+    "LANG), as the window reads it; the default is 2.375 written with it.\n";
 
 enum class Format { Text, Csv, JsonLines };
 
@@ -75,82 +83,142 @@ struct Options {
     }
 };
 
+// Control characters in a message (a file name can hold an escape
+// sequence) are shown as \xNN, so they cannot act on the terminal.
+std::string Printable(std::string_view text)
+{
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+void Report(std::string_view message)
+{
+    std::fprintf(stderr, "%.*s: %s\n", int(kProgram.size()), kProgram.data(), Printable(message).c_str());
+}
+
 int UsageError(std::string_view problem)
 {
-    std::fprintf(stderr, "%.*s: %.*s\n%.*s", int(kProgram.size()), kProgram.data(), int(problem.size()),
-                 problem.data(), int(kUsage.size()), kUsage.data());
+    if (!problem.empty())
+        Report(problem);
+    std::fprintf(stderr, "Try '%.*s --help' for more information.\n", int(kProgram.size()), kProgram.data());
     return 2;
 }
 
-// Parses the command line into options; returns an exit status when the
-// program should stop there (help, version, usage error).
+// Help and version go to standard output; one that cannot take them is an error.
+int PrintToStandardOutput(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        Report(WithFullStop(EWriteError().what()));
+        return 1;
+    }
+    return 0;
+}
+
+enum OptionCode : int {
+    kPrincipal = 256,
+    kRate,
+    kPayments,
+    kBorrowYear,
+    kBorrowMonth,
+    kBorrowDay,
+    kFirstYear,
+    kFirstMonth,
+    kFirstDay,
+    kInterval,
+    kMethod,
+    kFormat,
+    kCp932,
+};
+
+constexpr option kLongOptions[] = {
+    {"principal", required_argument, nullptr, kPrincipal},
+    {"rate", required_argument, nullptr, kRate},
+    {"payments", required_argument, nullptr, kPayments},
+    {"borrow-year", required_argument, nullptr, kBorrowYear},
+    {"borrow-month", required_argument, nullptr, kBorrowMonth},
+    {"borrow-day", required_argument, nullptr, kBorrowDay},
+    {"first-year", required_argument, nullptr, kFirstYear},
+    {"first-month", required_argument, nullptr, kFirstMonth},
+    {"first-day", required_argument, nullptr, kFirstDay},
+    {"interval", required_argument, nullptr, kInterval},
+    {"method", required_argument, nullptr, kMethod},
+    {"format", required_argument, nullptr, kFormat},
+    {"cp932", no_argument, nullptr, kCp932},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The rate as the window starts with it, written with the locale's decimal
+// separator, since a rate is read with that separator.
+std::string DefaultRate()
+{
+    std::string rate = LoanInputs().Riritsu;
+    std::replace(rate.begin(), rate.end(), '.', DecimalSeparator());
+    return rate;
+}
+
+// Parses the command line into options with getopt_long; returns an exit
+// status when the program should stop there (help, version, usage error).
 std::optional<int> ParseArguments(int argc, char** argv, Options& options)
 {
-    const std::map<std::string_view, std::string*> texts = {
-        {"--principal", &options.inputs.Gankin},
-        {"--rate", &options.inputs.Riritsu},
-        {"--payments", &options.inputs.Kaisuu},
-        {"--borrow-year", &options.inputs.KariireNen},
-        {"--borrow-month", &options.inputs.KariireTsuki},
-        {"--borrow-day", &options.inputs.KariireHi},
-        {"--first-year", &options.inputs.SyokaiNen},
-        {"--first-month", &options.inputs.SyokaiTsuki},
-        {"--first-day", &options.inputs.SyokaiHi},
+    options.inputs.Riritsu = DefaultRate();
+    std::string* const texts[] = {
+        &options.inputs.Gankin,    &options.inputs.Riritsu,     &options.inputs.Kaisuu,
+        &options.inputs.KariireNen, &options.inputs.KariireTsuki, &options.inputs.KariireHi,
+        &options.inputs.SyokaiNen, &options.inputs.SyokaiTsuki, &options.inputs.SyokaiHi,
     };
 
-    for (int i = 1; i < argc; ++i) {
-        std::string_view name = argv[i];
-        std::optional<std::string_view> inlineValue;
-        if (name.starts_with("--")) {
-            if (const auto eq = name.find('='); eq != std::string_view::npos) {
-                inlineValue = name.substr(eq + 1);
-                name = name.substr(0, eq);
-            }
-        }
-
-        if (name == "--help") {
-            std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-            return 0;
-        }
-        if (name == "--version") {
-            std::printf("%.*s %s\n", int(kProgram.size()), kProgram.data(), HENSAI_VERSION);
-            return 0;
-        }
-        if (name == "--cp932") {
+    // getopt names the program by argv[0] in its messages: ours, not the path.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string name(kProgram);
+    arguments[0] = name.data();
+    optind = 1;
+    opterr = 1;
+    for (;;) {
+        const int code = ::getopt_long(argc, arguments.data(), "ho:V", kLongOptions, nullptr);
+        if (code == -1)
+            break;
+        const std::string_view value = optarg != nullptr ? optarg : "";
+        switch (code) {
+        case 'h':
+            return PrintToStandardOutput(kUsage);
+        case 'V':
+            return PrintToStandardOutput(std::string(kProgram) + " " + HENSAI_VERSION + "\n");
+        case 'o':
+            options.outputPath = value;
             options.cp932 = true;
-            continue;
-        }
-
-        const bool takesValue = texts.contains(name) || name == "--interval" || name == "--method" ||
-                                name == "--format" || name == "-o";
-        if (!takesValue)
-            return UsageError("unknown option '" + std::string(name) + "'");
-        std::string value;
-        if (inlineValue) {
-            value = *inlineValue;
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        } else {
-            return UsageError("option '" + std::string(name) + "' needs a value");
-        }
-
-        if (const auto text = texts.find(name); text != texts.end()) {
-            *text->second = value;
-        } else if (name == "--interval") {
+            break;
+        case kCp932:
+            options.cp932 = true;
+            break;
+        case kInterval:
             if (value == "monthly")
                 options.inputs.Kubun = RepaymentInterval::Monthly;
             else if (value == "twice-yearly")
                 options.inputs.Kubun = RepaymentInterval::TwiceYearly;
             else
-                return UsageError("--interval takes monthly or twice-yearly");
-        } else if (name == "--method") {
+                return UsageError("--interval takes monthly or twice-yearly, not '" + std::string(value) + "'");
+            break;
+        case kMethod:
             if (value == "equal")
                 options.method = RepaymentMethod::EqualPrincipal;
             else if (value == "level")
                 options.method = RepaymentMethod::LevelPayment;
             else
-                return UsageError("--method takes equal or level");
-        } else if (name == "--format") {
+                return UsageError("--method takes equal or level, not '" + std::string(value) + "'");
+            break;
+        case kFormat:
             if (value == "text")
                 options.format = Format::Text;
             else if (value == "csv")
@@ -158,45 +226,67 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
             else if (value == "jsonl")
                 options.format = Format::JsonLines;
             else
-                return UsageError("--format takes text, csv or jsonl");
-        } else {
-            options.outputPath = value;
-            options.cp932 = true;
+                return UsageError("--format takes text, csv or jsonl, not '" + std::string(value) + "'");
+            break;
+        default:
+            if (code >= kPrincipal && code <= kFirstDay) {
+                *texts[code - kPrincipal] = value;
+                break;
+            }
+            return UsageError("");  // getopt has named the problem
         }
     }
+    if (optind < argc)
+        return UsageError("unexpected argument '" + std::string(arguments[optind]) + "'");
     return std::nullopt;
+}
+
+// Writes the listing where the options say; an error that ended the rows
+// early is raised after the rows before it are written (standard output)
+// or instead of replacing the file (-o FILE).
+void WriteListing(const Options& options)
+{
+    LoanTerms terms;
+    ReadInput(options.inputs, terms);
+    const ScheduleStepper stepper = MakeStepper(options.method, terms);
+
+    ListingText text(stepper, RowCount(stepper), CurrentSeparators(), options.Listing());
+    if (options.outputPath && *options.outputPath != "-") {
+        WriteListingFile(*options.outputPath, [&] {
+            const std::string_view piece = text.Next();
+            if (piece.empty() && text.Error())
+                std::rethrow_exception(text.Error());
+            return piece;
+        });
+        return;
+    }
+    // A larger pipe means fewer switches to the reader; refused is fine too.
+    ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+    for (std::string_view piece = text.Next(); !piece.empty(); piece = text.Next())
+        WriteAll(STDOUT_FILENO, piece);
+    if (text.Error())
+        std::rethrow_exception(text.Error());
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    ReadLocaleSeparators();
-
-    Options options;
-    if (const auto status = ParseArguments(argc, argv, options))
-        return *status;
-
     try {
-        LoanTerms terms;
-        ReadInput(options.inputs, terms);
-        const ScheduleStepper stepper = MakeStepper(options.method, terms);
-
-        ListingText text(stepper, RowCount(stepper), CurrentSeparators(), options.Listing());
-        if (options.outputPath) {
-            WriteListingFile(*options.outputPath, [&] { return text.Next(); });
-        } else {
-            // A larger pipe means fewer switches to the reader; refused is fine too.
-            ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
-            for (std::string_view piece = text.Next(); !piece.empty(); piece = text.Next())
-                WriteAll(STDOUT_FILENO, piece);
-        }
-        // Whatever the listing held before a failure stays written.
-        if (text.Error())
-            std::rethrow_exception(text.Error());
+        ReadLocaleSeparators();
+        RemoveSaveFilesOnSignals();
+        Options options;
+        if (const auto status = ParseArguments(argc, argv, options))
+            return *status;
+        WriteListing(options);
     } catch (const Error& error) {
-        const std::string message = WithFullStop(error.what());
-        std::fprintf(stderr, "%.*s: %s\n", int(kProgram.size()), kProgram.data(), message.c_str());
+        Report(WithFullStop(error.what()));
+        return 1;
+    } catch (const std::exception& error) {
+        Report(std::string("unexpected error: ") + error.what());
+        return 1;
+    } catch (...) {
+        Report("unexpected error");
         return 1;
     }
     return 0;

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +25,7 @@ namespace fs = std::filesystem;
 
 using hensai::testing::NamesIn;
 using hensai::testing::ReadFile;
+using hensai::testing::WriteFile;
 
 struct CliResult {
     int status;
@@ -40,28 +44,59 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    CliResult Run(const std::vector<std::string>& args)
+    // The program as it is started: a cross-built one through its emulator.
+    static std::vector<std::string> Program() { return {HENSAI_CLI_LAUNCHER HENSAI_CLI}; }
+
+    // Starts a command with its output going to files, in the C locale
+    // unless `environment` says otherwise (an empty value unsets).
+    pid_t Start(const std::vector<std::string>& command,
+                const std::vector<std::pair<std::string, std::string>>& environment = {})
     {
-        const fs::path outPath = dir_ / "stdout";
-        const fs::path errPath = dir_ / "stderr";
         const pid_t pid = ::fork();
         if (pid == 0) {
-            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int out = ::open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(out, STDOUT_FILENO);
             ::dup2(err, STDERR_FILENO);
-            // A cross-built program starts through its emulator.
-            std::vector<const char*> argv{HENSAI_CLI_LAUNCHER HENSAI_CLI};
-            for (const auto& arg : args)
-                argv.push_back(arg.c_str());
+            std::vector<const char*> argv;
+            for (const auto& word : command)
+                argv.push_back(word.c_str());
             argv.push_back(nullptr);
             ::setenv("LC_ALL", "C", 1);
+            for (const auto& [name, value] : environment) {
+                if (value.empty())
+                    ::unsetenv(name.c_str());
+                else
+                    ::setenv(name.c_str(), value.c_str(), 1);
+            }
             ::execv(argv[0], const_cast<char* const*>(argv.data()));
             ::_exit(127);
         }
+        return pid;
+    }
+
+    CliResult Finish(pid_t pid)
+    {
         int status = 0;
         ::waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outPath), ReadFile(errPath)};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir_ / "stdout"), ReadFile(dir_ / "stderr")};
+    }
+
+    CliResult Run(const std::vector<std::string>& args,
+                  const std::vector<std::pair<std::string, std::string>>& environment = {})
+    {
+        std::vector<std::string> command = Program();
+        command.insert(command.end(), args.begin(), args.end());
+        return Finish(Start(command, environment));
+    }
+
+    // A shell command line run in the test's folder, $HENSAI being the program.
+    CliResult Shell(const std::string& line)
+    {
+        std::string program;
+        for (const auto& word : Program())
+            program += (program.empty() ? "" : " ") + word;
+        return Finish(Start({"/bin/sh", "-c", "cd \"$DIR\" && " + line}, {{"HENSAI", program}, {"DIR", dir_}}));
     }
 
     fs::path dir_;
@@ -243,19 +278,187 @@ TEST_F(Cli, UsageErrors)
 {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--bogus"}, {"--payments"}, {"--interval", "weekly"}, {"--method", "annuity"}, {"--format", "xml"},
-             {"extra"}}) {
+             {"extra"}, {"--cp932=no"}, {"--help=x"}, {"--version=1"}, {"-x"}, {"-o"}, {"--", "extra"}}) {
         SCOPED_TRACE(::testing::PrintToString(args));
         const CliResult result = Run(args);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
-        EXPECT_NE(result.err.find("usage: hensai-cli"), std::string::npos);
+        // One line naming the problem, one pointing to the help.
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2);
+        EXPECT_EQ(result.err.rfind("hensai-cli: ", 0), 0u);
+        EXPECT_TRUE(result.err.ends_with("\nTry 'hensai-cli --help' for more information.\n"));
     }
-    const CliResult help = Run({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("--principal"), std::string::npos);
-    const CliResult version = Run({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.rfind("hensai-cli ", 0), 0u);
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"-h"}}) {
+        const CliResult help = Run(args);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_NE(help.out.find("--principal"), std::string::npos);
+    }
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--version"}, {"-V"}}) {
+        const CliResult version = Run(args);
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out.rfind("hensai-cli ", 0), 0u);
+    }
+}
+
+TEST_F(Cli, OptionsTakeTheirValuesInEveryUsualForm)
+{
+    const std::string expected = Run(With(kHundredYen, {"--cp932"})).out;
+    const fs::path file = dir_ / "joined.txt";
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--principal=100", "--rate=12", "--payments=3", "--first-year=2005", "--first-month=12", "--cp932"},
+             With(kHundredYen, {"--cp932", "--"}),
+             With(kHundredYen, {"-o", "-"}),
+             With(kHundredYen, {"-o-"})}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CliResult result = Run(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, expected);
+        EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"stderr", "stdout"}));
+    }
+    EXPECT_EQ(Run(With(kHundredYen, {"-o" + file.string()})).status, 0);
+    EXPECT_EQ(ReadFile(file), expected);
+}
+
+TEST_F(Cli, HelpAndVersionReportAFailedWrite)
+{
+    for (const std::string option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        CliResult result = Shell("$HENSAI " + option + " > /dev/full");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "hensai-cli: ストリームへの書き込みエラー.\n");
+        result = Shell("$HENSAI " + option + " >&-");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "hensai-cli: ストリームへの書き込みエラー.\n");
+    }
+}
+
+// A locale compiled from Debian's sources into `folder`, for LOCPATH; false
+// where the tools or the sources are missing.
+bool BuildLocale(const fs::path& folder, const std::string& source, const std::string& charset)
+{
+    fs::create_directories(folder);
+    const std::string command = "localedef -i " + source + " -f " + charset + " '" +
+                                (folder / (source + "." + charset)).string() + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0 || fs::exists(folder / (source + "." + charset) / "LC_NUMERIC");
+}
+
+TEST_F(Cli, LocaleSeparatorsAreCodePage932Characters)
+{
+    const fs::path locales = dir_ / "locales";
+    // Their thousands separator is one byte of their own character set, with
+    // no one-byte form in code page 932: the listing takes "," instead.
+    const std::pair<std::string, std::string> legacy[] = {{"fr_FR", "ISO-8859-1"}, {"ru_RU", "KOI8-R"}};
+    for (const auto& [source, charset] : legacy) {
+        SCOPED_TRACE(source + "." + charset);
+        if (!BuildLocale(locales, source, charset))
+            GTEST_SKIP() << "localedef cannot build " << source << "." << charset;
+        const std::vector<std::pair<std::string, std::string>> environment = {
+            {"LOCPATH", locales}, {"LC_ALL", source + "." + charset}};
+        for (const std::vector<std::string> format : {std::vector<std::string>{}, {"--cp932"}, {"--format", "csv"}}) {
+            SCOPED_TRACE(::testing::PrintToString(format));
+            const CliResult result =
+                Run(With({"--rate", "2,375", "--payments", "3", "--principal", "10000000"}, format), environment);
+            const CliResult plain = Run(With({"--payments", "3", "--principal", "10000000"}, format));
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.out, plain.out);
+        }
+    }
+}
+
+TEST_F(Cli, TheDefaultRateIsWrittenWithTheLocalesDecimalSeparator)
+{
+    const fs::path locales = dir_ / "locales";
+    if (!BuildLocale(locales, "de_DE", "UTF-8"))
+        GTEST_SKIP() << "localedef cannot build de_DE.UTF-8";
+    const std::vector<std::pair<std::string, std::string>> german = {
+        {"LOCPATH", locales}, {"LC_ALL", ""}, {"LANG", "de_DE.UTF-8"}};
+    const CliResult byDefault = Run({"--payments", "2"}, german);
+    EXPECT_EQ(byDefault.status, 0) << byDefault.err;
+    EXPECT_NE(byDefault.out.find("  1 (2005/ 9) 5.019.792    19.792 5.000.000   5.019.792   5.000.000\n"),
+              std::string::npos);
+    // A rate given is read as the window's box reads it: with ",".
+    EXPECT_EQ(Run({"--payments", "2", "--rate", "2,375"}, german).out, byDefault.out);
+    EXPECT_EQ(Run({"--payments", "2", "--rate", "2.375"}, german).status, 1);
+}
+
+TEST_F(Cli, NamesOfOpenFilesAreWrittenWhereTheyStand)
+{
+    const std::string listing = Run(With(kHundredYen, {"--cp932"})).out;
+    // Appending stays appending.
+    WriteFile(dir_ / "log.txt", "earlier\n");
+    for (const std::string name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(name);
+        CliResult result = Shell("$HENSAI --principal 100 --rate 12 --payments 3 --first-year 2005 "
+                                 "--first-month 12 -o " + name + " >> log.txt");
+        EXPECT_EQ(result.status, 0) << result.err;
+        result = Shell("$HENSAI --principal 100 --rate 12 --payments 3 --first-year 2005 "
+                       "--first-month 12 -o " + name + " | cat");
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, listing);
+    }
+    EXPECT_EQ(ReadFile(dir_ / "log.txt"), "earlier\n" + listing + listing + listing);
+}
+
+TEST_F(Cli, AFileGetsTheWholeListingOrNothing)
+{
+    // The year passes 2147483647 after the third row.
+    const std::vector<std::string> failing = {"--borrow-year", "2147483647", "--first-year", "2147483647",
+                                              "--first-month", "10"};
+    const fs::path kept = dir_ / "keep.txt";
+    WriteFile(kept, "old content");
+    const fs::path fresh = dir_ / "fresh.txt";
+    for (const fs::path& file : {kept, fresh}) {
+        const CliResult result = Run(With(failing, {"-o", file.string()}));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "hensai-cli: 整数のオーバーフロー.\n");
+    }
+    EXPECT_EQ(ReadFile(kept), "old content");
+    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"keep.txt", "stderr", "stdout"}));
+    // Standard output still has the rows before the failure.
+    const std::string streamed = Run(With(failing, {"-o", "-"})).out;
+    EXPECT_EQ(std::count(streamed.begin(), streamed.end(), '\n'), 4);
+}
+
+TEST_F(Cli, ASignalRemovesWhatTheSaveMade)
+{
+    const fs::path kept = dir_ / "kept.txt";
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const bool exists : {true, false}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + (exists ? ", replacing" : ", new name"));
+            if (exists)
+                WriteFile(kept, "old");
+            const pid_t pid = Start(With(Program(), {"--payments", "10000000", "-o", kept.string()}));
+            // Until the temporary file has taken some rows.
+            const auto temporary = [&] {
+                for (const auto& entry : fs::directory_iterator(dir_))
+                    if (entry.path().filename().string().starts_with(".hensai-save-") && entry.file_size() > 100000)
+                        return true;
+                return false;
+            };
+            for (int wait = 0; wait < 3000 && !temporary(); ++wait)
+                ::usleep(10000);
+            ASSERT_TRUE(temporary());
+            ::kill(pid, signal);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+            EXPECT_EQ(NamesIn(dir_), exists ? (std::vector<std::string>{"kept.txt", "stderr", "stdout"})
+                                            : (std::vector<std::string>{"stderr", "stdout"}));
+            if (exists)
+                EXPECT_EQ(ReadFile(kept), "old");
+            fs::remove(kept);
+        }
+    }
+}
+
+TEST_F(Cli, ControlCharactersInMessagesAreShownEscaped)
+{
+    const fs::path name = dir_ / "no\x1b[2Jfolder" / "out\x07.txt";
+    const CliResult result = Run({"-o", name.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "hensai-cli: ファイル " + dir_.string() + "/no\\x1b[2Jfolder/out\\x07.txt を作成できません.\n");
+    EXPECT_EQ(Run({"--payments", "1\t2"}).err, "hensai-cli: '1\\x092' は整数ではありません.\n");
 }
 
 }  // namespace

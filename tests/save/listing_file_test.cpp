@@ -4,13 +4,21 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calc/errors.h"
@@ -235,6 +243,216 @@ TEST_F(ListingFile, ANameTheFileSystemRefusesIsRefusedFirst)
     }
     EXPECT_FALSE(asked) << "bytes were asked for before the name was refused";
     EXPECT_TRUE(NamesIn(dir_).empty());
+}
+
+TEST_F(ListingFile, NamesOfOpenFilesAreWrittenWhereTheyStand)
+{
+    // Our own descriptor, opened to append: what it held stays, the listing follows.
+    const fs::path log = dir_ / "log.txt";
+    WriteFile(log, "earlier\n");
+    const int appending = ::open(log.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(appending, 0);
+    const std::string names[] = {"/dev/fd/" + std::to_string(appending),
+                                 "/proc/self/fd/" + std::to_string(appending),
+                                 "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(appending)};
+    for (const std::string& name : names)
+        WriteListingFile(name, Pieces({name + "\n"}));
+    ::close(appending);
+    EXPECT_EQ(ReadFile(log), "earlier\n" + names[0] + "\n" + names[1] + "\n" + names[2] + "\n");
+    EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"log.txt"});
+
+    // A pipe behind the name: the reader gets the bytes.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    WriteListingFile("/dev/fd/" + std::to_string(pipeEnds[1]), Pieces({"through the pipe"}));
+    ::close(pipeEnds[1]);
+    char got[64] = {};
+    EXPECT_EQ(::read(pipeEnds[0], got, sizeof got), 16);
+    ::close(pipeEnds[0]);
+    EXPECT_STREQ(got, "through the pipe");
+
+    // A descriptor open for reading only is no place to write.
+    const int reading = ::open(log.c_str(), O_RDONLY);
+    const std::string readOnly = "/dev/fd/" + std::to_string(reading);
+    EXPECT_EQ(ErrorOf<EFCreateError>(readOnly, "new"), "ファイル " + readOnly + " を作成できません");
+    ::close(reading);
+}
+
+TEST_F(ListingFile, AFifoIsWrittenForItsReader)
+{
+    const fs::path fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A small listing waits for a reader instead of vanishing into the pipe.
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        WriteListingFile(fifo, Pieces({"small listing"}));
+        written = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(written) << "written with no one reading";
+
+    std::string received;
+    const int fd = ::open(fifo.c_str(), O_RDONLY);
+    char buffer[8192];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        received.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+    writer.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(received, "small listing");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(ListingFile, ALinkPlantedInAStickyFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting another user's link takes root";
+    const fs::path secret = dir_ / "secret";
+    WriteFile(secret, "secret");
+    const fs::path sticky = dir_ / "sticky";
+    fs::create_directories(sticky);
+    fs::permissions(sticky, fs::perms::all | fs::perms::sticky_bit);
+
+    // Another user's link: refused, whatever the machine's own setting.
+    const fs::path planted = sticky / "out.txt";
+    fs::create_symlink(secret, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), 1234, 1234), 0);
+    EXPECT_EQ(ErrorOf<EFCreateError>(planted, "new"), "ファイル " + planted.string() + " を作成できません");
+    EXPECT_EQ(ReadFile(secret), "secret");
+    EXPECT_TRUE(fs::is_symlink(planted));
+
+    // Our own link there, or the folder owner's, is followed.
+    const fs::path ours = sticky / "ours.txt";
+    fs::create_symlink(dir_ / "mine.txt", ours);
+    WriteListingFile(ours, Pieces({"mine"}));
+    EXPECT_EQ(ReadFile(dir_ / "mine.txt"), "mine");
+    ASSERT_EQ(::chown(sticky.c_str(), 1234, 1234), 0);
+    const fs::path owners = sticky / "owners.txt";
+    fs::create_symlink(dir_ / "owners.txt", owners);
+    ASSERT_EQ(::lchown(owners.c_str(), 1234, 1234), 0);
+    WriteListingFile(owners, Pieces({"owner's"}));
+    EXPECT_EQ(ReadFile(dir_ / "owners.txt"), "owner's");
+}
+
+TEST_F(ListingFile, ExtendedAttributesAndAclsStay)
+{
+    const fs::path path = dir_ / "loan.txt";
+    WriteFile(path, "old");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write);
+    // An ACL granting user 1235 rw-: the kernel's own format of the
+    // system.posix_acl_access attribute (version, then tag, permissions, id).
+    const auto entry = [](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        std::string bytes(8, '\0');
+        std::memcpy(bytes.data(), &tag, 2);
+        std::memcpy(bytes.data() + 2, &perm, 2);
+        std::memcpy(bytes.data() + 4, &id, 4);
+        return bytes;
+    };
+    const std::uint32_t version = 2;
+    std::string acl(reinterpret_cast<const char*>(&version), 4);
+    acl += entry(0x01, 6, ~0u) + entry(0x02, 6, 1235) + entry(0x04, 4, ~0u) + entry(0x10, 6, ~0u) +
+           entry(0x20, 0, ~0u);
+    if (::setxattr(path.c_str(), "user.origin", "bank", 4, 0) != 0 ||
+        ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no extended attributes or ACLs here: " << std::strerror(errno);
+
+    WriteListingFile(path, Pieces({"new"}));
+    EXPECT_EQ(ReadFile(path), "new");
+    char value[256];
+    const ssize_t origin = ::getxattr(path.c_str(), "user.origin", value, sizeof value);
+    EXPECT_EQ(std::string(value, static_cast<std::size_t>(std::max<ssize_t>(origin, 0))), "bank");
+    const ssize_t got = ::getxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+    EXPECT_EQ(std::string(value, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), acl);
+}
+
+TEST_F(ListingFile, AGroupNotKeptGetsNoneOfTheOldGroupsBits)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "saving as another user takes root";
+    // A root-owned file every user may write, replaced by a user in no group of its.
+    fs::permissions(dir_, fs::perms::all);
+    const fs::path path = dir_ / "shared.txt";
+    WriteFile(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        try {
+            WriteListingFile(path, Pieces({"new"}));
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    struct stat now {};
+    ASSERT_EQ(::stat(path.c_str(), &now), 0);
+    EXPECT_EQ(ReadFile(path), "new");
+    EXPECT_EQ(now.st_gid, 65534u);
+    EXPECT_EQ(now.st_mode & 07777, 0606u);
+}
+
+TEST_F(ListingFile, HardLinksAllSeeTheNewListing)
+{
+    const fs::path a = dir_ / "a.txt";
+    const fs::path b = dir_ / "b.txt";
+    WriteFile(a, std::string(5000, 'o'));
+    fs::create_hard_link(a, b);
+    const auto inode = fs::status(a).type();
+    struct stat before {};
+    ASSERT_EQ(::stat(a.c_str(), &before), 0);
+    WriteListingFile(a, Pieces({"new listing"}));
+    EXPECT_EQ(ReadFile(a), "new listing");
+    EXPECT_EQ(ReadFile(b), "new listing");
+    struct stat after {};
+    ASSERT_EQ(::stat(b.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(fs::status(a).type(), inode);
+    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST_F(ListingFile, AFullFileSystemLeavesALinkedFileWhole)
+{
+    testing::SmallFileSystem small;
+    if (!small.Mounted())
+        GTEST_SKIP() << small.Why();
+    const fs::path a = fs::path(small.Path()) / "a.txt";
+    const std::string old(20 * 1024, 'o');
+    WriteFile(a, old);
+    fs::create_hard_link(a, fs::path(small.Path()) / "b.txt");
+    // Room to write the new listing beside the old one, but not to give the
+    // linked file room for all of it as well.
+    EXPECT_EQ(ErrorOf<EWriteError>(a, std::string(40 * 1024, 'n')), "ストリームへの書き込みエラー");
+    EXPECT_TRUE(ReadFile(a) == old);
+    EXPECT_TRUE(ReadFile(fs::path(small.Path()) / "b.txt") == old);
+    EXPECT_EQ(NamesIn(small.Path()), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST_F(ListingFile, AnErrorFromTheBytesLeavesTheFileAsItWas)
+{
+    const fs::path path = dir_ / "keep.txt";
+    WriteFile(path, "old");
+    const fs::path fresh = dir_ / "fresh.txt";
+    for (const fs::path& target : {path, fresh}) {
+        int pieces = 0;
+        EXPECT_THROW(WriteListingFile(target,
+                                      [&]() -> std::string_view {
+                                          if (++pieces > 3)
+                                              throw EIntOverflow();
+                                          return "row\r\n";
+                                      }),
+                     EIntOverflow);
+    }
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"keep.txt"});
 }
 
 }  // namespace
