@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTranslator>
 #include <QWidget>
 
@@ -33,6 +34,10 @@ void SubstituteJapaneseFonts()
 
 }  // namespace
 
+namespace {
+QPointer<QWidget> mainWindow;
+}  // namespace
+
 QString ApplicationTitle(const QString& programPath)
 {
     QString name = programPath.mid(programPath.lastIndexOf(QLatin1Char('/')) + 1);
@@ -59,19 +64,56 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 
 QString Application::Title() { return QCoreApplication::applicationName(); }
 
+// Shows the exception being handled: the program's own kinds with their
+// message, anything else as unexpected.
+static void ShowCurrentException()
+{
+    try {
+        throw;
+    } catch (const Error& error) {
+        Application::ShowError(error.what());
+    } catch (const std::exception& error) {
+        Application::ShowError(std::string("予期しないエラー: ") + error.what());
+    } catch (...) {
+        Application::ShowError("予期しないエラー");
+    }
+}
+
 void Application::RunHandler(const std::function<void()>& handler)
 {
     try {
         handler();
-    } catch (const std::exception& error) {
-        ShowError(error.what());
+    } catch (...) {
+        ShowCurrentException();
     }
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowCurrentException();
+        return false;
+    }
+}
+
+void Application::SetMainWindow(QWidget* window) { mainWindow = window; }
+
+QString ShownMessage(const QString& message)
+{
+    // The conversion errors quote the whole text of the box: "'…' は…".
+    const qsizetype close = message.lastIndexOf(QStringLiteral("' "));
+    if (!message.startsWith(QLatin1Char('\'')) || close <= kShownInput + 1)
+        return message;
+    return message.left(1 + kShownInput) + QChar(0x2026) + message.mid(close);
 }
 
 void Application::ShowError(const std::string& message)
 {
-    const QString text = QString::fromStdString(WithFullStop(message));
-    QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok, QApplication::activeWindow());
+    const QString text = ShownMessage(QString::fromStdString(WithFullStop(message)));
+    QWidget* parent = mainWindow ? mainWindow.data() : QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <string>
@@ -21,9 +22,23 @@ public:
     // error box, after which the event loop goes on.
     static void RunHandler(const std::function<void()>& handler);
 
-    // The message is UTF-8, as the errors carry it.
+    // The message is UTF-8, as the errors carry it. The box belongs to the
+    // main window; a long quoted input is shown cut (ShownMessage).
     static void ShowError(const std::string& message);
+
+    // The window every error box belongs to.
+    static void SetMainWindow(QWidget* window);
+
+protected:
+    // An error that escapes any other event (a paint, a key) ends up in the
+    // error box too, never in std::terminate.
+    bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// The message as the error box shows it: a quoted input of more than
+// kShownInput characters is cut there, with "…" where it is cut.
+constexpr qsizetype kShownInput = 200;
+QString ShownMessage(const QString& message);
 
 // The program file's name up to its first ".", all but the first character
 // in lower case: /opt/CALC.EXE gives "Calc", rate.table gives "rate".

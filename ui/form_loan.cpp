@@ -1,5 +1,6 @@
 #include "ui/form_loan.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -10,13 +11,13 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <limits>
 
 #include "calc/schedule.h"
 #include "calc/separators.h"
 #include "ui/application.h"
 #include "ui/caption_label.h"
 #include "ui/enter_presses_button.h"
+#include "ui/save_dialog.h"
 
 namespace hensai {
 
@@ -52,12 +53,9 @@ constexpr std::chrono::milliseconds kQuickPress{20};
 // How often a press being worked out is shown as it grows.
 constexpr int kRefreshMs = 30;
 
-const QString kCsvFilter = QStringLiteral("CSV ファイル (*.csv)");
-const QStringList kSaveFilters = {QStringLiteral("テキストファイル (*.txt)"), QStringLiteral("すべてのファイル (*)"),
-                                  kCsvFilter};
-
-// A name typed without an extension gets the one of the type chosen.
-QString DefaultSuffixFor(const QString& filter) { return filter == kCsvFilter ? "csv" : "txt"; }
+// Far more than any number needs, blanks included; a paste of megabytes
+// would hold the box for minutes.
+constexpr int kEditMaxLength = 1 << 20;
 
 void MakeRaisedPanel(QFrame* panel)
 {
@@ -69,11 +67,12 @@ void MakeRaisedPanel(QFrame* panel)
 
 }  // namespace
 
-TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(kSaveFilters.first())
+TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(SaveFilters().first())
 {
     // Eighteen ideographic spaces, then the name.
     setWindowTitle(QString(18, QChar(0x3000)) + QStringLiteral("ローン計算"));
     setWindowIcon(WindowIcon());
+    Application::SetMainWindow(this);
     setFont(PixelFont(QStringLiteral("ＭＳ Ｐゴシック"), 15));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
@@ -196,7 +195,7 @@ QLineEdit* TFormLoan::MakeEdit(QFrame* panel, int left, int top, int width, cons
     edit->setFont(Mincho(13));
     // The caption's words around the box, with its unit or part, for screen readers.
     edit->setAccessibleName(accessibleName);
-    edit->setMaxLength(std::numeric_limits<int>::max());  // no limit of the window's own
+    edit->setMaxLength(kEditMaxLength);
     return edit;
 }
 
@@ -253,7 +252,8 @@ void TFormLoan::closeEvent(QCloseEvent* event)
 
 void TFormLoan::ButtonGankinKintouClick(QObject* Sender)
 {
-    // A new press replaces the one under way.
+    // A new press replaces the one under way, its progress strip steady.
+    const ProgressStrip::Hold steady(Progress);
     StopPress();
     ReadInput();
     switch (Sender->property("Tag").toInt()) {
@@ -328,36 +328,16 @@ void TFormLoan::FinishListing()
         std::rethrow_exception(listing.Error());
 }
 
-void TFormLoan::CreateSaveDialog()
-{
-    SaveDialog = new QFileDialog(this);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setNameFilters(kSaveFilters);
-    connect(SaveDialog, &QFileDialog::filterSelected, SaveDialog,
-            [this](const QString& filter) { SaveDialog->setDefaultSuffix(DefaultSuffixFor(filter)); });
-}
-
 void TFormLoan::ButtonHozonClick(QObject*)
 {
-    // Made on first use: building a file dialog would double the start-up time.
-    if (SaveDialog == nullptr)
-        CreateSaveDialog();
-    SaveDialog->selectFile(SaveFileName);
-    SaveDialog->selectNameFilter(SaveFilter);
-    SaveDialog->setDefaultSuffix(DefaultSuffixFor(SaveFilter));
-    // Horizontally centred on the window's monitor, a third of the way down.
-    const QRect monitor = screen()->geometry();
-    const QSize size = SaveDialog->sizeHint().expandedTo(SaveDialog->size());
-    SaveDialog->resize(size);
-    SaveDialog->move(monitor.x() + (monitor.width() - size.width()) / 2,
-                     monitor.y() + (monitor.height() - size.height()) / 3);
+    delete SaveDialog;
+    SaveDialog = MakeSaveDialog(this, SaveFileName, SaveFilter);
     if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
         return;
     SaveFileName = SaveDialog->selectedFiles().first();
     SaveFilter = SaveDialog->selectedNameFilter();
-    ListingSave save(SaveFileName.toStdString(), MemoHensai->Listing(),
-                     SaveFilter == kCsvFilter ? ListingFormat::Csv : ListingFormat::TextCp932);
+    ListingSave save(QFile::encodeName(SaveFileName).toStdString(), MemoHensai->Listing(),
+                     SaveFormatFor(SaveFileName, SaveFilter));
     activeSave_ = &save;
     const auto clear = qScopeGuard([this] { activeSave_ = nullptr; });
     save.Run(this);

@@ -56,7 +56,7 @@ public:
     QLineEdit* EditSyokaiTsuki;
     QLineEdit* EditSyokaiHi;
     QPushButton* ButtonHozon;
-    QFileDialog* SaveDialog = nullptr;  // made when first run
+    QFileDialog* SaveDialog = nullptr;  // made anew for each save
 
     // The radio group's items, 0 "毎月" and 1 "年２回".
     QButtonGroup* RadioGroupKubunItems;
@@ -106,7 +106,6 @@ private:
     QTimer* fitFrame_;
     QElapsedTimer frameWait_;
 
-    void CreateSaveDialog();
     QFrame* MakeCaptionPanel(int top, int height, const QString& caption);
     QLineEdit* MakeEdit(QFrame* panel, int left, int top, int width, const std::string& text,
                         const QString& accessibleName);

@@ -1,19 +1,17 @@
 #include "ui/listing_view.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 
-#include "calc/cp932.h"
 #include "ui/application.h"
 
 namespace hensai {
@@ -22,20 +20,10 @@ namespace {
 
 // Room between the frame and the text, as a plain text box leaves.
 constexpr qreal kMargin = 4;
-// The shortest line: a row's fixed fields, and its LF in a copy.
-constexpr std::int64_t kShortestCopiedLine = 67 + 1;
-
-QString ToQString(std::string_view line)
-{
-    const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii)
-        return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
-    return QString::fromStdString(Cp932ToUtf8(line));
-}
+// How often a drag held outside the listing scrolls it.
+constexpr int kDragScrollMs = 50;
 
 }  // namespace
-
-ECopyTooLarge::ECopyTooLarge() : Error("コピーする範囲が大きすぎます") {}
 
 ListingView::ListingView(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -45,6 +33,9 @@ ListingView::ListingView(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     verticalScrollBar()->setSingleStep(1);
+    dragScroll_ = new QTimer(this);
+    dragScroll_->setInterval(kDragScrollMs);
+    connect(dragScroll_, &QTimer::timeout, this, &ListingView::DragScroll);
     UpdateScrollRange();
 }
 
@@ -56,6 +47,7 @@ void ListingView::SetListing(std::shared_ptr<const ComputedListing> listing)
     lineCount_ = listing_ ? listing_->LineCount() : 1;
     anchor_ = cursor_ = Position{};
     dragging_ = false;
+    dragScroll_->stop();
     verticalScrollBar()->setValue(0);
     UpdateScrollRange();
     viewport()->update();
@@ -82,7 +74,7 @@ QStringList ListingView::Lines(std::int64_t first, std::int64_t count) const
     if (first < 0 || count <= 0)
         return lines;
     lines.reserve(static_cast<qsizetype>(count));
-    ForEachLine(first, count, [&](std::string_view line) { lines << ToQString(line); });
+    ForEachLine(first, count, [&](std::string_view line) { lines << ListingLineText(line); });
     return lines;
 }
 
@@ -217,6 +209,7 @@ void ListingView::Select(Position anchor, Position cursor)
 {
     anchor_ = anchor;
     cursor_ = cursor;
+    OfferSelection();
     viewport()->update();
 }
 
@@ -227,6 +220,8 @@ void ListingView::MoveCursor(Position to, bool extend)
     cursor_ = to;
     if (!extend)
         anchor_ = to;
+    else
+        OfferSelection();
     EnsureCursorVisible();
     viewport()->update();
 }
@@ -320,20 +315,43 @@ void ListingView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!dragging_)
         return;
-    // Dragging past an edge scrolls a line at a time.
-    const QPointF point = event->position();
-    if (point.y() < 0)
-        ScrollToLine(FirstVisibleLine() - 1);
-    else if (point.y() > viewport()->height())
-        ScrollToLine(FirstVisibleLine() + 1);
+    dragPoint_ = event->position();
+    const bool outside = dragPoint_.y() < 0 || dragPoint_.y() > viewport()->height();
+    if (outside && !dragScroll_->isActive()) {
+        DragScroll();
+        dragScroll_->start();
+    } else if (!outside) {
+        dragScroll_->stop();
+    }
+    DragTo(dragPoint_);
+}
+
+void ListingView::DragScroll()
+{
+    // A line a step just outside, one more for every line's height farther.
+    const qreal beyond = dragPoint_.y() < 0 ? -dragPoint_.y() : dragPoint_.y() - viewport()->height();
+    if (!dragging_ || beyond <= 0) {
+        dragScroll_->stop();
+        return;
+    }
+    const std::int64_t lines = 1 + static_cast<std::int64_t>(beyond / QFontMetricsF(font()).lineSpacing());
+    ScrollToLine(FirstVisibleLine() + (dragPoint_.y() < 0 ? -lines : lines));
+    DragTo(dragPoint_);
+}
+
+void ListingView::DragTo(const QPointF& point)
+{
     cursor_ = HitTest(QPointF(point.x(), std::clamp<qreal>(point.y(), 0, viewport()->height() - 1)));
     viewport()->update();
 }
 
 void ListingView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        dragging_ = false;
+    if (event->button() != Qt::LeftButton)
+        return;
+    dragging_ = false;
+    dragScroll_->stop();
+    OfferSelection();
 }
 
 void ListingView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -349,8 +367,9 @@ void ListingView::mouseDoubleClickEvent(QMouseEvent* event)
     const qsizetype start = words.isAtBoundary() ? words.position() : words.toPreviousBoundary();
     words.setPosition(start);
     const qsizetype end = words.toNextBoundary();
-    Select({at.line, static_cast<int>(start)}, {at.line, static_cast<int>(end < 0 ? text.size() : end)});
     dragging_ = false;
+    dragScroll_->stop();
+    Select({at.line, static_cast<int>(start)}, {at.line, static_cast<int>(end < 0 ? text.size() : end)});
 }
 
 void ListingView::contextMenuEvent(QContextMenuEvent* event)
@@ -383,43 +402,23 @@ void ListingView::changeEvent(QEvent* event)
         UpdateScrollRange();
 }
 
+ListingSelection ListingView::Selection() const { return {listing_, SelectionStart(), SelectionEnd()}; }
+
+void ListingView::OfferSelection() const
+{
+    if (HasSelection())
+        OfferAsPrimarySelection(Selection());
+}
+
 QByteArray ListingView::SelectedUtf8() const
 {
-    const Position start = SelectionStart();
-    const Position end = SelectionEnd();
-    if (start == end)
-        return {};
-    const std::int64_t lines = end.line - start.line + 1;
-    if ((lines - 2) * kShortestCopiedLine > kCopyLimit)
-        throw ECopyTooLarge();
-
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(std::min(lines * kShortestCopiedLine, kCopyLimit)));
-    std::int64_t index = start.line;
-    ForEachLine(start.line, lines, [&](std::string_view line) {
-        if (index > start.line)
-            bytes += '\n';
-        const QString text = ToQString(line);
-        const int from = index == start.line ? start.column : 0;
-        const int to = index == end.line ? end.column : static_cast<int>(text.size());
-        bytes += QStringView(text).mid(from, to - from).toUtf8();
-        if (bytes.size() > kCopyLimit)
-            throw ECopyTooLarge();
-        ++index;
-    });
-    return bytes;
+    CopiedSize(Selection());
+    return BuildCopiedText(Selection()).toUtf8();
 }
 
 QString ListingView::SelectedText() const { return QString::fromUtf8(SelectedUtf8()); }
 
-void ListingView::Copy() const
-{
-    if (!HasSelection())
-        return;
-    auto* data = new QMimeData;
-    data->setData(QStringLiteral("text/plain;charset=utf-8"), SelectedUtf8());
-    QApplication::clipboard()->setMimeData(data);
-}
+void ListingView::Copy() { CopyToClipboard(window(), Selection()); }
 
 QString ListingView::toPlainText() const { return Lines(0, lineCount_).join(QLatin1Char('\n')); }
 

@@ -12,25 +12,17 @@
 #include <vector>
 
 #include "calc/computed_listing.h"
-#include "calc/errors.h"
+#include "ui/listing_copy.h"
 
 class QTextLayout;
+class QTimer;
 
 namespace hensai {
-
-// A copy would not fit the clipboard, which holds its text in memory.
-class ECopyTooLarge : public Error {
-public:
-    ECopyTooLarge();
-};
 
 class ListingView : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    // The most text a copy may put on the clipboard, in UTF-8 bytes.
-    static constexpr std::int64_t kCopyLimit = 64 * 1024 * 1024;
-
     explicit ListingView(QWidget* parent = nullptr);
     ~ListingView() override;
 
@@ -47,12 +39,7 @@ public:
     std::int64_t FirstVisibleLine() const;
     void ScrollToLine(std::int64_t line);
 
-    // A place in the text: a line and a character offset in it.
-    struct Position {
-        std::int64_t line = 0;
-        int column = 0;
-        auto operator<=>(const Position&) const = default;
-    };
+    using Position = ListingPosition;
     Position SelectionStart() const { return std::min(anchor_, cursor_); }
     Position SelectionEnd() const { return std::max(anchor_, cursor_); }
     bool HasSelection() const { return anchor_ != cursor_; }
@@ -62,7 +49,7 @@ public:
     QByteArray SelectedUtf8() const;
     QString SelectedText() const;
     // Puts the selected text on the clipboard; raises ECopyTooLarge.
-    void Copy() const;
+    void Copy();
 
     // The whole text, lines joined by LF: for listings known to be small.
     QString toPlainText() const;
@@ -111,12 +98,21 @@ private:
     Position EndOfLine(std::int64_t line) const;
     void MoveCursor(Position to, bool extend);
     void EnsureCursorVisible();
+    ListingSelection Selection() const;
+    // A selection made is offered for a middle click, as edit boxes do.
+    void OfferSelection() const;
+    // While the button is held outside the listing it keeps scrolling,
+    // faster the farther away; the cursor follows the mouse.
+    void DragScroll();
+    void DragTo(const QPointF& point);
 
     std::shared_ptr<const ComputedListing> listing_;
     std::int64_t lineCount_ = 1;
     Position anchor_;
     Position cursor_;
     bool dragging_ = false;
+    QPointF dragPoint_;
+    QTimer* dragScroll_;
 };
 
 }  // namespace hensai

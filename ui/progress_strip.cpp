@@ -49,7 +49,15 @@ void ProgressStrip::SetDone(std::int64_t done)
 void ProgressStrip::Finish()
 {
     started_.invalidate();
-    hide();
+    if (!held_)
+        hide();
+}
+
+ProgressStrip::Hold::~Hold()
+{
+    strip_->held_ = false;
+    if (!strip_->started_.isValid())
+        strip_->hide();
 }
 
 }  // namespace hensai

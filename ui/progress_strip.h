@@ -23,6 +23,19 @@ public:
     void SetDone(std::int64_t done);
     void Finish();
 
+    // While one piece of work replaces another, the strip stays as it is:
+    // hidden only if nothing has started again when the hold ends.
+    class Hold {
+    public:
+        explicit Hold(ProgressStrip* strip) : strip_(strip) { strip_->held_ = true; }
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        ProgressStrip* strip_;
+    };
+
     QPushButton* StopButton() const { return stop_; }
     QProgressBar* Bar() const { return bar_; }
 
@@ -34,6 +47,7 @@ private:
     QPushButton* stop_;
     QElapsedTimer started_;
     std::int64_t total_ = 0;
+    bool held_ = false;
 };
 
 // "1,234 / 5,678 行" in the user's locale.

@@ -1,0 +1,151 @@
+#include "ui/listing_copy.h"
+
+#include <QApplication>
+#include <QMimeData>
+
+#include <algorithm>
+
+#include "calc/cp932.h"
+#include "ui/background_task.h"
+
+namespace hensai {
+
+namespace {
+
+// The shortest line: a row's fixed fields, and its LF in a copy.
+constexpr std::int64_t kShortestCopiedLine = 67 + 1;
+
+bool IsAscii(std::string_view line)
+{
+    return std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::int64_t LineCount(const ListingSelection& selection)
+{
+    return selection.end.line - selection.start.line + 1;
+}
+
+// Hands the selected lines, as code page 932 bytes, to onLine(index, bytes).
+template <typename OnLine>
+void ForEachSelectedLine(const ListingSelection& selection, OnLine&& onLine)
+{
+    std::int64_t index = selection.start.line;
+    const auto each = [&](std::string_view line) { onLine(index++, line); };
+    if (selection.listing)
+        selection.listing->ForEachLine(selection.start.line, LineCount(selection), each);
+    else if (selection.start.line == 0)
+        each(MakeHeaderLine());
+}
+
+// The part of a line the selection takes: all of it but at either end.
+QStringView SelectedPart(const ListingSelection& selection, std::int64_t index, const QString& text)
+{
+    const int from = index == selection.start.line ? selection.start.column : 0;
+    const int to = index == selection.end.line ? selection.end.column : static_cast<int>(text.size());
+    return QStringView(text).mid(from, std::max(0, to - from));
+}
+
+// The selection's text, built when a program asks for it: for the
+// primary selection, which is offered at every selection made.
+class SelectionOnDemand : public QMimeData {
+public:
+    explicit SelectionOnDemand(ListingSelection selection) : selection_(std::move(selection)) {}
+
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+    bool hasFormat(const QString& type) const override { return type == QLatin1String("text/plain"); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        if (type != QLatin1String("text/plain"))
+            return {};
+        try {
+            CopiedSize(selection_);
+        } catch (const ECopyTooLarge&) {
+            return {};
+        }
+        return BuildCopiedText(selection_);
+    }
+
+private:
+    ListingSelection selection_;
+};
+
+}  // namespace
+
+ECopyTooLarge::ECopyTooLarge() : Error("コピーする範囲が大きすぎます") {}
+
+QString ListingLineText(std::string_view line)
+{
+    if (IsAscii(line))
+        return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+    return QString::fromStdString(Cp932ToUtf8(line));
+}
+
+std::int64_t CopiedSize(const ListingSelection& selection)
+{
+    if (selection.start >= selection.end)
+        return 0;
+    // Every line but the two partial ones is a whole row at least.
+    if ((LineCount(selection) - 2) * kShortestCopiedLine > kCopyLimit)
+        throw ECopyTooLarge();
+    std::int64_t size = LineCount(selection) - 1;  // the LFs
+    ForEachSelectedLine(selection, [&](std::int64_t index, std::string_view line) {
+        if (index == selection.start.line || index == selection.end.line)
+            size += SelectedPart(selection, index, ListingLineText(line)).toUtf8().size();
+        else
+            size += static_cast<std::int64_t>(IsAscii(line) ? line.size() : Cp932ToUtf8(line).size());
+        if (size > kCopyLimit)
+            throw ECopyTooLarge();
+    });
+    return size;
+}
+
+QString BuildCopiedText(const ListingSelection& selection, const std::atomic<bool>* stop,
+                        std::atomic<std::int64_t>* linesDone)
+{
+    QString text;
+    if (selection.start >= selection.end)
+        return text;
+    // Rows are ASCII: one character a byte.
+    text.reserve(static_cast<qsizetype>(std::min(LineCount(selection) * kShortestCopiedLine, kCopyLimit)));
+    ForEachSelectedLine(selection, [&](std::int64_t index, std::string_view line) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed))
+            return;
+        if (index > selection.start.line)
+            text += QLatin1Char('\n');
+        if (index == selection.start.line || index == selection.end.line)
+            text += SelectedPart(selection, index, ListingLineText(line));
+        else if (IsAscii(line))
+            text += QLatin1StringView(line.data(), static_cast<qsizetype>(line.size()));
+        else
+            text += ListingLineText(line);
+        if (linesDone != nullptr)
+            linesDone->store(index - selection.start.line + 1, std::memory_order_relaxed);
+    });
+    return text;
+}
+
+void CopyToClipboard(QWidget* window, const ListingSelection& selection)
+{
+    if (selection.start >= selection.end)
+        return;
+    std::atomic<bool> stop{false};
+    QString text;
+    RunWithProgress(window, QStringLiteral("コピー"), LineCount(selection), stop,
+                    [&](std::atomic<std::int64_t>& linesDone) {
+                        CopiedSize(selection);
+                        text = BuildCopiedText(selection, &stop, &linesDone);
+                    });
+    if (!stop)
+        QApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+void OfferAsPrimarySelection(const ListingSelection& selection)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    if (clipboard->supportsSelection() && selection.start < selection.end)
+        clipboard->setMimeData(new SelectionOnDemand(selection), QClipboard::Selection);
+}
+
+}  // namespace hensai
