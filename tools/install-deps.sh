@@ -7,7 +7,7 @@ packages=(
   g++ make cmake ninja-build
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fonts-ipafont-mincho
-  xvfb xauth xdotool x11-utils imagemagick openbox
+  xvfb xauth xdotool xclip xsel x11-utils imagemagick openbox
   clang libclang-rt-14-dev
   librsvg2-bin desktop-file-utils appstream man-db dpkg-dev lintian
   g++-aarch64-linux-gnu qemu-user googletest

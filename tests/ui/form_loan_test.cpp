@@ -9,9 +9,11 @@
 #include <QtTest>
 
 #include <functional>
+#include <stdexcept>
 
 #include "calc/cp932.h"
 #include "calc/schedule.h"
+#include "calc/errors.h"
 #include "ui/application.h"
 #include "ui/caption_label.h"
 #include "ui/form_loan.h"
@@ -565,6 +567,94 @@ private slots:
         QCOMPARE(accessible->text(QAccessible::Name), name);
         if (role != QAccessible::NoRole)
             QCOMPARE(accessible->role(), role);
+    }
+
+    void errorBoxesCutALongQuotedInput_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        const QString x200(200, 'x');
+        QTest::newRow("short") << "'abc' は整数ではありません." << "'abc' は整数ではありません.";
+        QTest::newRow("200 characters") << "'" + x200 + "' は整数ではありません." << "'" + x200 + "' は整数ではありません.";
+        QTest::newRow("201 characters") << "'" + x200 + "y' は整数ではありません."
+                                        << "'" + x200 + "…' は整数ではありません.";
+        QTest::newRow("a quote inside") << "'" + x200 + "' は' は浮動小数点数ではありません."
+                                        << "'" + x200 + "…' は浮動小数点数ではありません.";
+        QTest::newRow("no quoted input") << QString(300, 'z') << QString(300, 'z');
+    }
+    void errorBoxesCutALongQuotedInput()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(ShownMessage(message), shown);
+    }
+
+    void aHugePasteIsCutToAMebibyteAndItsErrorBoxStaysSmall()
+    {
+        for (QLineEdit* edit : form->findChildren<QLineEdit*>())
+            QCOMPARE(edit->maxLength(), 1048576);
+        form->EditKaisuu->setText(QString(3 * 1048576, 'x'));
+        QCOMPARE(form->EditKaisuu->text().size(), 1048576);
+        bool shown = false;
+        AnswerNextMessageBox([&](QMessageBox* box) {
+            shown = true;
+            QCOMPARE(box->text(), "'" + QString(200, 'x') + "…' は整数ではありません.");
+            QCOMPARE(box->parentWidget(), form);
+        });
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QVERIFY(shown);
+    }
+
+    void anErrorEscapingAnyEventReachesTheErrorBox()
+    {
+        // An object whose events fail as a paint or a key handler could.
+        class Failing : public QObject {
+        public:
+            bool event(QEvent* event) override
+            {
+                if (event->type() == QEvent::User)
+                    throw std::runtime_error("boom");
+                if (event->type() == QEvent::User + 1)
+                    throw EOverflow();
+                return QObject::event(event);
+            }
+        } failing;
+        QStringList texts;
+        for (const int type : {int(QEvent::User), QEvent::User + 1}) {
+            AnswerNextMessageBox([&](QMessageBox* box) {
+                texts << box->text();
+                QCOMPARE(box->parentWidget(), form);
+            });
+            QEvent event(static_cast<QEvent::Type>(type));
+            QCoreApplication::sendEvent(&failing, &event);
+        }
+        QCOMPARE(texts, QStringList({"予期しないエラー: boom.", "浮動小数点数のオーバーフロー."}));
+    }
+
+    void aPressReplacingAnotherKeepsTheProgressStripSteady()
+    {
+        form->EditKaisuu->setText("2147483647");
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QTRY_VERIFY(form->Progress->isVisible());
+        const int listingHeight = form->MemoHensai->height();
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QVERIFY(form->PressRunning());
+        for (int i = 0; i < 10; ++i) {
+            QVERIFY(form->Progress->isVisible());
+            QCOMPARE(form->MemoHensai->height(), listingHeight);
+            QTest::qWait(60);
+        }
+        // A replacing press that fails at once takes the strip down.
+        form->EditKaisuu->setText("x");
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Ok)->click();
+        });
+        answer.start(10);
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QVERIFY(!form->PressRunning());
+        QVERIFY(!form->Progress->isVisible());
     }
 
     void closeButtonClosesTheWindow()

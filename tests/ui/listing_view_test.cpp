@@ -5,18 +5,25 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <set>
 
 #include "calc/cp932.h"
 #include "calc/schedule.h"
 #include "ui/application.h"
+#include "ui/background_task.h"
+#include "ui/progress_strip.h"
 #include "ui/form_loan.h"
 
 using namespace hensai;
@@ -291,6 +298,85 @@ private slots:
         view->Select({1, 0}, {900000, 0});
         QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text().count('\n'), 899999);
+    }
+
+    void aDragHeldBelowTheListingKeepsScrollingFasterFartherAway()
+    {
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        ListingView* view = form->MemoHensai;
+        // The window takes its final size once its frame is known.
+        int bottom = 0;
+        while (bottom != view->viewport()->height()) {
+            bottom = view->viewport()->height();
+            QTest::qWait(300);
+        }
+        const qreal line = QFontMetricsF(view->font()).lineSpacing();
+        // Scrolled while the mouse stays still, just below the edge, then farther.
+        const auto scrolledIn = [&](int below) {
+            view->ScrollToLine(0);
+            QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+            QTest::mouseMove(view->viewport(), QPoint(20, bottom + below));
+            const std::int64_t first = view->FirstVisibleLine();
+            QTest::qWait(400);
+
+            const std::int64_t scrolled = view->FirstVisibleLine() - first;
+            QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(20, bottom + below));
+            // Released: the scrolling stops.
+            const std::int64_t after = view->FirstVisibleLine();
+            QTest::qWait(150);
+            if (view->FirstVisibleLine() != after)
+                QTest::qFail("scrolled after the release", __FILE__, __LINE__);
+            return scrolled;
+        };
+        const std::int64_t near = scrolledIn(static_cast<int>(line / 2));
+        const std::int64_t far = scrolledIn(static_cast<int>(6 * line));
+        QVERIFY2(near >= 3, qPrintable(QString::number(near)));
+        QVERIFY2(far > 2 * near, qPrintable(QString("%1 vs %2").arg(far).arg(near)));
+        // The selection follows to the last line shown.
+        QVERIFY(view->SelectionEnd().line > 20);
+    }
+
+    void aCopysSizeIsKnownBeforeItsTextIsBuilt()
+    {
+        form->EditKaisuu->setText("1000000");
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->PressRunning(), 60000);
+        const auto listing = form->MemoHensai->Listing();
+        for (const ListingSelection& selection :
+             {ListingSelection{listing, {0, 3}, {5, 10}}, ListingSelection{listing, {1, 0}, {900000, 0}},
+              ListingSelection{nullptr, {0, 2}, {0, 9}}}) {
+            QCOMPARE(CopiedSize(selection), BuildCopiedText(selection).toUtf8().size());
+        }
+        QVERIFY_THROWS_EXCEPTION(ECopyTooLarge, CopiedSize(ListingSelection{listing, {1, 0}, {950000, 0}}));
+        QVERIFY_THROWS_EXCEPTION(ECopyTooLarge, CopiedSize(ListingSelection{listing, {0, 0}, {1000000, 5}}));
+    }
+
+    void longWorkShowsItsProgressAndStops()
+    {
+        std::atomic<bool> stop{false};
+        QString label;
+        QTimer press;
+        connect(&press, &QTimer::timeout, [&] {
+            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (progress != nullptr && label.isEmpty()) {
+                label = progress->labelText();
+                progress->findChild<QPushButton*>()->click();  // 中止
+            }
+        });
+        press.start(20);
+        int ticks = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(10);
+        RunWithProgress(form, "コピー", 100, stop, [&](std::atomic<std::int64_t>& done) {
+            done = 7;
+            // Until 中止, or long past when it should have come.
+            for (int i = 0; i < 1000 && !stop; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        QCOMPARE(label, ProgressText(7, 100));
+        QVERIFY(stop);
+        QVERIFY(ticks > 10);  // the window went on meanwhile
     }
 
     void aSavedMillionRowListingEqualsTheCliBytes()

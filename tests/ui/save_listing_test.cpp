@@ -1,6 +1,8 @@
 // Saving the listing as the window runs it: the dialog, the file, the errors.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -140,6 +142,53 @@ private slots:
         const QString path = dir.filePath("missing/listing.txt");
         QCOMPARE(SaveVia(form, path), "ファイル " + path + " を作成できません.");
         QCOMPARE(form.SaveFileName, path);
+        // Raised just after the dialog closed, the box still belongs to the window.
+        QCOMPARE(boxParent, &form);
+    }
+
+    void theExtensionDecidesTheFormat()
+    {
+        TFormLoan form;
+        form.show();
+        QTest::mouseClick(form.ButtonGankinKintou, Qt::LeftButton);
+        const QByteArray csv = CliBytes({"--format", "csv"});
+        const QByteArray text = CliBytes({});
+        struct Case {
+            QString name;
+            QString filter;
+            QByteArray bytes;
+        };
+        const Case cases[] = {
+            {"typed.csv", "テキストファイル (*.txt)", csv},
+            {"TYPED.CSV", "すべてのファイル (*)", csv},
+            {"typed.txt", "CSV ファイル (*.csv)", text},
+            {"typed.dat", "CSV ファイル (*.csv)", csv},
+            {"typed.dat", "テキストファイル (*.txt)", text},
+        };
+        for (const Case& c : cases) {
+            form.SaveFilter = c.filter;
+            const QString path = dir.filePath(c.name);
+            QCOMPARE(SaveVia(form, path), QString());
+            QVERIFY2(ReadAll(path) == c.bytes, qPrintable(c.name + " with " + c.filter));
+        }
+    }
+
+    void theDialogShowsFilesAsTheyAreNow()
+    {
+        TFormLoan form;
+        form.show();
+        QTest::mouseClick(form.ButtonGankinKintou, Qt::LeftButton);
+        const QString path = dir.filePath("fresh.txt");
+        QCOMPARE(SaveVia(form, path), QString());
+        QCOMPARE(QFileInfo(path).size(), 69 * 121);
+
+        WhenDialogOpens(&form, [&](QFileDialog* dialog) {
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            QVERIFY(model != nullptr);
+            QTRY_COMPARE(model->size(model->index(path)), qint64(69 * 121));
+            dialog->reject();
+        });
+        QTest::mouseClick(form.ButtonHozon, Qt::LeftButton);
     }
 
     void csvTypeSavesWhatTheCliWritesAsCsv()
@@ -274,16 +323,19 @@ private:
         connect(&poll, &QTimer::timeout, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 message = box->text();
+                boxParent = box->parentWidget();
                 box->button(QMessageBox::Ok)->click();
             }
         });
         poll.start(10);
+        boxParent = nullptr;
         QTest::mouseClick(form.ButtonHozon, Qt::LeftButton);
         QTest::qWait(20);
         return message;
     }
 
     QTemporaryDir dir;
+    QWidget* boxParent = nullptr;  // of the last error box SaveVia saw
 };
 
 int main(int argc, char** argv)
