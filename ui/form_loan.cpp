@@ -192,7 +192,11 @@ QLineEdit* TFormLoan::MakeEdit(QFrame* panel, int left, int top, int width, cons
 {
     auto* edit = new QLineEdit(QString::fromStdString(text), panel);
     edit->setGeometry(left, top, width, 21);
-    edit->setFont(Mincho(13));
+    // Fully hinted, IPA Mincho's comma keeps its tail at this size: with the
+    // default hinting "2.375" reads as "2,375".
+    QFont font = Mincho(13);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    edit->setFont(font);
     // The caption's words around the box, with its unit or part, for screen readers.
     edit->setAccessibleName(accessibleName);
     edit->setMaxLength(kEditMaxLength);

@@ -1,7 +1,9 @@
 // The window on the offscreen platform: its controls, keyboard, presses and errors.
 #include <QAccessible>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -655,6 +657,39 @@ private slots:
         QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
         QVERIFY(!form->PressRunning());
         QVERIFY(!form->Progress->isVisible());
+    }
+
+    void fullStopAndCommaAreToldApartInEveryEditBox()
+    {
+        // The lowest row a mark leaves ink in, drawn at the same baseline:
+        // a comma's tail must reach clearly lower than a full stop.
+        const auto lowestInk = [](const QFont& font, qreal scale, QChar mark) {
+            QImage image(QSize(40, 40) * scale, QImage::Format_RGB32);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(10, 20), QString(mark));
+            painter.end();
+            int lowest = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 250)
+                        lowest = y;
+            return lowest;
+        };
+        for (QLineEdit* edit : form->findChildren<QLineEdit*>()) {
+            for (const qreal scale : {1.0, 1.5, 2.0}) {
+                const int stop = lowestInk(edit->font(), scale, '.');
+                const int comma = lowestInk(edit->font(), scale, ',');
+                QVERIFY2(comma - stop >= 2, qPrintable(QString("%1 at %2: '.' to row %3, ',' to row %4")
+                                                                   .arg(edit->accessibleName())
+                                                                   .arg(scale)
+                                                                   .arg(stop)
+                                                                   .arg(comma)));
+            }
+        }
     }
 
     void closeButtonClosesTheWindow()
