@@ -21,14 +21,14 @@ void ComputedListing::Compute(const std::atomic<bool>& stop)
     ScheduleState state = checkpoints_[0];
     Outcome outcome = Outcome::Completed;
     try {
-        while (state.next <= rowCount_) {
+        while (state.next <= state.last) {
             if (stop.load(std::memory_order_relaxed)) {
                 outcome = Outcome::Stopped;
                 break;
             }
             RunRows(stepper_, state, std::min(state.next + kCheckpointInterval, rowCount_ + 1),
                     [](const ListingRow&) {});
-            if (state.next <= rowCount_)
+            if (state.next <= state.last)
                 checkpoints_[(state.next - 1) / kCheckpointInterval] = state;
             rowsDone_.store(state.next - 1, std::memory_order_release);
         }

@@ -44,6 +44,13 @@ public:
     explicit EFCreateError(const std::string& path);
 };
 
+// A prepayment or rate change that cannot be placed: an amount below 1, a
+// date that no row carries.
+class EEventError : public Error {
+public:
+    using Error::Error;
+};
+
 class EWriteError : public Error {
 public:
     EWriteError();

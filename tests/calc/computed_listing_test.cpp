@@ -79,7 +79,10 @@ TEST_F(Stepper, EndsExactlyAfterTheLastOfTwoToThe31Rows)
     const ScheduleStepper stepper = MakeStepper(RepaymentMethod::EqualPrincipal, TermsOf(inputs));
     ASSERT_EQ(RowCount(stepper), 2147483647);
 
-    ScheduleState state{2147483645, {2147483646, 1}, 0, 0};
+    ScheduleState state = Start(stepper);
+    state.next = 2147483645;
+    state.date = {2147483646, 1};
+    state.balance = 0;
     std::vector<ListingRow> rows;
     RunRows(stepper, state, RowCount(stepper) + 1, [&](const ListingRow& row) { rows.push_back(row); });
     ASSERT_EQ(rows.size(), 3u);
