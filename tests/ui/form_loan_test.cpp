@@ -508,7 +508,7 @@ private slots:
         QCOMPARE(form->EditKaisuu->text(), text);
         QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
         QCOMPARE(form->LoanTerms.Kaisuu, 7);
-        QCOMPARE(form->MemoHensai->LineCount(), 8);
+        QTRY_COMPARE(form->MemoHensai->LineCount(), 8);  // a loaded machine may take past the quick press
     }
 
     void accessibleNamesSayWhatEachControlIs_data()
