@@ -195,10 +195,18 @@ char* PutPlainAmount(char* out, double amount)
     return std::to_chars(out, out + kMaxPlainAmountSize, amount, std::chars_format::fixed, 0).ptr;
 }
 
-std::string FormatAmount(double amount)
+std::string FormatAmount(double amount) { return FormatAmount(amount, CurrentSeparators()); }
+
+std::string FormatAmount(double amount, const Separators& separators)
 {
     char text[kMaxRowLineSize + kRowLineSlack];
-    return std::string(text, PutAmount(text, amount, 0, CurrentSeparators()));
+    return std::string(text, PutAmount(text, amount, 0, separators));
+}
+
+std::string PlainAmount(double amount)
+{
+    char text[kMaxPlainAmountSize + kRowLineSlack];
+    return std::string(text, PutPlainAmount(text, amount));
 }
 
 }  // namespace hensai

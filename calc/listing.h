@@ -77,6 +77,9 @@ char* PutPlainAmount(char* out, double amount);
 // The amount rounded to whole yen (halves away from zero) with group
 // separators, or in 18-digit scientific form from 10^18 on.
 std::string FormatAmount(double amount);
+std::string FormatAmount(double amount, const Separators& separators);
+// As PutPlainAmount writes it.
+std::string PlainAmount(double amount);
 
 struct YearMonth {
     std::int32_t year;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "calc/cp932.h"
+#include "calc/event_lines.h"
 #include "calc/records.h"
 
 namespace hensai {
@@ -31,6 +32,7 @@ ListingText::ListingText(const ScheduleStepper& stepper, std::int64_t rows, cons
       format_(format),
       // Rows hold nothing but ASCII and the separators.
       asciiRows_(IsAscii(separators.group) && IsAscii(separators.decimal)),
+      withEvents_(std::visit([](const auto& method) { return !method.Events().empty(); }, stepper)),
       piece_(std::make_unique_for_overwrite<char[]>(kPieceRoom))
 {
 }
@@ -52,9 +54,11 @@ char* ListingText::PutHeader(char* out) const
     case ListingFormat::TextUtf8:
         out = std::copy(HeaderLineUtf8().begin(), HeaderLineUtf8().end(), out);
         break;
-    case ListingFormat::Csv:
-        out = std::copy(CsvHeaderLine().begin(), CsvHeaderLine().end(), out);
+    case ListingFormat::Csv: {
+        const std::string_view header = withEvents_ ? CsvHeaderWithKind() : CsvHeaderLine();
+        out = std::copy(header.begin(), header.end(), out);
         break;
+    }
     case ListingFormat::JsonLines:
         return out;  // no header object
     }
@@ -70,15 +74,49 @@ char* ListingText::PutRow(char* out, const ListingRow& row) const
         return PutEnd(asciiRows_ ? PutRowLine(out, row, separators_)
                                  : PutUtf8(out, MakeRowLine(row, separators_).view()));
     case ListingFormat::Csv:
-        return PutEnd(PutCsvRecord(out, row));
+        out = PutCsvRecord(out, row);
+        if (withEvents_)
+            out = std::copy(CsvRowKind().begin(), CsvRowKind().end(), out);
+        return PutEnd(out);
     case ListingFormat::JsonLines:
         return PutEnd(PutJsonRecord(out, row));
     }
     return out;
 }
 
+std::string ListingText::EventText(const EventOutcome& outcome) const
+{
+    const RepaymentMethod method = std::holds_alternative<LevelPaymentStepper>(stepper_)
+                                       ? RepaymentMethod::LevelPayment
+                                       : RepaymentMethod::EqualPrincipal;
+    std::string text;
+    switch (format_) {
+    case ListingFormat::TextCp932:
+        text = EventLine(outcome, method, separators_) + "\r";
+        break;
+    case ListingFormat::TextUtf8:
+        text = Cp932ToUtf8(EventLine(outcome, method, separators_));
+        break;
+    case ListingFormat::Csv:
+        text = EventCsvRecord(outcome);
+        if (text.empty())
+            return text;
+        text += '\r';
+        break;
+    case ListingFormat::JsonLines:
+        text = EventJsonRecord(outcome);
+        break;
+    }
+    return text + '\n';
+}
+
 std::string_view ListingText::Next()
 {
+    if (!overflow_.empty()) {
+        served_ = std::move(overflow_);
+        overflow_.clear();
+        return served_;
+    }
     char* const begin = piece_.get();
     char* out = begin;
     if (!headerMade_) {
@@ -89,8 +127,15 @@ std::string_view ListingText::Next()
     if (!error_) {
         try {
             RunRowsWhile(
-                stepper_, state_, end_, [&] { return out < full; },
-                [&](const ListingRow& row) { out = PutRow(out, row); });
+                stepper_, state_, end_, [&] { return out < full && overflow_.empty(); },
+                [&](const ListingRow& row) { out = PutRow(out, row); },
+                [&](const EventOutcome& outcome) {
+                    const std::string text = EventText(outcome);
+                    if (overflow_.empty() && text.size() <= static_cast<std::size_t>(begin + kPieceRoom - out))
+                        out = std::copy(text.begin(), text.end(), out);
+                    else
+                        overflow_ += text;
+                });
         } catch (...) {
             error_ = std::current_exception();
         }

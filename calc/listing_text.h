@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "calc/schedule.h"
@@ -37,6 +38,8 @@ private:
     char* PutHeader(char* out) const;
     char* PutRow(char* out, const ListingRow& row) const;
     char* PutEnd(char* out) const;
+    // The event's line with its end; empty for none (a skipped event in CSV).
+    std::string EventText(const EventOutcome& outcome) const;
 
     ScheduleStepper stepper_;
     ScheduleState state_;
@@ -44,7 +47,11 @@ private:
     Separators separators_;
     ListingFormat format_;
     bool asciiRows_;
+    bool withEvents_;
     bool headerMade_ = false;
+    // Event lines that did not fit the piece, given as the next one.
+    std::string overflow_;
+    std::string served_;
     std::exception_ptr error_;
     std::unique_ptr<char[]> piece_;
 };

@@ -7,12 +7,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calc/errors.h"
+#include "calc/events.h"
+#include "calc/parse.h"
+#include "calc/summary.h"
+#include "calc/summary_text.h"
 #include "calc/listing_text.h"
 #include "calc/loan_terms.h"
 #include "calc/schedule.h"
@@ -51,6 +57,17 @@ constexpr std::string_view kUsage =
     "                        are whole yen; beyond 2^53 (9,007,199,254,740,992)\n"
     "                        they lose precision in JavaScript's numbers\n"
     "  --cp932               text in code page 932 with CR LF, as the window saves\n"
+    "  --prepay Y/M:AMOUNT[:shorten|reduce]\n"
+    "                        a prepayment (繰上返済) after the payment of year Y,\n"
+    "                        month M: shorten the term (期間短縮型, the default) or\n"
+    "                        reduce the payment (返済額軽減型); repeatable\n"
+    "  --rate-change Y/M:PERCENT\n"
+    "                        a new annual rate (金利変更) after that payment;\n"
+    "                        repeatable. AMOUNT and PERCENT read as the window's\n"
+    "                        boxes read an integer and the rate\n"
+    "  --summary             the totals instead of the listing; with events also\n"
+    "                        the schedule without them and what the events save\n"
+    "  --yearly              a line per calendar year instead of the listing\n"
     "  -o FILE               write to FILE instead (text then in code page 932);\n"
     "                        a file gets the whole listing or is left as it was;\n"
     "                        - is standard output\n"
@@ -62,8 +79,12 @@ constexpr std::string_view kUsage =
 
 enum class Format { Text, Csv, JsonLines };
 
+enum class Output { Listing, Summary, Yearly };
+
 struct Options {
     LoanInputs inputs;
+    std::vector<EventInput> events;
+    Output output = Output::Listing;
     RepaymentMethod method = RepaymentMethod::EqualPrincipal;
     Format format = Format::Text;
     bool cp932 = false;
@@ -138,6 +159,10 @@ enum OptionCode : int {
     kMethod,
     kFormat,
     kCp932,
+    kPrepay,
+    kRateChange,
+    kSummary,
+    kYearly,
 };
 
 constexpr option kLongOptions[] = {
@@ -154,10 +179,41 @@ constexpr option kLongOptions[] = {
     {"method", required_argument, nullptr, kMethod},
     {"format", required_argument, nullptr, kFormat},
     {"cp932", no_argument, nullptr, kCp932},
+    {"prepay", required_argument, nullptr, kPrepay},
+    {"rate-change", required_argument, nullptr, kRateChange},
+    {"summary", no_argument, nullptr, kSummary},
+    {"yearly", no_argument, nullptr, kYearly},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
+
+// "Y/M:TEXT" with, for a prepayment, an optional ":shorten" or ":reduce";
+// the year and month read as the window reads an integer.
+std::optional<EventInput> ParseEvent(ScheduleEvent::Kind kind, std::string_view value)
+{
+    const std::size_t slash = value.find('/');
+    const std::size_t colon = value.find(':');
+    if (slash == std::string_view::npos || colon == std::string_view::npos || slash > colon)
+        return std::nullopt;
+    EventInput event{kind, 0, 0, std::string(value.substr(colon + 1))};
+    try {
+        event.year = ParseInteger(std::string(value.substr(0, slash)));
+        event.month = ParseInteger(std::string(value.substr(slash + 1, colon - slash - 1)));
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+    if (kind == ScheduleEvent::Kind::Prepayment) {
+        for (const auto& [suffix, mode] : {std::pair{":shorten", PrepaymentMode::Shorten},
+                                           std::pair{":reduce", PrepaymentMode::Reduce}}) {
+            if (event.text.ends_with(suffix)) {
+                event.text.resize(event.text.size() - std::strlen(suffix));
+                event.mode = mode;
+            }
+        }
+    }
+    return event;
+}
 
 // The rate as the window starts with it, written with the locale's decimal
 // separator, since a rate is read with that separator.
@@ -202,6 +258,21 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
         case kCp932:
             options.cp932 = true;
             break;
+        case kSummary:
+        case kYearly:
+            options.output = code == kSummary ? Output::Summary : Output::Yearly;
+            break;
+        case kPrepay:
+        case kRateChange: {
+            const auto kind = code == kPrepay ? ScheduleEvent::Kind::Prepayment : ScheduleEvent::Kind::RateChange;
+            const auto event = ParseEvent(kind, value);
+            if (!event)
+                return UsageError(std::string(code == kPrepay ? "--prepay takes Y/M:AMOUNT[:shorten|reduce]"
+                                                              : "--rate-change takes Y/M:PERCENT") +
+                                  ", not '" + std::string(value) + "'");
+            options.events.push_back(*event);
+            break;
+        }
         case kInterval:
             if (value == "monthly")
                 options.inputs.Kubun = RepaymentInterval::Monthly;
@@ -241,29 +312,107 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
     return std::nullopt;
 }
 
-// Writes the listing where the options say; an error that ended the rows
-// early is raised after the rows before it are written (standard output)
-// or instead of replacing the file (-o FILE).
-void WriteListing(const Options& options)
+// Writes what `next` gives, a piece at a time, where the options say: a
+// file named with -o gets all of it or nothing, standard output what came
+// before an error too.
+void WriteOut(const Options& options, const ListingBytes& next)
 {
-    LoanTerms terms;
-    ReadInput(options.inputs, terms);
-    const ScheduleStepper stepper = MakeStepper(options.method, terms);
-
-    ListingText text(stepper, RowCount(stepper), CurrentSeparators(), options.Listing());
     if (options.outputPath && *options.outputPath != "-") {
-        WriteListingFile(*options.outputPath, [&] {
-            const std::string_view piece = text.Next();
-            if (piece.empty() && text.Error())
-                std::rethrow_exception(text.Error());
-            return piece;
-        });
+        WriteListingFile(*options.outputPath, next);
         return;
     }
     // A larger pipe means fewer switches to the reader; refused is fine too.
     ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
-    for (std::string_view piece = text.Next(); !piece.empty(); piece = text.Next())
+    for (std::string_view piece = next(); !piece.empty(); piece = next())
         WriteAll(STDOUT_FILENO, piece);
+}
+
+// The yearly table a piece at a time, so that any length takes little memory.
+class YearlyPieces {
+public:
+    YearlyPieces(const ScheduleStepper& stepper, ListingFormat format)
+        : stepper_(stepper), state_(Start(stepper)), format_(format), separators_(CurrentSeparators()),
+          table_([this](const YearRecord& year) { piece_ += YearlyLine(year, format_, separators_); })
+    {
+        piece_ = YearlyHeader(format_);
+    }
+
+    // Empty at the end; raises the schedule's error once the years before it are given.
+    std::string_view Next()
+    {
+        if (error_)
+            std::rethrow_exception(std::exchange(error_, nullptr));
+        while (piece_.empty() && !done_) {
+            try {
+                RunRowsWhile(
+                    stepper_, state_, RowCount(stepper_) + 1, [this] { return piece_.size() < (1 << 16); },
+                    [this](const ListingRow& row) { table_.Row(row); },
+                    [this](const EventOutcome& outcome) { table_.Event(outcome); });
+            } catch (...) {
+                error_ = std::current_exception();
+                done_ = true;
+                break;
+            }
+            if (state_.next > state_.last) {
+                table_.Finish();
+                done_ = true;
+            }
+        }
+        given_ = std::move(piece_);
+        piece_.clear();
+        if (given_.empty() && error_)
+            std::rethrow_exception(std::exchange(error_, nullptr));
+        return given_;
+    }
+
+private:
+    ScheduleStepper stepper_;
+    ScheduleState state_;
+    ListingFormat format_;
+    Separators separators_;
+    YearlyTable table_;
+    std::string piece_;
+    std::string given_;
+    bool done_ = false;
+    std::exception_ptr error_;
+};
+
+void WriteReport(const Options& options)
+{
+    LoanTerms terms;
+    ReadInput(options.inputs, terms);
+    const std::vector<ScheduleEvent> events = ReadEvents(options.events, terms);
+    const ScheduleStepper stepper = MakeStepper(options.method, terms, events);
+    const ListingFormat format = options.Listing();
+
+    if (options.output == Output::Summary) {
+        const ScheduleSummary summary = Summarize(stepper);
+        std::optional<ScheduleSummary> plain;
+        if (!events.empty())
+            plain = Summarize(MakeStepper(options.method, terms));
+        const std::string text = SummaryText(summary, plain ? &*plain : nullptr, 12 / terms.KubunKaisuu, format,
+                                             CurrentSeparators());
+        bool given = false;
+        WriteOut(options, [&]() -> std::string_view {
+            return std::exchange(given, true) ? std::string_view() : std::string_view(text);
+        });
+        return;
+    }
+    if (options.output == Output::Yearly) {
+        YearlyPieces years(stepper, format);
+        WriteOut(options, [&years] { return years.Next(); });
+        return;
+    }
+    ListingText text(stepper, RowCount(stepper), CurrentSeparators(), format);
+    const bool toFile = options.outputPath && *options.outputPath != "-";
+    WriteOut(options, [&] {
+        const std::string_view piece = text.Next();
+        // A file gets the whole listing or nothing.
+        if (toFile && piece.empty() && text.Error())
+            std::rethrow_exception(text.Error());
+        return piece;
+    });
+    // Standard output has the rows before the failure.
     if (text.Error())
         std::rethrow_exception(text.Error());
 }
@@ -278,7 +427,7 @@ int main(int argc, char** argv)
         Options options;
         if (const auto status = ParseArguments(argc, argv, options))
             return *status;
-        WriteListing(options);
+        WriteReport(options);
     } catch (const Error& error) {
         Report(WithFullStop(error.what()));
         return 1;
