@@ -461,4 +461,100 @@ TEST_F(Cli, ControlCharactersInMessagesAreShownEscaped)
     EXPECT_EQ(Run({"--payments", "1\t2"}).err, "hensai-cli: '1\\x092' は整数ではありません.\n");
 }
 
+TEST_F(Cli, EventsInEveryFormat)
+{
+    const std::vector<std::string> scenario = {"--method", "level", "--prepay", "2006/8:1000000",
+                                               "--rate-change", "2007/1:3", "--prepay", "2014/12:1"};
+    // Text: one line after its row, never taken for a row.
+    const CliResult text = Run(scenario);
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find(" 12 (2006/ 8)    93,702    18,166    75,536   1,122,201   9,103,350\n"
+                            "    * 2006/8 繰上返済 1,000,000 (期間短縮型): 返済額 93,652, 最終回 107, "
+                            "返済総額 2,122,201, 残額 8,103,350\n"
+                            " 13 (2006/ 9)    93,652"),
+              std::string::npos);
+    EXPECT_NE(text.out.find("\n    * 2007/1 金利変更 3 %: 返済額 "), std::string::npos);
+    EXPECT_TRUE(text.out.ends_with("    * 2014/12 繰上返済 1: 返済が終わっているため適用しません\n"));
+
+    // JSON Lines: rows keep their keys; events are objects of their own.
+    const CliResult json = Run(With(scenario, {"--format", "jsonl"}));
+    EXPECT_NE(json.out.find("\n{\"event\":\"prepayment\",\"after\":12,\"year\":2006,\"month\":8,\"amount\":1000000,"
+                            "\"mode\":\"shorten\",\"payment\":93652,\"last\":107,\"total\":2122201,"
+                            "\"balance\":8103350}\n{\"number\":13,"),
+              std::string::npos);
+    EXPECT_NE(json.out.find("{\"event\":\"rate_change\",\"after\":17,\"year\":2007,\"month\":1,\"rate\":\"3\","),
+              std::string::npos);
+    EXPECT_TRUE(json.out.ends_with("{\"event\":\"skipped\",\"kind\":\"prepayment\",\"after\":112,\"year\":2014,"
+                                   "\"month\":12}\n"));
+
+    // CSV: a last column tells rows and events apart.
+    const CliResult csv = Run(With(scenario, {"--format", "csv"}));
+    EXPECT_EQ(csv.out.rfind("\x89\xf1,\x94\x4e,\x8c\x8e,\x95\xd4\x8d\xcf\x8a\x7a,\x97\x98\x91\xa7\x95\xaa,"
+                            "\x8c\xb3\x8b\xe0\x95\xaa,\x95\xd4\x8d\xcf\x91\x8d\x8a\x7a,\x8e\x63\x8a\x7a,"
+                            "\x8b\xe6\x95\xaa\r\n", 0),
+              0u);
+    EXPECT_NE(csv.out.find("12,2006,8,93702,18166,75536,1122201,9103350,\x95\xd4\x8d\xcf\r\n"
+                           "12,2006,8,1000000,,1000000,2122201,8103350,\x8c\x4a\x8f\xe3\x95\xd4\x8d\xcf\r\n"),
+              std::string::npos);
+}
+
+TEST_F(Cli, SummaryAndYearlyTable)
+{
+    const CliResult plain = Run({"--method", "level", "--summary", "--format", "jsonl"});
+    EXPECT_EQ(plain.out, "{\"rows\":120,\"last_year\":2015,\"last_month\":8,\"total_paid\":11242025,"
+                         "\"interest_paid\":1242025,\"prepaid\":0,\"first_payment\":93702,\"final_payment\":93702}\n");
+    const CliResult shorten = Run({"--method", "level", "--summary", "--format", "jsonl", "--prepay", "2006/8:1000000"});
+    EXPECT_EQ(shorten.out,
+              "{\"rows\":107,\"last_year\":2014,\"last_month\":7,\"total_paid\":11019149,\"interest_paid\":1019149,"
+              "\"prepaid\":1000000,\"first_payment\":93702,\"final_payment\":93652,"
+              "\"plain\":{\"rows\":120,\"last_year\":2015,\"last_month\":8,\"total_paid\":11242025,"
+              "\"interest_paid\":1242025,\"prepaid\":0,\"first_payment\":93702,\"final_payment\":93702},"
+              "\"saved\":{\"interest\":222876,\"rows\":13,\"years\":1,\"months\":1,\"total\":222876},\"skipped\":[]}\n");
+    EXPECT_NE(Run({"--summary", "--format", "jsonl"}).out.find("\"first_payment\":null,\"final_payment\":null"),
+              std::string::npos);
+    const CliResult text = Run({"--method", "level", "--summary", "--prepay", "2006/8:1000000:reduce"});
+    EXPECT_NE(text.out.find("利息軽減額                       111,676\n"), std::string::npos);
+    EXPECT_NE(text.out.find("最後の返済額                      83,409\n"), std::string::npos);
+
+    const CliResult yearly = Run({"--method", "level", "--yearly", "--format", "jsonl", "--prepay", "2006/8:1000000"});
+    EXPECT_EQ(std::count(yearly.out.begin(), yearly.out.end(), '\n'), 10);
+    EXPECT_NE(yearly.out.find("{\"year\":2006,\"paid\":2124224,\"interest\":212716,\"principal\":911508,"
+                              "\"prepaid\":1000000,\"balance\":7791969}\n"),
+              std::string::npos);
+    const CliResult table = Run({"--method", "level", "--yearly"});
+    EXPECT_EQ(table.out.substr(0, table.out.find('\n')), "    年      返済額        利息        元金    繰上返済    年末残額");
+    EXPECT_NE(table.out.find("\n  2015     749,624       6,629     742,995           0           0\n"),
+              std::string::npos);
+
+    // To a file too, whole or not at all.
+    const fs::path file = dir_ / "years.csv";
+    EXPECT_EQ(Run({"--yearly", "--format", "csv", "-o", file.string()}).status, 0);
+    EXPECT_EQ(ReadFile(file), Run({"--yearly", "--format", "csv"}).out);
+}
+
+TEST_F(Cli, EventsAreCheckedBeforeAnyRow)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--prepay", "2030/1:5"}, 1, "hensai-cli: 繰上返済 2030/1: この年月の返済はありません.\n"},
+        {{"--prepay", "2006/8:0"}, 1, "hensai-cli: 繰上返済 2006/8 の金額 0 は 1 円以上ではありません.\n"},
+        {{"--prepay", "2006/8:abc"}, 1, "hensai-cli: 繰上返済 2006/8 の金額 'abc' は整数ではありません.\n"},
+        {{"--rate-change", "2006/8:x"}, 1, "hensai-cli: 金利変更 2006/8 の利率 'x' は浮動小数点数ではありません.\n"},
+        {{"--prepay", "2006/8"}, 2, ""},
+        {{"--rate-change", "2006:3"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CliResult result = Run(c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, "");
+        if (c.status == 1)
+            EXPECT_EQ(result.err, c.err);
+    }
+}
+
 }  // namespace
