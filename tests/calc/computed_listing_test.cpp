@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calc/computed_listing.h"
+#include "calc/events.h"
 #include "calc/errors.h"
 #include "calc/listing_text.h"
 #include "test_listing.h"
@@ -186,6 +187,44 @@ TEST_F(Stepper, TextIsThePlainListingInBothEncodings)
             bytes += piece;
         EXPECT_EQ(bytes, expected);
         EXPECT_EQ(text.Error(), nullptr);
+    }
+}
+
+TEST_F(Stepper, RowsRemadeFromCheckpointsEqualAStraightRunWithEvents)
+{
+    // Events across many checkpoints: the state they leave is in every checkpoint after them.
+    const LoanTerms terms = TermsOf(Inputs("30000", "1.5"));
+    std::vector<EventInput> inputs;
+    YearMonth date{terms.SyokaiNen, terms.SyokaiTsuki};
+    for (int row = 1; row <= 30000; ++row) {
+        if (row % 2999 == 0)
+            inputs.push_back({ScheduleEvent::Kind::RateChange, date.year, date.month, row % 2 ? "2" : "1"});
+        if (row % 4001 == 0)
+            inputs.push_back({ScheduleEvent::Kind::Prepayment, date.year, date.month, "3000",
+                              row % 2 ? PrepaymentMode::Shorten : PrepaymentMode::Reduce});
+        date = NextPaymentMonth(date.year, date.month, terms.KubunKaisuu);
+    }
+    for (const RepaymentMethod method : {RepaymentMethod::EqualPrincipal, RepaymentMethod::LevelPayment}) {
+        const ScheduleStepper stepper = MakeStepper(method, terms, ReadEvents(inputs, terms));
+        std::vector<ListingRow> straight;
+        ScheduleState state = Start(stepper);
+        RunRows(stepper, state, RowCount(stepper) + 1, [&](const ListingRow& row) { straight.push_back(row); });
+        ComputedListing listing(stepper, CurrentSeparators());
+        std::atomic<bool> stop{false};
+        listing.Compute(stop);
+        ASSERT_EQ(listing.RowsDone(), static_cast<std::int64_t>(straight.size()));
+        for (const std::int64_t first : {1, 4095, 4096, 4097, 12003, 16385, 29000}) {
+            if (first > listing.RowsDone())
+                continue;
+            const std::int64_t count = std::min<std::int64_t>(5000, listing.RowsDone() - first + 1);
+            std::int64_t index = first;
+            listing.ForEachRow(first, count, [&](const ListingRow& row) {
+                EXPECT_EQ(MakeRowLine(row, Separators{}).view(),
+                          MakeRowLine(straight[static_cast<std::size_t>(index - 1)], Separators{}).view())
+                    << "row " << index;
+                ++index;
+            });
+        }
     }
 }
 
