@@ -56,6 +56,7 @@ public:
         RunRows(stepper_, state, first, [](const ListingRow&) {});
         // The step past the last row is not taken: it may be the one that failed.
         RunRows(stepper_, state, first + count - 1, onRow);
+        CatchUpEvents(stepper_, state);
         onRow(std::visit([&](const auto& method) { return method.Row(state); }, stepper_));
     }
 

@@ -56,6 +56,12 @@ ScheduleStepper MakeStepper(RepaymentMethod method, const LoanTerms& terms, std:
     return LevelPaymentStepper(terms, std::move(events));
 }
 
+void CatchUpEvents(const ScheduleStepper& stepper, ScheduleState& state)
+{
+    if (state.next >= state.eventAt)
+        std::visit([&](const auto& method) { ApplyEvents(method, state, [](const EventOutcome&) {}); }, stepper);
+}
+
 std::int64_t RowCount(const ScheduleStepper& stepper)
 {
     return std::visit([](const auto& method) { return method.RowCount(); }, stepper);

@@ -4,6 +4,7 @@
 // computed once and any part of it recomputed later from a saved state.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -194,18 +195,27 @@ void RunRowsWhile(const ScheduleStepper& stepper, ScheduleState& state, std::int
 {
     std::visit(
         [&](const auto& method) {
-            while (state.next < end && state.next <= state.last && keepGoing()) {
-                const ListingRow row = method.Row(state);
-                onRow(row);
-                method.Advance(state, row);
-                if (state.next >= state.eventAt) [[unlikely]]
-                    ApplyEvents(method, state, onEvent);
+            for (;;) {
+                // Between events the loop is the plain schedule's own.
+                const std::int64_t stop = std::min({end, state.last + 1, state.eventAt});
+                while (state.next < stop && keepGoing()) {
+                    const ListingRow row = method.Row(state);
+                    onRow(row);
+                    method.Advance(state, row);
+                }
+                if (state.next < state.eventAt || state.next >= end || state.next > state.last)
+                    break;
+                ApplyEvents(method, state, onEvent);
             }
             if (state.next > state.last && state.nextEvent < method.Events().size())
                 ApplyEvents(method, state, onEvent);
         },
         stepper);
 }
+
+// Applies the events due before state.next that a run ending there left:
+// before a row is made from the state directly.
+void CatchUpEvents(const ScheduleStepper& stepper, ScheduleState& state);
 
 template <typename KeepGoing, typename OnRow>
 void RunRowsWhile(const ScheduleStepper& stepper, ScheduleState& state, std::int64_t end, KeepGoing&& keepGoing,

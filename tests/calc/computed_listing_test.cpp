@@ -213,10 +213,13 @@ TEST_F(Stepper, RowsRemadeFromCheckpointsEqualAStraightRunWithEvents)
         std::atomic<bool> stop{false};
         listing.Compute(stop);
         ASSERT_EQ(listing.RowsDone(), static_cast<std::int64_t>(straight.size()));
-        for (const std::int64_t first : {1, 4095, 4096, 4097, 12003, 16385, 29000}) {
+        // Ranges that end just after an event and start just after one, across checkpoints.
+        for (const auto& [first, most] : std::vector<std::pair<std::int64_t, std::int64_t>>{
+                 {1, 5000}, {4095, 5000}, {4096, 5000}, {4097, 5000}, {12003, 5000}, {16385, 5000},
+                 {29000, 5000}, {2990, 11}, {3000, 1}, {4000, 3}, {5990, 10}}) {
             if (first > listing.RowsDone())
                 continue;
-            const std::int64_t count = std::min<std::int64_t>(5000, listing.RowsDone() - first + 1);
+            const std::int64_t count = std::min<std::int64_t>(most, listing.RowsDone() - first + 1);
             std::int64_t index = first;
             listing.ForEachRow(first, count, [&](const ListingRow& row) {
                 EXPECT_EQ(MakeRowLine(row, Separators{}).view(),
