@@ -1,10 +1,22 @@
+#include <cstdio>
+#include <exception>
+
 #include "ui/application.h"
 #include "ui/form_loan.h"
 
 int main(int argc, char** argv)
 {
     hensai::Application application(argc, argv);
-    hensai::TFormLoan FormLoan;
-    FormLoan.ShowCentred();
-    return application.exec();
+    // Events' errors reach the error box in Application::notify; this is
+    // for what fails before the event loop runs.
+    try {
+        hensai::TFormLoan FormLoan;
+        FormLoan.ShowCentred();
+        return application.exec();
+    } catch (const std::exception& error) {
+        hensai::Application::ShowError(error.what());
+    } catch (...) {
+        hensai::Application::ShowError("予期しないエラー");
+    }
+    return 1;
 }

@@ -5,32 +5,9 @@
 #   clipboard_test.sh HENSAI HENSAI_CLI
 set -euo pipefail
 
-if [ -z "${DISPLAY_READY:-}" ]; then
-  exec env DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-
 hensai=$1
 hensai_cli=$2
-work=$(mktemp -d)
-export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=$work
-cleanup() {
-  kill "${app:-}" "${wm:-}" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
-"$hensai" &
-app=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name 'ローン計算' | head -1) || fail "window not found"
-xdotool windowactivate --sync "$window" 2>/dev/null || true
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.5; }
+. "$(dirname "$0")/window_session.sh" "$@"
 
 click 90 289  # 元金均等返済
 # The listing's text as copied: the lines joined by LF, no LF after the last.

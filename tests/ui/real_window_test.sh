@@ -5,35 +5,10 @@
 #   real_window_test.sh HENSAI HENSAI_CLI
 set -euo pipefail
 
-if [ -z "${DISPLAY_READY:-}" ]; then
-  exec env DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-
 hensai=$1
 hensai_cli=$2
-work=$(mktemp -d)
-export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=$work
-cleanup() {
-  kill "${app:-}" "${wm:-}" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/window_session.sh" "$@"
 
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$work/failure.png" 2>/dev/null && cp "$work/failure.png" /tmp/hensai-real-window-failure.png
-  exit 1
-}
-
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
-
-"$hensai" &
-app=$!
-
-window=$(timeout 20 xdotool search --sync --onlyvisible --name 'ローン計算' | head -1) || fail "window not found"
-xdotool windowactivate --sync "$window" 2>/dev/null || true
 # The caption stands exactly as set: eighteen ideographic spaces, then the name.
 expected_title="$(printf '\u3000%.0s' $(seq 18))ローン計算"
 [ "$(xdotool getwindowname "$window")" = "$expected_title" ] || fail "caption is '$(xdotool getwindowname "$window")'"
@@ -53,8 +28,6 @@ for _ in $(seq 25); do
 done
 [ "$outer" = 800x453 ] || fail "outer size is '$outer' (frame '$extents')"
 
-# Clicks at a point of the window's client area.
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.5; }
 
 click 90 289 # 元金均等返済
 kill -0 "$app" 2>/dev/null || fail "program died after the press"
