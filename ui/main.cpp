@@ -1,12 +1,14 @@
 #include <cstdio>
 #include <exception>
 
+#include "save/listing_file.h"
 #include "ui/application.h"
 #include "ui/form_loan.h"
 
 int main(int argc, char** argv)
 {
     hensai::Application application(argc, argv);
+    hensai::RemoveSaveFilesOnSignals();
     // Events' errors reach the error box in Application::notify; this is
     // for what fails before the event loop runs.
     try {
