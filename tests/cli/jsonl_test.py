@@ -53,6 +53,38 @@ huge = json.loads(run(CASES["amounts of 10^18 and more"] + ["--format", "jsonl"]
 if not isinstance(huge["payment"], int) or huge["payment"] < 10**18:
     failures.append(f"an amount of 10^18 or more is not a whole JSON number: {huge['payment']!r}")
 
+# With events, the summary and the yearly table: every line a JSON object with the keys scripts rely on.
+EVENTS = ["--method", "level", "--prepay", "2006/8:1000000", "--rate-change", "2007/1:3.5",
+          "--prepay", "2014/12:5:reduce"]
+EVENT_KEYS = {
+    "prepayment": ["event", "after", "year", "month", "amount", "mode", "payment", "last", "total", "balance"],
+    "rate_change": ["event", "after", "year", "month", "rate", "payment", "last"],
+    "skipped": ["event", "kind", "after", "year", "month"],
+}
+status, listing = run(EVENTS + ["--format", "jsonl"])
+kinds = []
+for obj in map(json.loads, listing.decode("utf-8").splitlines()):
+    if "event" in obj:
+        kinds.append(obj["event"])
+        if list(obj.keys()) != EVENT_KEYS[obj["event"]]:
+            failures.append(f"event keys differ: {list(obj.keys())}")
+    elif list(obj.keys()) != KEYS:
+        failures.append(f"row keys differ with events: {list(obj.keys())}")
+if status != 0 or kinds != ["prepayment", "rate_change", "skipped"]:
+    failures.append(f"events: exit {status}, {kinds}")
+summary = json.loads(run(EVENTS + ["--format", "jsonl", "--summary"])[1])
+for key in ["rows", "last_year", "last_month", "total_paid", "interest_paid", "prepaid", "first_payment",
+            "final_payment", "plain", "saved"]:
+    if key not in summary:
+        failures.append(f"summary has no {key}")
+if sorted(summary.get("saved", {})) != sorted(["interest", "rows", "years", "months", "total"]):
+    failures.append(f"saved: {summary.get('saved')}")
+years = [json.loads(line) for line in run(EVENTS + ["--format", "jsonl", "--yearly"])[1].decode().splitlines()]
+if not years or any(list(y.keys()) != ["year", "paid", "interest", "principal", "prepaid", "balance"] for y in years):
+    failures.append("yearly keys differ")
+if years and years[-1]["balance"] != 0:
+    failures.append("the last year's balance is not 0")
+
 for failure in failures:
     print("FAIL:", failure)
 sys.exit(1 if failures else 0)

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Bash completion of hensai-cli: options, and the values after an option,
+# given as the next word or after "=".
+#   completion_test.sh COMPLETION_FILE
+set -euo pipefail
+. "$1"
+
+failures=0
+expect() {  # the words completed, then the command line's words
+  local want=$1
+  shift
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _hensai_cli
+  if [ "${COMPREPLY[*]}" != "$want" ]; then
+    echo "FAIL: '${COMP_WORDS[*]}' completes to '${COMPREPLY[*]}', not '$want'" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+# bash splits "--format=c" into "--format", "=", "c".
+expect "csv" hensai-cli --format = c
+expect "text csv jsonl" hensai-cli --format =
+expect "level" hensai-cli --method = l
+expect "equal level" hensai-cli --method ""
+expect "twice-yearly" hensai-cli --interval = t
+expect "--format" hensai-cli --fo
+expect "--prepay" hensai-cli --prep
+expect "--summary" hensai-cli --su
+expect "" hensai-cli --rate ""
+[ "$failures" -eq 0 ] && echo "completion: ok"
