@@ -73,7 +73,7 @@ std::vector<ScheduleEvent> ReadEvents(const std::vector<EventInput>& inputs, con
     events.reserve(inputs.size());
     for (const EventInput& input : inputs) {
         const std::string name = EventName(input.kind, input.year, input.month);
-        ScheduleEvent event{input.kind, {input.year, input.month}, 0, 0, input.mode, {}, 0, 0, 0};
+        ScheduleEvent event{input.kind, {input.year, input.month}, 0, 0, input.mode, {}, 0, 0};
         if (input.kind == ScheduleEvent::Kind::Prepayment) {
             std::int32_t amount = 0;
             try {
@@ -93,10 +93,10 @@ std::vector<ScheduleEvent> ReadEvents(const std::vector<EventInput>& inputs, con
             }
             // As the rate box's text becomes the rates of the terms.
             event.rateText = input.text;
-            event.riritsu = Store(Div(percent, 100));
-            const double monthly = Store(Div(event.riritsu, 12));
+            const double riritsu = Store(Div(percent, 100));
+            const double monthly = Store(Div(riritsu, 12));
             event.levelRate = Store(Mul(terms.KubunTsuki, monthly));
-            event.periodRate = Store(Div(event.riritsu, terms.KubunKaisuu));
+            event.periodRate = Store(Div(riritsu, terms.KubunKaisuu));
         }
         events.push_back(std::move(event));
     }

@@ -8,14 +8,13 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 #include <variant>
 #include <vector>
 
 #include "calc/extended.h"
 #include "calc/listing.h"
 #include "calc/loan_terms.h"
-
-#include <string>
 
 namespace hensai {
 
@@ -48,7 +47,6 @@ struct ScheduleEvent {
     double amount;         // prepayment: the amount asked for
     PrepaymentMode mode;   // prepayment
     std::string rateText;  // rate change: the text given
-    double riritsu;        // rate change: the annual rate as a fraction
     double levelRate;      // rate change: r of a level schedule
     double periodRate;     // rate change: the period rate of an equal-principal schedule
 };
@@ -71,7 +69,6 @@ class StepperBase {
 public:
     // The rows of the schedule without events; events may end it sooner.
     std::int64_t RowCount() const { return rowCount_; }
-    const LoanTerms& Terms() const { return terms_; }
     const std::vector<ScheduleEvent>& Events() const { return *events_; }
     // On past `row`; the date step raises EIntOverflow when the year overflows.
     void Advance(ScheduleState& state, const ListingRow& row) const
