@@ -23,7 +23,7 @@ void ScheduleTotals::Row(const ListingRow& row)
 void ScheduleTotals::Event(const EventOutcome& outcome)
 {
     if (!outcome.applied) {
-        summary_.skipped.push_back(outcome.event);
+        summary_.skipped.push_back(*outcome.event);
         return;
     }
     if (outcome.event->kind == ScheduleEvent::Kind::Prepayment) {

@@ -20,7 +20,7 @@ struct ScheduleSummary {
     // Level payments: the payment P at the start and at the end.
     std::optional<double> firstPayment;
     std::optional<double> finalPayment;
-    std::vector<const ScheduleEvent*> skipped;  // events the schedule had ended before
+    std::vector<ScheduleEvent> skipped;  // events the schedule had ended before
 };
 
 // One calendar year of payment dates.

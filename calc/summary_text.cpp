@@ -96,7 +96,7 @@ std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* p
                     std::to_string(monthsSaved % 12) + ",\"total\":" + Difference(plain->totalPaid, summary.totalPaid) +
                     "},\"skipped\":[";
             for (std::size_t i = 0; i < summary.skipped.size(); ++i) {
-                const ScheduleEvent& event = *summary.skipped[i];
+                const ScheduleEvent& event = summary.skipped[i];
                 json += std::string(i ? "," : "") + "{\"kind\":\"" +
                         (event.kind == ScheduleEvent::Kind::Prepayment ? "prepayment" : "rate_change") +
                         "\",\"year\":" + std::to_string(event.date.year) +
@@ -124,8 +124,8 @@ std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* p
                                           : std::to_string(rowsSaved) + " 回 (" + std::to_string(monthsSaved / 12) +
                                                 " 年 " + std::to_string(monthsSaved % 12) + " か月)");
         lines.emplace_back("総返済額の差", saved(plain->totalPaid, summary.totalPaid));
-        for (const ScheduleEvent* event : summary.skipped)
-            lines.emplace_back("適用されなかった" + EventKind(*event), Date(event->date));
+        for (const ScheduleEvent& event : summary.skipped)
+            lines.emplace_back("適用されなかった" + EventKind(event), Date(event.date));
     }
 
     std::string text = csv ? "項目,値\n" : "";

@@ -148,8 +148,10 @@ TEST(Events, RateChanges)
 
 TEST(Events, TwoEventsAfterOneRowApplyInTheOrderGiven)
 {
-    const Rows run = RunAll(Stepper(RepaymentMethod::LevelPayment,
-                                   {RateChange(2010, 1, "1"), Prepay(2006, 8, "500000"), Prepay(2006, 8, "300000")}));
+    // The outcomes point into the stepper's events: it stays.
+    const ScheduleStepper stepper = Stepper(RepaymentMethod::LevelPayment, {RateChange(2010, 1, "1"),
+                                            Prepay(2006, 8, "500000"), Prepay(2006, 8, "300000")});
+    const Rows run = RunAll(stepper);
     ASSERT_EQ(run.events.size(), 3u);
     EXPECT_EQ(run.events[0].repaid, 500000);
     EXPECT_EQ(run.events[1].repaid, 300000);
@@ -168,7 +170,7 @@ TEST(Events, AnEventAfterTheShortenedEndIsSkipped)
     const ScheduleSummary summary = Summarize(Stepper(RepaymentMethod::LevelPayment,
                                                       {Prepay(2006, 8, "5000000"), Prepay(2015, 1, "1")}));
     ASSERT_EQ(summary.skipped.size(), 1u);
-    EXPECT_EQ(summary.skipped[0]->date, (YearMonth{2015, 1}));
+    EXPECT_EQ(summary.skipped[0].date, (YearMonth{2015, 1}));
     // At the last row itself, nothing is left to change.
     EXPECT_FALSE(RunAll(Stepper(RepaymentMethod::EqualPrincipal, {Prepay(2015, 8, "1")})).events[0].applied);
 }
