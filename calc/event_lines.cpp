@@ -1,6 +1,7 @@
 #include "calc/event_lines.h"
 
 #include "calc/cp932.h"
+#include "calc/events.h"
 #include "calc/records.h"
 
 namespace hensai {
@@ -8,11 +9,6 @@ namespace hensai {
 namespace {
 
 bool IsPrepayment(const EventOutcome& outcome) { return outcome.event->kind == ScheduleEvent::Kind::Prepayment; }
-
-std::string Date(const ScheduleEvent& event)
-{
-    return std::to_string(event.date.year) + "/" + std::to_string(event.date.month);
-}
 
 // Strings of JSON: quotes, backslashes and control characters escaped.
 std::string JsonString(std::string_view text)
@@ -40,7 +36,7 @@ std::string EventLine(const EventOutcome& outcome, RepaymentMethod method, const
 {
     const ScheduleEvent& event = *outcome.event;
     const auto amount = [&](double value) { return Cp932ToUtf8(FormatAmount(value, separators)); };
-    std::string line = "    * " + Date(event);
+    std::string line = "    * " + DateText(event.date);
     if (IsPrepayment(outcome))
         line += " 繰上返済 " + amount(outcome.applied ? outcome.repaid : event.amount);
     else

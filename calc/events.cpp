@@ -53,10 +53,11 @@ std::optional<std::int64_t> StepOfDate(std::int64_t y0, std::int64_t m0, bool tw
 
 }  // namespace
 
+std::string DateText(YearMonth date) { return std::to_string(date.year) + "/" + std::to_string(date.month); }
+
 std::string EventName(ScheduleEvent::Kind kind, std::int32_t year, std::int32_t month)
 {
-    return std::string(kind == ScheduleEvent::Kind::Prepayment ? "繰上返済 " : "金利変更 ") + std::to_string(year) +
-           "/" + std::to_string(month);
+    return std::string(kind == ScheduleEvent::Kind::Prepayment ? "繰上返済 " : "金利変更 ") + DateText({year, month});
 }
 
 std::optional<std::int64_t> RowOfDate(const LoanTerms& terms, std::int64_t year, std::int64_t month)

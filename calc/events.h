@@ -31,6 +31,9 @@ std::vector<ScheduleEvent> ReadEvents(const std::vector<EventInput>& inputs, con
 // year/month, if one is.
 std::optional<std::int64_t> RowOfDate(const LoanTerms& terms, std::int64_t year, std::int64_t month);
 
+// "2006/8": how events and the summary write a payment date.
+std::string DateText(YearMonth date);
+
 // "繰上返済 2006/8" or "金利変更 2028/4": how messages name an event.
 std::string EventName(ScheduleEvent::Kind kind, std::int32_t year, std::int32_t month);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "calc/cp932.h"
+#include "calc/events.h"
 #include "calc/extended.h"
 
 namespace hensai {
@@ -31,8 +32,6 @@ std::string Padded(std::string text, std::size_t width)
     return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
-std::string Date(YearMonth date) { return std::to_string(date.year) + "/" + std::to_string(date.month); }
-
 std::string Difference(double before, double after) { return PlainAmount(Store(Sub(before, after))); }
 
 using Lines = std::vector<std::pair<std::string, std::string>>;  // heading, value (UTF-8)
@@ -49,7 +48,7 @@ Lines Figures(const ScheduleSummary& summary, bool csv, const Separators& separa
         figures.emplace_back("完済年", std::to_string(summary.lastDate.year));
         figures.emplace_back("完済月", std::to_string(summary.lastDate.month));
     } else {
-        figures.emplace_back("完済", Date(summary.lastDate));
+        figures.emplace_back("完済", DateText(summary.lastDate));
     }
     figures.emplace_back("総返済額", amount(summary.totalPaid));
     figures.emplace_back("利息総額", amount(summary.interestPaid));
@@ -125,7 +124,7 @@ std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* p
                                                 " 年 " + std::to_string(monthsSaved % 12) + " か月)");
         lines.emplace_back("総返済額の差", saved(plain->totalPaid, summary.totalPaid));
         for (const ScheduleEvent& event : summary.skipped)
-            lines.emplace_back("適用されなかった" + EventKind(event), Date(event.date));
+            lines.emplace_back("適用されなかった" + EventKind(event), DateText(event.date));
     }
 
     std::string text = csv ? "項目,値\n" : "";

@@ -30,11 +30,8 @@ template <typename OnLine>
 void ForEachSelectedLine(const ListingSelection& selection, OnLine&& onLine)
 {
     std::int64_t index = selection.start.line;
-    const auto each = [&](std::string_view line) { onLine(index++, line); };
-    if (selection.listing)
-        selection.listing->ForEachLine(selection.start.line, LineCount(selection), each);
-    else if (selection.start.line == 0)
-        each(MakeHeaderLine());
+    ForEachListingLine(selection.listing.get(), selection.start.line, LineCount(selection),
+                       [&](std::string_view line) { onLine(index++, line); });
 }
 
 // The part of a line the selection takes: all of it but at either end.

@@ -42,6 +42,17 @@ struct ListingSelection {
     ListingPosition end;
 };
 
+// Hands lines first .. first + count - 1 of a listing to onLine(bytes), as
+// code page 932; no listing is the header line alone, as at start.
+template <typename OnLine>
+void ForEachListingLine(const ComputedListing* listing, std::int64_t first, std::int64_t count, OnLine&& onLine)
+{
+    if (listing != nullptr)
+        listing->ForEachLine(first, count, onLine);
+    else if (first == 0 && count > 0)
+        onLine(MakeHeaderLine());
+}
+
 // A line of the listing, given as code page 932 bytes, as the view shows it.
 QString ListingLineText(std::string_view cp932);
 

@@ -74,7 +74,7 @@ QStringList ListingView::Lines(std::int64_t first, std::int64_t count) const
     if (first < 0 || count <= 0)
         return lines;
     lines.reserve(static_cast<qsizetype>(count));
-    ForEachLine(first, count, [&](std::string_view line) { lines << ListingLineText(line); });
+    ForEachListingLine(listing_.get(), first, count, [&](std::string_view line) { lines << ListingLineText(line); });
     return lines;
 }
 

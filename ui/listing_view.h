@@ -76,16 +76,6 @@ private:
         qreal height;
     };
 
-    // Hands the code page 932 bytes of lines among those shown to onLine.
-    template <typename OnLine>
-    void ForEachLine(std::int64_t first, std::int64_t count, OnLine&& onLine) const
-    {
-        if (listing_)
-            listing_->ForEachLine(first, count, onLine);
-        else if (first == 0 && count > 0)
-            onLine(MakeHeaderLine());
-    }
-
     qreal WrapWidth() const;
     std::unique_ptr<QTextLayout> LayOut(const QString& text) const;
     // The lines on screen from the first visible one down.
