@@ -3,22 +3,29 @@
 // again on demand, so a listing of any length takes little memory.
 //
 // One thread runs Compute; any other may read the rows done so far while it
-// runs. Rows are published in whole chunks, each after its checkpoint.
+// runs. Rows are published in whole chunks, each after its checkpoint; the
+// lines of events, few and short, are kept as text.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "calc/line_source.h"
 #include "calc/listing.h"
 #include "calc/listing_text.h"
 #include "calc/schedule.h"
+#include "calc/summary.h"
 
 namespace hensai {
 
-class ComputedListing {
+class ComputedListing : public LineSource {
 public:
     enum class Outcome { Running, Completed, Stopped, Failed };
 
@@ -33,7 +40,8 @@ public:
 
     std::int64_t RowCount() const { return rowCount_; }
     std::int64_t RowsDone() const { return rowsDone_.load(std::memory_order_acquire); }
-    std::int64_t LineCount() const { return RowsDone() + 1; }  // the header and the rows done
+    // The header, the rows done and the events after them.
+    std::int64_t LineCount() const override;
     Outcome GetOutcome() const { return outcome_.load(std::memory_order_acquire); }
     bool Finished() const { return GetOutcome() != Outcome::Running; }
     // The error that ended a failed run.
@@ -41,37 +49,31 @@ public:
     // The balance after the last row done, once finished.
     double FinalBalance() const { return finalBalance_; }
 
+    // What the rows done come to: for a running or stopped schedule, the
+    // figures so far.
+    ScheduleSummary SummarySoFar() const;
+
+    const ScheduleStepper& Stepper() const { return stepper_; }
+    const Separators& LineSeparators() const { return separators_; }
+    // The state before row `row` (1 up to one past the rows done), from the
+    // nearest checkpoint: the balance, the total and what is in force.
+    ScheduleState StateBefore(std::int64_t row) const;
+
     // The bytes of the header and the rows done, made afresh from the start.
     ListingText Text(ListingFormat format) const { return ListingText(stepper_, RowsDone(), separators_, format); }
 
     // Hands rows first .. first + count - 1 (numbered from 1, all among
-    // those done) to onRow(const ListingRow&), recomputed from the nearest
-    // checkpoint before them.
-    template <typename OnRow>
-    void ForEachRow(std::int64_t first, std::int64_t count, OnRow&& onRow) const
-    {
-        if (count <= 0)
-            return;
-        ScheduleState state = checkpoints_[(first - 1) / kCheckpointInterval];
-        RunRows(stepper_, state, first, [](const ListingRow&) {});
-        // The step past the last row is not taken: it may be the one that failed.
-        RunRows(stepper_, state, first + count - 1, onRow);
-        CatchUpEvents(stepper_, state);
-        onRow(std::visit([&](const auto& method) { return method.Row(state); }, stepper_));
-    }
+    // those done) to onRow, recomputed from the nearest checkpoint before them.
+    void ForEachRow(std::int64_t first, std::int64_t count, const std::function<void(const ListingRow&)>& onRow) const;
 
-    // Hands lines first .. first + count - 1 (0 is the header) to
-    // onLine(std::string_view), as code page 932 bytes.
-    template <typename OnLine>
-    void ForEachLine(std::int64_t first, std::int64_t count, OnLine&& onLine) const
-    {
-        if (count > 0 && first == 0) {
-            onLine(MakeHeaderLine());
-            ++first;
-            --count;
-        }
-        ForEachRow(first, count, [&](const ListingRow& row) { onLine(MakeRowLine(row, separators_).view()); });
-    }
+    // Hands rows first .. last and the events after each of them to onRow
+    // and onEvent: what a year of the yearly table is made of.
+    void ForEachRowAndEvent(std::int64_t first, std::int64_t last,
+                            const std::function<void(const ListingRow&)>& onRow,
+                            const std::function<void(const EventOutcome&)>& onEvent) const;
+
+    void ForEachLine(std::int64_t first, std::int64_t count, const LineSink& onLine) const override;
+    std::int64_t ShortestLine() const override;
 
 private:
     ScheduleStepper stepper_;
@@ -83,6 +85,23 @@ private:
     std::atomic<Outcome> outcome_{Outcome::Running};
     std::exception_ptr error_;
     double finalBalance_;
+
+    // An event's line and the number of rows before it.
+    struct PlacedEvent {
+        std::int64_t afterRows;
+        std::string line;
+    };
+    // Room for every event is made at the start: readers index it while
+    // Compute appends.
+    std::vector<PlacedEvent> events_;
+    std::atomic<std::size_t> eventsDone_{0};
+    // The events whose lines are among the rows done, and their number.
+    std::size_t EventsShown(std::int64_t rowsDone) const;
+    // Line `line` (1 or more) is event `event`, or else the row returned.
+    std::int64_t PlaceOf(std::int64_t line, std::size_t shown, std::size_t& event) const;
+
+    mutable std::mutex summaryLock_;
+    ScheduleSummary summary_;
 };
 
 }  // namespace hensai

@@ -68,6 +68,27 @@ std::optional<std::int64_t> RowOfDate(const LoanTerms& terms, std::int64_t year,
     return *step + 1;
 }
 
+std::optional<std::int64_t> FirstRowOfYear(const LoanTerms& terms, std::int64_t year)
+{
+    const std::int64_t y0 = terms.SyokaiNen;
+    const std::int64_t m0 = terms.SyokaiTsuki;
+    const bool twiceYearly = terms.KubunKaisuu == 2;
+    if (year == y0)
+        return 1;
+    // After the first year a row falls in 1 to 12, or while twice-yearly
+    // months above 12 come down by six a year, in m0 less six a year.
+    std::optional<std::int64_t> first;
+    const auto consider = [&](std::int64_t month) {
+        if (const auto step = StepOfDate(y0, m0, twiceYearly, year, month); step && (!first || *step + 1 < *first))
+            first = *step + 1;
+    };
+    for (std::int64_t month = 1; month <= 12; ++month)
+        consider(month);
+    if (twiceYearly && year > y0 && year - y0 < (1LL << 40))
+        consider(m0 - 6 * (year - y0));
+    return first;
+}
+
 std::vector<ScheduleEvent> ReadEvents(const std::vector<EventInput>& inputs, const LoanTerms& terms)
 {
     std::vector<ScheduleEvent> events;

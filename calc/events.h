@@ -31,6 +31,10 @@ std::vector<ScheduleEvent> ReadEvents(const std::vector<EventInput>& inputs, con
 // year/month, if one is.
 std::optional<std::int64_t> RowOfDate(const LoanTerms& terms, std::int64_t year, std::int64_t month);
 
+// The first row (from 1, not bounded by the row count) whose payment date
+// falls in `year`, if one does; the years of the rows run without a gap.
+std::optional<std::int64_t> FirstRowOfYear(const LoanTerms& terms, std::int64_t year);
+
 // "2006/8": how events and the summary write a payment date.
 std::string DateText(YearMonth date);
 

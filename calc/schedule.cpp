@@ -67,6 +67,11 @@ std::int64_t RowCount(const ScheduleStepper& stepper)
     return std::visit([](const auto& method) { return method.RowCount(); }, stepper);
 }
 
+const LoanTerms& TermsOf(const ScheduleStepper& stepper)
+{
+    return std::visit([](const auto& method) -> const LoanTerms& { return method.Terms(); }, stepper);
+}
+
 ScheduleState Start(const ScheduleStepper& stepper)
 {
     return std::visit([](const auto& method) { return method.Start(); }, stepper);

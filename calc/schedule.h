@@ -70,6 +70,7 @@ public:
     // The rows of the schedule without events; events may end it sooner.
     std::int64_t RowCount() const { return rowCount_; }
     const std::vector<ScheduleEvent>& Events() const { return *events_; }
+    const LoanTerms& Terms() const { return terms_; }
     // On past `row`; the date step raises EIntOverflow when the year overflows.
     void Advance(ScheduleState& state, const ListingRow& row) const
     {
@@ -157,6 +158,7 @@ using ScheduleStepper = std::variant<EqualPrincipalStepper, LevelPaymentStepper>
 ScheduleStepper MakeStepper(RepaymentMethod method, const LoanTerms& terms, std::vector<ScheduleEvent> events = {});
 
 std::int64_t RowCount(const ScheduleStepper& stepper);
+const LoanTerms& TermsOf(const ScheduleStepper& stepper);
 ScheduleState Start(const ScheduleStepper& stepper);
 
 // A prepayment's first steps, for both schedules: repays the amount, or the

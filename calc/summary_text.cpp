@@ -148,9 +148,9 @@ std::string YearlyHeader(ListingFormat format)
     case ListingFormat::JsonLines:
         return {};
     case ListingFormat::Csv:
-        return Encoded("年,返済額,利息,元金,繰上返済,年末残額\n", format);
+        return Encoded("年,返済額,利息,元金,繰上返済,年末残高\n", format);
     default:
-        return Encoded("    年      返済額        利息        元金    繰上返済    年末残額\n", format);
+        return Encoded("    年      返済額        利息        元金    繰上返済    年末残高\n", format);
     }
 }
 

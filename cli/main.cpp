@@ -19,6 +19,7 @@
 #include "calc/parse.h"
 #include "calc/summary.h"
 #include "calc/summary_text.h"
+#include "calc/yearly_text.h"
 #include "calc/listing_text.h"
 #include "calc/loan_terms.h"
 #include "calc/schedule.h"
@@ -327,56 +328,6 @@ void WriteOut(const Options& options, const ListingBytes& next)
         WriteAll(STDOUT_FILENO, piece);
 }
 
-// The yearly table a piece at a time, so that any length takes little memory.
-class YearlyPieces {
-public:
-    YearlyPieces(const ScheduleStepper& stepper, ListingFormat format)
-        : stepper_(stepper), state_(Start(stepper)), format_(format), separators_(CurrentSeparators()),
-          table_([this](const YearRecord& year) { piece_ += YearlyLine(year, format_, separators_); })
-    {
-        piece_ = YearlyHeader(format_);
-    }
-
-    // Empty at the end; raises the schedule's error once the years before it are given.
-    std::string_view Next()
-    {
-        if (error_)
-            std::rethrow_exception(std::exchange(error_, nullptr));
-        while (piece_.empty() && !done_) {
-            try {
-                RunRowsWhile(
-                    stepper_, state_, RowCount(stepper_) + 1, [this] { return piece_.size() < (1 << 16); },
-                    [this](const ListingRow& row) { table_.Row(row); },
-                    [this](const EventOutcome& outcome) { table_.Event(outcome); });
-            } catch (...) {
-                error_ = std::current_exception();
-                done_ = true;
-                break;
-            }
-            if (state_.next > state_.last) {
-                table_.Finish();
-                done_ = true;
-            }
-        }
-        given_ = std::move(piece_);
-        piece_.clear();
-        if (given_.empty() && error_)
-            std::rethrow_exception(std::exchange(error_, nullptr));
-        return given_;
-    }
-
-private:
-    ScheduleStepper stepper_;
-    ScheduleState state_;
-    ListingFormat format_;
-    Separators separators_;
-    YearlyTable table_;
-    std::string piece_;
-    std::string given_;
-    bool done_ = false;
-    std::exception_ptr error_;
-};
-
 void WriteReport(const Options& options)
 {
     LoanTerms terms;
@@ -399,7 +350,7 @@ void WriteReport(const Options& options)
         return;
     }
     if (options.output == Output::Yearly) {
-        YearlyPieces years(stepper, format);
+        YearlyText years(stepper, format, CurrentSeparators());
         WriteOut(options, [&years] { return years.Next(); });
         return;
     }

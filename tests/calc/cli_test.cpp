@@ -522,7 +522,7 @@ TEST_F(Cli, SummaryAndYearlyTable)
                               "\"prepaid\":1000000,\"balance\":7791969}\n"),
               std::string::npos);
     const CliResult table = Run({"--method", "level", "--yearly"});
-    EXPECT_EQ(table.out.substr(0, table.out.find('\n')), "    年      返済額        利息        元金    繰上返済    年末残額");
+    EXPECT_EQ(table.out.substr(0, table.out.find('\n')), "    年      返済額        利息        元金    繰上返済    年末残高");
     EXPECT_NE(table.out.find("\n  2015     749,624       6,629     742,995           0           0\n"),
               std::string::npos);
 

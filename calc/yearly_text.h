@@ -1,0 +1,42 @@
+// The bytes of a yearly table, made a piece at a time by running the
+// schedule once, so that a table of any length is written in bounded memory.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "calc/listing.h"
+#include "calc/listing_text.h"
+#include "calc/schedule.h"
+#include "calc/summary.h"
+
+namespace hensai {
+
+class YearlyText {
+public:
+    YearlyText(const ScheduleStepper& stepper, ListingFormat format, const Separators& separators);
+    // The table's lines are collected by a callback that refers to this.
+    YearlyText(const YearlyText&) = delete;
+    YearlyText& operator=(const YearlyText&) = delete;
+
+    // The next piece of whole lines, the heading first; empty at the end.
+    // Raises the schedule's error once the years before it are given.
+    std::string_view Next();
+
+    std::int64_t RowsMade() const { return state_.next - 1; }
+
+private:
+    ScheduleStepper stepper_;
+    ScheduleState state_;
+    ListingFormat format_;
+    Separators separators_;
+    YearlyTable table_;
+    std::string piece_;
+    std::string given_;
+    bool done_ = false;
+    std::exception_ptr error_;
+};
+
+}  // namespace hensai
