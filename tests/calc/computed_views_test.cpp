@@ -3,6 +3,7 @@
 // samples, each against the same thing made in one straight run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <string>
@@ -159,25 +160,34 @@ TEST_F(ComputedViews, YearlyLinesAreTheYearlyTable)
 
 TEST_F(ComputedViews, AStoppedListingShowsOnlyTheYearsItHasEnded)
 {
-    const ScheduleStepper stepper = StepperOf(Scenarios()[6]);
-    YearlyText text(stepper, ListingFormat::TextCp932, CurrentSeparators());
-    const std::vector<std::string> table = SplitLines(Joined(text), "\r\n");
-    // Stopped after the first chunk of rows: 4,096 monthly rows from 2005/9.
+    Scenario scenario = Scenarios()[6];
+    scenario.loan.Kaisuu = "100000000";
+    scenario.method = RepaymentMethod::EqualPrincipal;
+    const ScheduleStepper stepper = StepperOf(scenario);
+    // Stopped once the first rows are done, long before the last.
     auto listing = std::make_shared<ComputedListing>(stepper, CurrentSeparators());
     std::atomic<bool> stop{false};
-    std::thread([&] {
-        while (listing->RowsDone() == 0 && !listing->Finished())
+    std::thread stopper([&] {
+        while (listing->RowsDone() == 0)
             std::this_thread::yield();
         stop = true;
-    }).detach();
+    });
     listing->Compute(stop);
+    stopper.join();
+    ASSERT_EQ(listing->GetOutcome(), ComputedListing::Outcome::Stopped);
     const std::int64_t rows = listing->RowsDone();
-    ASSERT_LT(rows, 20000);
     const YearlyLines years(listing);
     // A year has ended once January's row is done (the first year began in September).
     EXPECT_EQ(years.LineCount(), 1 + (rows + 7) / 12);
+
     const std::vector<std::string> shown = AllLines(years);
-    EXPECT_EQ(shown, std::vector<std::string>(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(shown.size())));
+    YearlyText text(stepper, ListingFormat::TextCp932, CurrentSeparators());
+    std::string table;
+    while (std::count(table.begin(), table.end(), '\n') < static_cast<std::ptrdiff_t>(shown.size()))
+        table += text.Next();
+    std::vector<std::string> expected = SplitLines(table, "\r\n");
+    expected.resize(shown.size());
+    EXPECT_EQ(shown, expected);
 }
 
 TEST_F(ComputedViews, BalanceSamplesAreTheRowsBalances)
