@@ -12,6 +12,14 @@ bool IsLevel(const ScheduleStepper& stepper) { return std::holds_alternative<Lev
 
 }  // namespace
 
+ScheduleSavings SavingsOf(const ScheduleSummary& summary, const ScheduleSummary& plain, std::int32_t monthsPerRow)
+{
+    const std::int64_t rows = plain.rows - summary.rows;
+    const std::int64_t months = rows * monthsPerRow;
+    return {Store(Sub(plain.interestPaid, summary.interestPaid)), rows, months / 12, months % 12,
+            Store(Sub(plain.totalPaid, summary.totalPaid))};
+}
+
 void ScheduleTotals::Row(const ListingRow& row)
 {
     ++summary_.rows;

@@ -23,6 +23,18 @@ struct ScheduleSummary {
     std::vector<ScheduleEvent> skipped;  // events the schedule had ended before
 };
 
+// What the events save against the plain schedule of the same terms.
+struct ScheduleSavings {
+    double interest;
+    std::int64_t rows;
+    std::int64_t years;  // the rows as years and months
+    std::int64_t months;
+    double total;
+};
+
+// Months per row: 1 monthly, 6 twice a year.
+ScheduleSavings SavingsOf(const ScheduleSummary& summary, const ScheduleSummary& plain, std::int32_t monthsPerRow);
+
 // One calendar year of payment dates.
 struct YearRecord {
     std::int32_t year;

@@ -32,8 +32,6 @@ std::string Padded(std::string text, std::size_t width)
     return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
-std::string Difference(double before, double after) { return PlainAmount(Store(Sub(before, after))); }
-
 using Lines = std::vector<std::pair<std::string, std::string>>;  // heading, value (UTF-8)
 
 // The figures of one schedule: in the text amounts as the listing shows
@@ -84,15 +82,14 @@ std::string EventKind(const ScheduleEvent& event)
 std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* plain, std::int32_t monthsPerRow,
                         ListingFormat format, const Separators& separators)
 {
-    const std::int64_t rowsSaved = plain ? plain->rows - summary.rows : 0;
-    const std::int64_t monthsSaved = rowsSaved * monthsPerRow;
+    const ScheduleSavings saved = plain ? SavingsOf(summary, *plain, monthsPerRow) : ScheduleSavings{};
     if (format == ListingFormat::JsonLines) {
         std::string json = "{" + JsonFigures(summary);
         if (plain) {
             json += ",\"plain\":{" + JsonFigures(*plain) + "},\"saved\":{\"interest\":" +
-                    Difference(plain->interestPaid, summary.interestPaid) + ",\"rows\":" + std::to_string(rowsSaved) +
-                    ",\"years\":" + std::to_string(monthsSaved / 12) + ",\"months\":" +
-                    std::to_string(monthsSaved % 12) + ",\"total\":" + Difference(plain->totalPaid, summary.totalPaid) +
+                    PlainAmount(saved.interest) + ",\"rows\":" + std::to_string(saved.rows) +
+                    ",\"years\":" + std::to_string(saved.years) + ",\"months\":" +
+                    std::to_string(saved.months) + ",\"total\":" + PlainAmount(saved.total) +
                     "},\"skipped\":[";
             for (std::size_t i = 0; i < summary.skipped.size(); ++i) {
                 const ScheduleEvent& event = summary.skipped[i];
@@ -114,15 +111,14 @@ std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* p
             lines.emplace_back("繰上返済・金利変更なしの場合:", "");
         for (const auto& [name, value] : Figures(*plain, csv, separators))
             lines.emplace_back(prefix + name, value);
-        const auto saved = [&](double before, double after) {
-            const double difference = Store(Sub(before, after));
+        const auto amount = [&](double difference) {
             return csv ? PlainAmount(difference) : Cp932ToUtf8(FormatAmount(difference, separators));
         };
-        lines.emplace_back("利息軽減額", saved(plain->interestPaid, summary.interestPaid));
-        lines.emplace_back("短縮期間", csv ? std::to_string(rowsSaved)
-                                          : std::to_string(rowsSaved) + " 回 (" + std::to_string(monthsSaved / 12) +
-                                                " 年 " + std::to_string(monthsSaved % 12) + " か月)");
-        lines.emplace_back("総返済額の差", saved(plain->totalPaid, summary.totalPaid));
+        lines.emplace_back("利息軽減額", amount(saved.interest));
+        lines.emplace_back("短縮期間", csv ? std::to_string(saved.rows)
+                                          : std::to_string(saved.rows) + " 回 (" + std::to_string(saved.years) +
+                                                " 年 " + std::to_string(saved.months) + " か月)");
+        lines.emplace_back("総返済額の差", amount(saved.total));
         for (const ScheduleEvent& event : summary.skipped)
             lines.emplace_back("適用されなかった" + EventKind(event), DateText(event.date));
     }

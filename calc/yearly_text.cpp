@@ -6,8 +6,9 @@
 
 namespace hensai {
 
-YearlyText::YearlyText(const ScheduleStepper& stepper, ListingFormat format, const Separators& separators)
-    : stepper_(stepper), state_(Start(stepper)), format_(format), separators_(separators),
+YearlyText::YearlyText(const ScheduleStepper& stepper, std::int64_t rows, ListingFormat format,
+                       const Separators& separators)
+    : stepper_(stepper), state_(Start(stepper)), end_(rows + 1), format_(format), separators_(separators),
       table_([this](const YearRecord& year) { piece_ += YearlyLine(year, format_, separators_); })
 {
     piece_ = YearlyHeader(format_);
@@ -20,7 +21,7 @@ std::string_view YearlyText::Next()
     while (piece_.empty() && !done_) {
         try {
             RunRowsWhile(
-                stepper_, state_, RowCount(stepper_) + 1, [this] { return piece_.size() < (1 << 16); },
+                stepper_, state_, end_, [this] { return piece_.size() < (1 << 16); },
                 [this](const ListingRow& row) { table_.Row(row); },
                 [this](const EventOutcome& outcome) { table_.Event(outcome); });
         } catch (...) {
@@ -30,6 +31,8 @@ std::string_view YearlyText::Next()
         }
         if (state_.next > state_.last) {
             table_.Finish();
+            done_ = true;
+        } else if (state_.next >= end_) {
             done_ = true;
         }
     }

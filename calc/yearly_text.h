@@ -16,7 +16,9 @@ namespace hensai {
 
 class YearlyText {
 public:
-    YearlyText(const ScheduleStepper& stepper, ListingFormat format, const Separators& separators);
+    // The years of rows 1 up to `rows`: the last year only when the schedule
+    // ends among them, as a year is whole only then.
+    YearlyText(const ScheduleStepper& stepper, std::int64_t rows, ListingFormat format, const Separators& separators);
     // The table's lines are collected by a callback that refers to this.
     YearlyText(const YearlyText&) = delete;
     YearlyText& operator=(const YearlyText&) = delete;
@@ -30,6 +32,7 @@ public:
 private:
     ScheduleStepper stepper_;
     ScheduleState state_;
+    std::int64_t end_;
     ListingFormat format_;
     Separators separators_;
     YearlyTable table_;

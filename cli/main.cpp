@@ -350,7 +350,7 @@ void WriteReport(const Options& options)
         return;
     }
     if (options.output == Output::Yearly) {
-        YearlyText years(stepper, format, CurrentSeparators());
+        YearlyText years(stepper, RowCount(stepper), format, CurrentSeparators());
         WriteOut(options, [&years] { return years.Next(); });
         return;
     }

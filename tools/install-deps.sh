@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ make cmake ninja-build
   libgtest-dev libbenchmark-dev
-  qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fonts-ipafont-mincho
+  qt6-base-dev qt6-svg-dev qt6-translations-l10n fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth xdotool xclip xsel x11-utils imagemagick openbox
   clang libclang-rt-14-dev
   librsvg2-bin desktop-file-utils appstream man-db dpkg-dev lintian

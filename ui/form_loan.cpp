@@ -41,8 +41,6 @@ QIcon WindowIcon()
     return icon;
 }
 
-QFont Mincho(int pixels) { return PixelFont(QStringLiteral("ＭＳ 明朝"), pixels); }
-
 // The window with its frame.
 constexpr QSize kOuterSize(800, 453);
 // How long to wait for the window manager to tell the frame.
@@ -52,18 +50,6 @@ constexpr int kFrameWaitMs = 2000;
 constexpr std::chrono::milliseconds kQuickPress{20};
 // How often a press being worked out is shown as it grows.
 constexpr int kRefreshMs = 30;
-
-// Far more than any number needs, blanks included; a paste of megabytes
-// would hold the box for minutes.
-constexpr int kEditMaxLength = 1 << 20;
-
-void MakeRaisedPanel(QFrame* panel)
-{
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    panel->setLineWidth(1);
-    panel->setBackgroundRole(QPalette::Button);
-    panel->setAutoFillBackground(true);
-}
 
 }  // namespace
 
@@ -95,6 +81,7 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(SaveFilters(
     listingColumn->addWidget(MemoHensai);
     listingColumn->addWidget(Progress);
     layout->addLayout(listingColumn);
+    Results = new ResultViews(MemoHensai, listingColumn, this);
 
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setInterval(kRefreshMs);
@@ -153,6 +140,7 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(SaveFilters(
     EditSyokaiHi = MakeEdit(PanelSyokai, 138, 6, 24, defaults.SyokaiHi, QStringLiteral("初回返済 日"));
 
     ButtonHozon = MakeButton(QStringLiteral("保存"), 39, 326, 0, false, &TFormLoan::ButtonHozonClick);
+    MakeEventsButton();
 
     QWidget* const tabOrder[] = {EditGankin,          EditKariireNen,     EditKariireTsuki, EditKariireHi,
                                  EditRiritsu,         RadioGroupKubunItems->button(0),
@@ -173,50 +161,6 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(SaveFilters(
     connect(fitFrame_, &QTimer::timeout, this, &TFormLoan::FitOuterSize);
     EditGankin->setFocus();
     EditGankin->selectAll();
-}
-
-QFrame* TFormLoan::MakeCaptionPanel(int top, int height, const QString& caption)
-{
-    auto* panel = new QFrame(PanelSousaban);
-    MakeRaisedPanel(panel);
-    panel->setGeometry(1, top, 183, height);
-    panel->setFont(Mincho(11));
-    // The whole panel: the caption's grid starts at its left edge.
-    auto* label = new CaptionLabel(caption, panel);
-    label->setGeometry(panel->rect());
-    return panel;
-}
-
-QLineEdit* TFormLoan::MakeEdit(QFrame* panel, int left, int top, int width, const std::string& text,
-                               const QString& accessibleName)
-{
-    auto* edit = new QLineEdit(QString::fromStdString(text), panel);
-    edit->setGeometry(left, top, width, 21);
-    // Fully hinted, IPA Mincho's comma keeps its tail at this size: with the
-    // default hinting "2.375" reads as "2,375".
-    QFont font = Mincho(13);
-    font.setHintingPreference(QFont::PreferFullHinting);
-    edit->setFont(font);
-    // The caption's words around the box, with its unit or part, for screen readers.
-    edit->setAccessibleName(accessibleName);
-    edit->setMaxLength(kEditMaxLength);
-    return edit;
-}
-
-QPushButton* TFormLoan::MakeButton(const QString& caption, int left, int top, int tag, bool enabled,
-                                   void (TFormLoan::*handler)(QObject*))
-{
-    auto* button = new QPushButton(caption, PanelSousaban);
-    button->setGeometry(left, top, 100, 30);
-    button->setFont(Mincho(13));
-    button->setAccessibleName(caption);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    button->setEnabled(enabled);
-    button->setProperty("Tag", tag);
-    connect(button, &QPushButton::clicked, this,
-            [this, button, handler] { Application::RunHandler([&] { (this->*handler)(button); }); });
-    return button;
 }
 
 void TFormLoan::ShowCentred()
@@ -277,7 +221,8 @@ void TFormLoan::StartListing(RepaymentMethod method)
 {
     // What the schedule works out before its first row may fail: the listing
     // is then left as it was.
-    const ScheduleStepper stepper = MakeStepper(method, LoanTerms);
+    const std::vector<ScheduleEvent> events = ReadEvents(DialogKuriageKinri->Events(), LoanTerms);
+    const ScheduleStepper stepper = MakeStepper(method, LoanTerms, events);
 
     computation_ = std::make_unique<ListingComputation>(stepper, CurrentSeparators());
     connect(computation_.get(), &ListingComputation::finished, this,
@@ -287,6 +232,7 @@ void TFormLoan::StartListing(RepaymentMethod method)
     hozonBeforePress_ = ButtonHozon->isEnabled();
     ButtonHozon->setEnabled(false);
     MemoHensai->SetListing(computation_->Listing());
+    Results->Start(method, LoanTerms, events, computation_->Listing());
     Progress->Start(computation_->Listing()->RowCount());
     stopShortcut_->setEnabled(true);
 
@@ -311,6 +257,7 @@ void TFormLoan::StopPress()
     if (!running_)
         return;
     computation_->Stop();
+    Results->Stop();
     FinishListing();
 }
 
@@ -323,6 +270,7 @@ void TFormLoan::FinishListing()
     Progress->Finish();
     stopShortcut_->setEnabled(false);
     MemoHensai->Refresh();
+    Results->Refresh();
 
     const auto& listing = *computation_->Listing();
     if (pressMethod_ == RepaymentMethod::EqualPrincipal)
@@ -341,13 +289,16 @@ void TFormLoan::ButtonHozonClick(QObject*)
     SaveFileName = SaveDialog->selectedFiles().first();
     SaveFilter = SaveDialog->selectedNameFilter();
     ListingSave save(QFile::encodeName(SaveFileName).toStdString(), MemoHensai->Listing(),
-                     SaveFormatFor(SaveFileName, SaveFilter));
+                     SaveFormatFor(SaveFileName, SaveFilter),
+                     SaveFilter == YearlyCsvFilter() ? ListingSave::Content::YearlyTable : ListingSave::Content::Listing);
     activeSave_ = &save;
     const auto clear = qScopeGuard([this] { activeSave_ = nullptr; });
     save.Run(this);
 }
 
-void TFormLoan::ReadInput()
+void TFormLoan::ReadInput() { hensai::ReadInput(Inputs(), LoanTerms); }
+
+LoanInputs TFormLoan::Inputs() const
 {
     LoanInputs inputs;
     inputs.Gankin = EditGankin->text().toStdString();
@@ -360,7 +311,7 @@ void TFormLoan::ReadInput()
     inputs.SyokaiTsuki = EditSyokaiTsuki->text().toStdString();
     inputs.SyokaiHi = EditSyokaiHi->text().toStdString();
     inputs.Kubun = RadioGroupKubunItems->checkedId() == 1 ? RepaymentInterval::TwiceYearly : RepaymentInterval::Monthly;
-    hensai::ReadInput(inputs, LoanTerms);
+    return inputs;
 }
 
 void TFormLoan::MakeGanriKintou() { StartListing(RepaymentMethod::LevelPayment); }

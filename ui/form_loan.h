@@ -18,12 +18,17 @@
 
 #include "calc/loan_terms.h"
 #include "calc/schedule.h"
+#include "ui/events_dialog.h"
 #include "ui/listing_computation.h"
 #include "ui/listing_save.h"
 #include "ui/listing_view.h"
 #include "ui/progress_strip.h"
+#include "ui/result_views.h"
 
 namespace hensai {
+
+// The raised bevel of the window's panels.
+void MakeRaisedPanel(QFrame* panel);
 
 class TFormLoan : public QWidget {
     Q_OBJECT
@@ -70,10 +75,20 @@ public:
     void ButtonHozonClick(QObject* Sender);
 
     void ReadInput();
+    // The texts of the input boxes and the selected interval, as ReadInput reads them.
+    LoanInputs Inputs() const;
     void MakeGanriKintou();
     void MakeGankinKintou();
 
     hensai::LoanTerms LoanTerms{};
+
+    // 繰上返済・金利変更: the events the next press works out, kept in the
+    // dialog the button opens.
+    QPushButton* ButtonKuriageKinri;
+    EventsDialog* DialogKuriageKinri;
+    void ButtonKuriageKinriClick(QObject* Sender);
+    // The summary, the yearly table and the chart, shown after the first press.
+    ResultViews* Results;
 
     // The progress of a long press, and the way to stop it.
     ProgressStrip* Progress;
@@ -111,6 +126,7 @@ private:
                         const QString& accessibleName);
     QPushButton* MakeButton(const QString& caption, int left, int top, int tag, bool enabled,
                             void (TFormLoan::*handler)(QObject*));
+    void MakeEventsButton();
 };
 
 }  // namespace hensai

@@ -12,8 +12,11 @@ namespace hensai {
 
 namespace {
 
-// The shortest line: a row's fixed fields, and its LF in a copy.
-constexpr std::int64_t kShortestCopiedLine = 67 + 1;
+// The shortest line a copy may hold, its LF included.
+std::int64_t ShortestCopiedLine(const ListingSelection& selection)
+{
+    return (selection.listing ? selection.listing->ShortestLine() : 67) + 1;
+}
 
 bool IsAscii(std::string_view line)
 {
@@ -83,8 +86,8 @@ std::int64_t CopiedSize(const ListingSelection& selection)
 {
     if (selection.start >= selection.end)
         return 0;
-    // Every line but the two partial ones is a whole row at least.
-    if ((LineCount(selection) - 2) * kShortestCopiedLine > kCopyLimit)
+    // Every line but the two partial ones is whole.
+    if ((LineCount(selection) - 2) * ShortestCopiedLine(selection) > kCopyLimit)
         throw ECopyTooLarge();
     std::int64_t size = LineCount(selection) - 1;  // the LFs
     ForEachSelectedLine(selection, [&](std::int64_t index, std::string_view line) {
@@ -105,7 +108,7 @@ QString BuildCopiedText(const ListingSelection& selection, const std::atomic<boo
     if (selection.start >= selection.end)
         return text;
     // Rows are ASCII: one character a byte.
-    text.reserve(static_cast<qsizetype>(std::min(LineCount(selection) * kShortestCopiedLine, kCopyLimit)));
+    text.reserve(static_cast<qsizetype>(std::min(LineCount(selection) * ShortestCopiedLine(selection), kCopyLimit)));
     ForEachSelectedLine(selection, [&](std::int64_t index, std::string_view line) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed))
             return;

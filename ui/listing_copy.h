@@ -37,15 +37,15 @@ struct ListingPosition {
 
 // The text from `start` to `end`, lines joined by LF.
 struct ListingSelection {
-    std::shared_ptr<const ComputedListing> listing;  // none: the header line alone
+    std::shared_ptr<const LineSource> listing;  // none: the listing's header line alone
     ListingPosition start;
     ListingPosition end;
 };
 
-// Hands lines first .. first + count - 1 of a listing to onLine(bytes), as
-// code page 932; no listing is the header line alone, as at start.
+// Hands lines first .. first + count - 1 of a listing or table to
+// onLine(bytes), as code page 932; no listing is the header line alone, as at start.
 template <typename OnLine>
-void ForEachListingLine(const ComputedListing* listing, std::int64_t first, std::int64_t count, OnLine&& onLine)
+void ForEachListingLine(const LineSource* listing, std::int64_t first, std::int64_t count, OnLine&& onLine)
 {
     if (listing != nullptr)
         listing->ForEachLine(first, count, onLine);

@@ -5,13 +5,16 @@
 
 #include "calc/listing_text.h"
 #include "calc/records.h"
+#include "calc/summary_text.h"
+#include "calc/yearly_text.h"
 #include "save/listing_file.h"
 #include "ui/background_task.h"
 
 namespace hensai {
 
-ListingSave::ListingSave(std::string path, std::shared_ptr<const ComputedListing> listing, ListingFormat format)
-    : path_(std::move(path)), listing_(std::move(listing)), format_(format)
+ListingSave::ListingSave(std::string path, std::shared_ptr<const ComputedListing> listing, ListingFormat format,
+                         Content content)
+    : path_(std::move(path)), listing_(std::move(listing)), format_(format), content_(content)
 {
 }
 
@@ -20,14 +23,27 @@ void ListingSave::Run(QWidget* window)
     const std::int64_t total = listing_ ? listing_->RowsDone() : 0;
     RunWithProgress(window, QStringLiteral("保存"), total, stop_, [this](std::atomic<std::int64_t>& rowsWritten) {
         std::optional<ListingText> text;
-        if (listing_)
+        std::optional<YearlyText> years;
+        std::string headerAlone;
+        if (content_ == Content::YearlyTable) {
+            if (listing_)
+                years.emplace(listing_->Stepper(), listing_->RowsDone(), format_, listing_->LineSeparators());
+            else
+                headerAlone = YearlyHeader(format_);
+        } else if (listing_) {
             text.emplace(listing_->Text(format_));
-        std::string headerAlone =
-            std::string(format_ == ListingFormat::Csv ? CsvHeaderLine() : MakeHeaderLine()) + "\r\n";
+        } else {
+            headerAlone = std::string(format_ == ListingFormat::Csv ? CsvHeaderLine() : MakeHeaderLine()) + "\r\n";
+        }
         try {
             WriteListingFile(path_, [&]() -> std::string_view {
                 if (stop_)
                     throw SaveStopped();
+                if (years) {
+                    const std::string_view piece = years->Next();
+                    rowsWritten.store(years->RowsMade(), std::memory_order_relaxed);
+                    return piece;
+                }
                 if (!text)
                     return std::exchange(headerAlone, std::string());
                 const std::string_view piece = text->Next();

@@ -16,8 +16,11 @@ namespace hensai {
 
 class ListingSave {
 public:
+    enum class Content { Listing, YearlyTable };
+
     // No listing: the header alone, as the window shows at start.
-    ListingSave(std::string path, std::shared_ptr<const ComputedListing> listing, ListingFormat format);
+    ListingSave(std::string path, std::shared_ptr<const ComputedListing> listing, ListingFormat format,
+                Content content = Content::Listing);
 
     // Writes the file and returns once it is written or stopped; raises
     // the writer's errors (EFCreateError, EWriteError).
@@ -30,6 +33,7 @@ private:
     std::string path_;
     std::shared_ptr<const ComputedListing> listing_;
     ListingFormat format_;
+    Content content_;
     std::atomic<bool> stop_{false};
 };
 

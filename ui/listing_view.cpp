@@ -25,7 +25,8 @@ constexpr int kDragScrollMs = 50;
 
 }  // namespace
 
-ListingView::ListingView(QWidget* parent) : QAbstractScrollArea(parent)
+ListingView::ListingView(QWidget* parent, std::shared_ptr<const LineSource> empty)
+    : QAbstractScrollArea(parent), empty_(std::move(empty)), lines_(empty_)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -43,8 +44,14 @@ ListingView::~ListingView() = default;
 
 void ListingView::SetListing(std::shared_ptr<const ComputedListing> listing)
 {
-    listing_ = std::move(listing);
-    lineCount_ = listing_ ? listing_->LineCount() : 1;
+    listing_ = listing;
+    SetLines(std::move(listing));
+}
+
+void ListingView::SetLines(std::shared_ptr<const LineSource> lines)
+{
+    lines_ = lines ? std::move(lines) : empty_;
+    lineCount_ = lines_ ? lines_->LineCount() : 1;
     anchor_ = cursor_ = Position{};
     dragging_ = false;
     dragScroll_->stop();
@@ -55,7 +62,7 @@ void ListingView::SetListing(std::shared_ptr<const ComputedListing> listing)
 
 void ListingView::Refresh()
 {
-    const std::int64_t count = listing_ ? listing_->LineCount() : 1;
+    const std::int64_t count = lines_ ? lines_->LineCount() : 1;
     if (count == lineCount_)
         return;
     const bool linesOnScreenChange = FirstVisibleLine() + verticalScrollBar()->pageStep() + 1 >= lineCount_;
@@ -74,7 +81,7 @@ QStringList ListingView::Lines(std::int64_t first, std::int64_t count) const
     if (first < 0 || count <= 0)
         return lines;
     lines.reserve(static_cast<qsizetype>(count));
-    ForEachListingLine(listing_.get(), first, count, [&](std::string_view line) { lines << ListingLineText(line); });
+    ForEachListingLine(lines_.get(), first, count, [&](std::string_view line) { lines << ListingLineText(line); });
     return lines;
 }
 
@@ -402,7 +409,7 @@ void ListingView::changeEvent(QEvent* event)
         UpdateScrollRange();
 }
 
-ListingSelection ListingView::Selection() const { return {listing_, SelectionStart(), SelectionEnd()}; }
+ListingSelection ListingView::Selection() const { return {lines_, SelectionStart(), SelectionEnd()}; }
 
 void ListingView::OfferSelection() const
 {

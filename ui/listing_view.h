@@ -23,12 +23,16 @@ class ListingView : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    explicit ListingView(QWidget* parent = nullptr);
+    // `empty` is what the view shows with nothing to show; none is the
+    // listing's header line, as at start.
+    explicit ListingView(QWidget* parent = nullptr, std::shared_ptr<const LineSource> empty = nullptr);
     ~ListingView() override;
 
     // The listing shown; none shows the header line alone, as at start.
     void SetListing(std::shared_ptr<const ComputedListing> listing);
     const std::shared_ptr<const ComputedListing>& Listing() const { return listing_; }
+    // Any lines made on demand, the yearly table's among them; none is `empty`.
+    void SetLines(std::shared_ptr<const LineSource> lines);
     // Takes in the rows worked out since the last call.
     void Refresh();
 
@@ -97,6 +101,8 @@ private:
     void DragTo(const QPointF& point);
 
     std::shared_ptr<const ComputedListing> listing_;
+    std::shared_ptr<const LineSource> empty_;
+    std::shared_ptr<const LineSource> lines_;
     std::int64_t lineCount_ = 1;
     Position anchor_;
     Position cursor_;

@@ -14,14 +14,23 @@ const QString& CsvFilter()
 }
 
 // A name typed without an extension gets the one of the type chosen.
-QString DefaultSuffixFor(const QString& filter) { return filter == CsvFilter() ? "csv" : "txt"; }
+QString DefaultSuffixFor(const QString& filter)
+{
+    return filter == CsvFilter() || filter == YearlyCsvFilter() ? "csv" : "txt";
+}
 
 }  // namespace
+
+const QString& YearlyCsvFilter()
+{
+    static const QString filter = QStringLiteral("年別 CSV (*.csv)");
+    return filter;
+}
 
 const QStringList& SaveFilters()
 {
     static const QStringList filters = {QStringLiteral("テキストファイル (*.txt)"),
-                                        QStringLiteral("すべてのファイル (*)"), CsvFilter()};
+                                        QStringLiteral("すべてのファイル (*)"), CsvFilter(), YearlyCsvFilter()};
     return filters;
 }
 
@@ -52,7 +61,7 @@ ListingFormat SaveFormatFor(const QString& fileName, const QString& filter)
         return ListingFormat::Csv;
     if (suffix == QLatin1String("txt"))
         return ListingFormat::TextCp932;
-    return filter == CsvFilter() ? ListingFormat::Csv : ListingFormat::TextCp932;
+    return filter == CsvFilter() || filter == YearlyCsvFilter() ? ListingFormat::Csv : ListingFormat::TextCp932;
 }
 
 }  // namespace hensai

@@ -10,8 +10,11 @@
 
 namespace hensai {
 
-// "テキストファイル (*.txt)", "すべてのファイル (*)", "CSV ファイル (*.csv)".
+// "テキストファイル (*.txt)", "すべてのファイル (*)", "CSV ファイル (*.csv)",
+// "年別 CSV (*.csv)".
 const QStringList& SaveFilters();
+// The type that saves the yearly table instead of the listing.
+const QString& YearlyCsvFilter();
 
 // A dialog made anew for each save, so that it lists the files as they are
 // now; it proposes `fileName` with `filter` selected.

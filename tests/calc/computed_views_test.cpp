@@ -152,7 +152,7 @@ TEST_F(ComputedViews, YearlyLinesAreTheYearlyTable)
     for (const Scenario& scenario : Scenarios()) {
         SCOPED_TRACE(scenario.name);
         const ScheduleStepper stepper = StepperOf(scenario);
-        YearlyText text(stepper, ListingFormat::TextCp932, CurrentSeparators());
+        YearlyText text(stepper, RowCount(stepper), ListingFormat::TextCp932, CurrentSeparators());
         const YearlyLines years(Computed(stepper));
         EXPECT_EQ(AllLines(years), SplitLines(Joined(text), "\r\n"));
     }
@@ -181,7 +181,7 @@ TEST_F(ComputedViews, AStoppedListingShowsOnlyTheYearsItHasEnded)
     EXPECT_EQ(years.LineCount(), 1 + (rows + 7) / 12);
 
     const std::vector<std::string> shown = AllLines(years);
-    YearlyText text(stepper, ListingFormat::TextCp932, CurrentSeparators());
+    YearlyText text(stepper, RowCount(stepper), ListingFormat::TextCp932, CurrentSeparators());
     std::string table;
     while (std::count(table.begin(), table.end(), '\n') < static_cast<std::ptrdiff_t>(shown.size()))
         table += text.Next();

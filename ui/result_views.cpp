@@ -1,0 +1,221 @@
+#include "ui/result_views.h"
+
+#include <QShortcut>
+
+#include "calc/errors.h"
+#include "calc/separators.h"
+#include "calc/yearly_lines.h"
+#include "ui/application.h"
+
+namespace hensai {
+
+namespace {
+
+// How often the summary, the yearly table and the chart take in new rows.
+constexpr int kRefreshMs = 100;
+
+QString MethodName(RepaymentMethod method)
+{
+    return method == RepaymentMethod::LevelPayment ? QStringLiteral("元利均等返済") : QStringLiteral("元金均等返済");
+}
+
+}  // namespace
+
+QString MessageOf(const std::exception_ptr& error)
+{
+    if (!error)
+        return {};
+    // Only to read its message: the error was kept, not raised, by the background work.
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& caught) {
+        return QString::fromStdString(caught.what());
+    } catch (...) {
+    }
+    return QStringLiteral("予期しないエラー");
+}
+
+ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* window)
+    : QObject(window), Listing(listing)
+{
+    Summary = new SummaryPanel(window);
+    Summary->setFocusPolicy(Qt::NoFocus);
+    Summary->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+
+    // Views are chosen with the mouse or Alt and the underlined letter; the
+    // tabs take no part in the window's Tab order.
+    Views = new QTabBar(window);
+    Views->setAccessibleName(QStringLiteral("表示"));
+    Views->setFocusPolicy(Qt::NoFocus);
+    Views->setDrawBase(false);
+    Views->setExpanding(false);
+    Views->addTab(QStringLiteral("返済予定表(&L)"));
+    Views->addTab(QStringLiteral("年別(&Y)"));
+    Views->addTab(QStringLiteral("グラフ(&G)"));
+
+    Yearly = new ListingView(window, std::make_shared<HeadingOnly>(YearlyHeading()));
+    Yearly->setAccessibleName(QStringLiteral("年別返済額"));
+    Yearly->setFont(listing->font());
+
+    ChartPage_ = new QWidget(window);
+    Chart = new ChartView(ChartPage_);
+    SaveChartButton = new QPushButton(QStringLiteral("画像として保存(&S)…"), ChartPage_);
+    SaveChartButton->setFocusPolicy(Qt::ClickFocus);
+    QFont buttonFont = SaveChartButton->font();
+    buttonFont.setPixelSize(13);
+    SaveChartButton->setFont(buttonFont);
+    auto* chartLayout = new QVBoxLayout(ChartPage_);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    chartLayout->setSpacing(0);
+    chartLayout->addWidget(Chart, 1);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(4, 2, 4, 2);
+    buttonRow->addStretch();
+    buttonRow->addWidget(SaveChartButton);
+    chartLayout->addLayout(buttonRow);
+    connect(SaveChartButton, &QPushButton::clicked, this,
+            [this] { Application::RunHandler([this] { Chart->SaveWithDialog(); }); });
+
+    // Above the listing the summary and the tabs; the other views after it.
+    const int at = column->indexOf(listing);
+    column->insertWidget(at, Summary);
+    column->insertWidget(at + 1, Views);
+    column->insertWidget(at + 3, Yearly);
+    column->insertWidget(at + 4, ChartPage_);
+    for (QWidget* hidden : std::initializer_list<QWidget*>{Summary, Views, Yearly, ChartPage_})
+        hidden->hide();
+
+    connect(Views, &QTabBar::currentChanged, this, [this](int index) { ShowView(static_cast<View>(index)); });
+    for (const auto& [keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                                     std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), 2}}) {
+        auto* shortcut = new QShortcut(keys, window);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] {
+            if (Views->isVisible())
+                Views->setCurrentIndex((Views->currentIndex() + step) % Views->count());
+        });
+    }
+
+    refresh_ = new QTimer(this);
+    refresh_->setInterval(kRefreshMs);
+    connect(refresh_, &QTimer::timeout, this, [this] { Application::RunHandler([this] { Refresh(); }); });
+}
+
+ResultViews::~ResultViews() { Stop(); }
+
+void ResultViews::ShowView(View view)
+{
+    Views->setCurrentIndex(view);
+    const bool hadFocus = Listing->hasFocus() || Yearly->hasFocus() || Chart->hasFocus();
+    Listing->setVisible(view == ListingPage);
+    Yearly->setVisible(view == YearlyPage);
+    ChartPage_->setVisible(view == ChartPage);
+    if (view == ChartPage)
+        Chart->Refresh();
+    QWidget* const shown[] = {Listing, Yearly, Chart};
+    if (hadFocus)
+        shown[view]->setFocus();
+}
+
+ResultViews::Comparison ResultViews::StartComparison(const QString& name, RepaymentMethod method,
+                                                     const LoanTerms& terms, const std::vector<ScheduleEvent>& events)
+{
+    Comparison comparison{name, nullptr, {}};
+    // What fails before the first row is shown in its place in the summary.
+    try {
+        comparison.computation =
+            std::make_unique<ListingComputation>(MakeStepper(method, terms, events), CurrentSeparators());
+    } catch (const Error& error) {
+        comparison.failure = QString::fromStdString(error.what());
+    }
+    if (comparison.computation)
+        connect(comparison.computation.get(), &ListingComputation::finished, this,
+                [this] { Application::RunHandler([this] { Refresh(); }); });
+    return comparison;
+}
+
+void ResultViews::Start(RepaymentMethod method, const LoanTerms& terms, const std::vector<ScheduleEvent>& events,
+                        std::shared_ptr<const ComputedListing> listing)
+{
+    Stop();
+    shown_ = std::move(listing);
+    method_ = method;
+    monthsPerRow_ = terms.KubunTsuki;
+    plain_.reset();
+    other_.reset();
+    if (!events.empty())
+        plain_ = StartComparison(QStringLiteral("変更なし"), method, terms, {});
+    const RepaymentMethod other =
+        method == RepaymentMethod::LevelPayment ? RepaymentMethod::EqualPrincipal : RepaymentMethod::LevelPayment;
+    other_ = StartComparison(MethodName(other), other, terms, events);
+
+    Yearly->SetLines(std::make_shared<YearlyLines>(shown_));
+    Chart->SetListings(shown_, plain_ && plain_->computation ? plain_->computation->Listing() : nullptr);
+    Summary->show();
+    Views->show();
+    RefreshSummary();
+    refresh_->start();
+}
+
+void ResultViews::Stop()
+{
+    for (auto* comparison : {&plain_, &other_}) {
+        if (*comparison && (*comparison)->computation)
+            (*comparison)->computation->Stop();
+    }
+}
+
+bool ResultViews::ComparisonsFinished() const
+{
+    for (const auto* comparison : {&plain_, &other_}) {
+        if (*comparison && (*comparison)->computation && !(*comparison)->computation->Listing()->Finished())
+            return false;
+    }
+    return true;
+}
+
+SummaryColumn ResultViews::ColumnOf(const QString& name, const ComputedListing* listing, const QString& failure) const
+{
+    SummaryColumn column{name, {}, ComputedListing::Outcome::Failed, failure};
+    if (listing != nullptr) {
+        column.summary = listing->SummarySoFar();
+        column.outcome = listing->GetOutcome();
+        column.failure = MessageOf(listing->Error());
+    }
+    return column;
+}
+
+void ResultViews::RefreshSummary()
+{
+    if (!shown_)
+        return;
+    SummaryFigures figures;
+    figures.shown = ColumnOf(MethodName(method_), shown_.get(), {});
+    const auto column = [this](const Comparison& comparison) {
+        return ColumnOf(comparison.name,
+                        comparison.computation ? comparison.computation->Listing().get() : nullptr,
+                        comparison.failure);
+    };
+    if (plain_)
+        figures.plain = column(*plain_);
+    if (other_)
+        figures.other = column(*other_);
+    figures.monthsPerRow = monthsPerRow_;
+    figures.separators = shown_->LineSeparators();
+    Summary->Show(figures);
+}
+
+void ResultViews::Refresh()
+{
+    if (!shown_)
+        return;
+    RefreshSummary();
+    Yearly->Refresh();
+    if (ChartPage_->isVisible())
+        Chart->Refresh();
+    if (shown_->Finished() && ComparisonsFinished()) {
+        refresh_->stop();
+        Chart->Refresh();
+    }
+}
+
+}  // namespace hensai
