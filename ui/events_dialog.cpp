@@ -49,6 +49,8 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     : QDialog(parent), terms_(std::move(terms))
 {
     setWindowTitle(QStringLiteral("繰上返済・金利変更"));
+    // Open or not, it never keeps the program running once the window is closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setAccessibleName(QStringLiteral("繰上返済・金利変更"));
 
     List = new QTreeWidget(this);
@@ -128,6 +130,12 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
     connect(EntryKind, &QComboBox::currentIndexChanged, this, [this] { ShowKind(); });
     connect(List, &QTreeWidget::itemSelectionChanged, this, [this] { ShowSelected(); });
+
+    // The entry in reading order, then its buttons, then the list.
+    QWidget* const order[] = {EntryKind, EntryYear, EntryMonth, EntryValue, EntryMode, AddButton,
+                              ChangeButton, RemoveButton, CloseButton, List};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     ShowKind();
     ShowSelected();

@@ -85,7 +85,8 @@ public:
     // 繰上返済・金利変更: the events the next press works out, kept in the
     // dialog the button opens.
     QPushButton* ButtonKuriageKinri;
-    EventsDialog* DialogKuriageKinri;
+    // A window of its own, not a child: the window's controls stay those of the design.
+    std::unique_ptr<EventsDialog> DialogKuriageKinri;
     void ButtonKuriageKinriClick(QObject* Sender);
     // The summary, the yearly table and the chart, shown after the first press.
     ResultViews* Results;

@@ -2,6 +2,8 @@
 // buttons of the design, and the button of the events list beside them.
 #include "ui/form_loan.h"
 
+#include <QWindow>
+
 #include "ui/application.h"
 #include "ui/caption_label.h"
 
@@ -87,13 +89,13 @@ void TFormLoan::MakeEventsButton()
     connect(ButtonKuriageKinri, &QPushButton::clicked, this,
             [this] { Application::RunHandler([this] { ButtonKuriageKinriClick(ButtonKuriageKinri); }); });
 
-    DialogKuriageKinri = new EventsDialog(
+    DialogKuriageKinri = std::make_unique<EventsDialog>(
         [this] {
             hensai::LoanTerms terms;
             hensai::ReadInput(Inputs(), terms);
             return terms;
         },
-        this);
+        nullptr);
     const auto showCount = [this] {
         const auto count = DialogKuriageKinri->Events().size();
         ButtonKuriageKinri->setText(count == 0 ? QStringLiteral("繰上返済・金利変更(&E)…")
@@ -101,12 +103,19 @@ void TFormLoan::MakeEventsButton()
         ButtonKuriageKinri->setAccessibleDescription(
             count == 0 ? QStringLiteral("なし") : QStringLiteral("%1 件").arg(count));
     };
-    connect(DialogKuriageKinri, &EventsDialog::eventsChanged, this, showCount);
+    connect(DialogKuriageKinri.get(), &EventsDialog::eventsChanged, this, showCount);
     showCount();
 }
 
 void TFormLoan::ButtonKuriageKinriClick(QObject*)
 {
+    if (!DialogKuriageKinri->isVisible()) {
+        // Kept above the window by the window manager, and opened over its listing.
+        DialogKuriageKinri->winId();
+        DialogKuriageKinri->windowHandle()->setTransientParent(windowHandle());
+        const QPoint listing = MemoHensai->mapToGlobal(QPoint(0, 0));
+        DialogKuriageKinri->move(listing + QPoint(40, 20));
+    }
     DialogKuriageKinri->show();
     DialogKuriageKinri->raise();
     DialogKuriageKinri->activateWindow();

@@ -40,7 +40,9 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
 {
     Summary = new SummaryPanel(window);
     Summary->setFocusPolicy(Qt::NoFocus);
-    Summary->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // Never wider than the window leaves it: the window keeps its size.
+    Summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
+    Summary->setMinimumWidth(1);
 
     // Views are chosen with the mouse or Alt and the underlined letter; the
     // tabs take no part in the window's Tab order.
@@ -48,6 +50,7 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
     Views->setAccessibleName(QStringLiteral("表示"));
     Views->setFocusPolicy(Qt::NoFocus);
     Views->setDrawBase(false);
+    Views->setShape(QTabBar::RoundedSouth);
     Views->setExpanding(false);
     Views->addTab(QStringLiteral("返済予定表(&L)"));
     Views->addTab(QStringLiteral("年別(&Y)"));
@@ -76,12 +79,13 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
     connect(SaveChartButton, &QPushButton::clicked, this,
             [this] { Application::RunHandler([this] { Chart->SaveWithDialog(); }); });
 
-    // Above the listing the summary and the tabs; the other views after it.
+    // The listing keeps its place at the top; the other views take it in
+    // turn, with the tabs and the summary below them.
     const int at = column->indexOf(listing);
-    column->insertWidget(at, Summary);
-    column->insertWidget(at + 1, Views);
-    column->insertWidget(at + 3, Yearly);
-    column->insertWidget(at + 4, ChartPage_);
+    column->insertWidget(at + 1, Yearly);
+    column->insertWidget(at + 2, ChartPage_);
+    column->insertWidget(at + 3, Views);
+    column->insertWidget(at + 4, Summary);
     for (QWidget* hidden : std::initializer_list<QWidget*>{Summary, Views, Yearly, ChartPage_})
         hidden->hide();
 

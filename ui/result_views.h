@@ -1,6 +1,6 @@
-// What a press shows beside its listing: the summary above it, and the
-// yearly table and the chart as other views of the listing's place, chosen
-// by tabs. Until the first press the window is the listing alone. The
+// What a press shows beside its listing: the yearly table and the chart as
+// other views of the listing's place, chosen by tabs below it, and the
+// summary under the tabs. Until the first press the window is the listing alone. The
 // schedule without the events and the other method are worked out in the
 // background too, for the summary's comparison.
 #pragma once

@@ -78,6 +78,7 @@ SummaryPanel::SummaryPanel(QWidget* parent) : QLabel(parent)
     small.setPixelSize(13);
     setFont(small);
     setTextFormat(Qt::RichText);
+    setWordWrap(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setContentsMargins(6, 3, 6, 3);
@@ -122,7 +123,7 @@ void SummaryPanel::Show(const SummaryFigures& figures)
 
     if (figures.plain && figures.plain->summary.rows > 0 && figures.shown.summary.rows > 0) {
         const ScheduleSavings saved = SavingsOf(figures.shown.summary, figures.plain->summary, figures.monthsPerRow);
-        QString savings = QStringLiteral("繰上返済・金利変更の効果: 利息軽減額 %1 円, 短縮期間 %2 年 %3 か月 (%4 回), "
+        QString savings = QStringLiteral("効果: 利息軽減額 %1 円, 短縮期間 %2 年 %3 か月 (%4 回), "
                                          "総返済額の差 %5 円")
                               .arg(Amount(saved.interest, figures.separators))
                               .arg(saved.years)

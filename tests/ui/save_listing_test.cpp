@@ -74,7 +74,7 @@ private slots:
             QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
             QCOMPARE(dialog->defaultSuffix(), QString("txt"));
             QCOMPARE(dialog->nameFilters(),
-                     QStringList({"テキストファイル (*.txt)", "すべてのファイル (*)", "CSV ファイル (*.csv)"}));
+                     QStringList({"テキストファイル (*.txt)", "すべてのファイル (*)", "CSV ファイル (*.csv)", "年別 CSV (*.csv)"}));
             QCOMPARE(dialog->selectedNameFilter(), QString("テキストファイル (*.txt)"));
             QVERIFY(dialog->selectedFiles().value(0).endsWith("/Loan.txt"));
             QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
