@@ -36,6 +36,7 @@ bench: build
 	xvfb-run -a $(BUILD)/bench/window_bench press
 	xvfb-run -a $(BUILD)/bench/window_bench first-rows
 	xvfb-run -a $(BUILD)/bench/window_bench big-press
+	xvfb-run -a $(BUILD)/bench/window_bench what-if
 	xvfb-run -a $(BUILD)/bench/window_bench save $(BUILD)/cli/hensai-cli
 	xvfb-run -a bench/startup.sh $(BUILD)
 

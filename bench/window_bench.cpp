@@ -4,6 +4,10 @@
 //                                 longest stall of the event loop while the work runs
 //   window_bench big-press        2,147,483,647 equal-principal payments to the end: memory above
 //                                 the idle window, then a jump to the last line and its paint
+//   window_bench what-if          2,147,483,647 payments with a prepayment: click to the summary's
+//                                 first figures, the longest stall with the yearly table and with
+//                                 the chart shown, memory as the three schedules run, and the
+//                                 chart's sampling at 2^31 rows against 120
 //   window_bench save CLI         saving 10,000,000 rows against hensai-cli -o for the same bytes
 //   window_bench startup hensai   start-up of the program's window, exits once it is painted
 //   window_bench startup bare     the same for a bare Qt window, for comparison
@@ -145,6 +149,62 @@ int BigPress(TFormLoan& form)
     return 0;
 }
 
+int WhatIf(TFormLoan& form)
+{
+    QTimer tick;
+    tick.start(1);
+    const double idle = ResidentMegabytes();
+    form.EditKaisuu->setText("2147483647");
+    form.EditRiritsu->setText("0.0001");
+    hensai::EventsDialog& events = *form.DialogKuriageKinri;
+    events.EntryYear->setText("2010");
+    events.EntryMonth->setText("1");
+    events.EntryValue->setText("1000000");
+    events.AddEntry();
+    for (QPushButton* button : {form.ButtonGanriKintou, form.ButtonGankinKintou}) {
+        QElapsedTimer clock;
+        clock.start();
+        button->click();
+        const double clicked = clock.nsecsElapsed() / 1e6;
+        while (!form.Results->Summary->Figures().contains(QStringLiteral("総返済額")))
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+        form.Results->Summary->repaint();
+        const double first = clock.nsecsElapsed() / 1e6;
+        form.Results->ShowView(hensai::ResultViews::YearlyPage);
+        QTest::keyClick(form.Results->Yearly, Qt::Key_End, Qt::ControlModifier);
+        const double yearlyStall = LongestStall(3000);
+        form.Results->ShowView(hensai::ResultViews::ChartPage);
+        const double chartStall = LongestStall(3000);
+        std::printf("%s of 2,147,483,647 payments with a prepayment: first figures %.2f ms after the click (%.2f ms in the click); "
+                    "longest stall with the yearly table at its end %.2f ms, with the chart %.2f ms; "
+                    "%lld rows done, %lld years shown; resident %.1f MB (+%.1f MB over idle)\n",
+                    button->text().toUtf8().constData(), first, clicked, yearlyStall, chartStall,
+                    static_cast<long long>(form.MemoHensai->Listing()->RowsDone()),
+                    static_cast<long long>(form.Results->Yearly->LineCount() - 1), ResidentMegabytes(),
+                    ResidentMegabytes() - idle);
+        form.StopPress();
+        form.Results->ShowView(hensai::ResultViews::ListingPage);
+    }
+    // Sampling a long schedule costs what a short one does.
+    for (const char* rows : {"120", "2147483647"}) {
+        form.EditKaisuu->setText(rows);
+        form.ButtonGankinKintou->click();
+        LongestStall(rows[1] == '2' ? 120 : 2000);
+        form.StopPress();
+        std::vector<double> times;
+        for (int i = 0; i < 21; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            (void)hensai::SampleBalance(*form.MemoHensai->Listing(), hensai::ChartView::kBalanceSamples);
+            (void)hensai::SampleYears(hensai::YearlyLines(form.MemoHensai->Listing()), hensai::ChartView::kYearSamples);
+            times.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        std::printf("chart samples of %s payments (%lld rows done): median %.3f ms\n", rows,
+                    static_cast<long long>(form.MemoHensai->Listing()->RowsDone()), Median(times));
+    }
+    return 0;
+}
+
 double SecondsOf(const std::function<void()>& action)
 {
     QElapsedTimer clock;
@@ -223,8 +283,11 @@ int main(int argc, char** argv)
         return FirstRows(form);
     if (std::strcmp(mode, "big-press") == 0)
         return BigPress(form);
+    if (std::strcmp(mode, "what-if") == 0)
+        return WhatIf(form);
     if (std::strcmp(mode, "save") == 0 && argc > 2)
         return Save(form, argv[2]);
-    std::fprintf(stderr, "usage: window_bench press|first-rows|big-press|save CLI|startup hensai|startup bare\n");
+    std::fprintf(stderr,
+                 "usage: window_bench press|first-rows|big-press|what-if|save CLI|startup hensai|startup bare\n");
     return 2;
 }

@@ -20,14 +20,6 @@ ScheduleSavings SavingsOf(const ScheduleSummary& summary, const ScheduleSummary&
             Store(Sub(plain.totalPaid, summary.totalPaid))};
 }
 
-void ScheduleTotals::Row(const ListingRow& row)
-{
-    ++summary_.rows;
-    summary_.lastDate = {row.year, row.month};
-    summary_.totalPaid = row.total;
-    summary_.interestPaid = Sum(summary_.interestPaid, row.interest);
-}
-
 void ScheduleTotals::Event(const EventOutcome& outcome)
 {
     if (!outcome.applied) {

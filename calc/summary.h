@@ -48,7 +48,14 @@ struct YearRecord {
 // Adds up rows and events as a schedule hands them over.
 class ScheduleTotals {
 public:
-    void Row(const ListingRow& row);
+    // Inline: the listing adds up every row as it works them out.
+    void Row(const ListingRow& row)
+    {
+        ++summary_.rows;
+        summary_.lastDate = {row.year, row.month};
+        summary_.totalPaid = row.total;
+        summary_.interestPaid = Store(Add(summary_.interestPaid, row.interest));
+    }
     void Event(const EventOutcome& outcome);
     const ScheduleSummary& Summary() const { return summary_; }
 

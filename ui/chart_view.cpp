@@ -83,7 +83,14 @@ void ChartView::SetListings(std::shared_ptr<const ComputedListing> shown,
     plainListing_ = std::move(plain);
     yearly_ = shownListing_ ? std::make_unique<YearlyLines>(shownListing_) : nullptr;
     sampledRows_ = sampledPlainRows_ = -1;
-    TakeSamples();
+    shown_.clear();
+    plain_.clear();
+    years_.clear();
+    // Sampled once shown: a press is not held up by a chart out of sight.
+    if (isVisible())
+        TakeSamples();
+    else
+        update();
 }
 
 bool ChartView::ListingsFinished() const

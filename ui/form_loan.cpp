@@ -241,6 +241,7 @@ void TFormLoan::StartListing(RepaymentMethod method)
         return;
     }
     MemoHensai->Refresh();
+    Results->Refresh();  // the figures of the rows done so far, at once
     refreshTimer_->start();
 }
 

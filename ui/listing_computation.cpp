@@ -1,13 +1,25 @@
 #include "ui/listing_computation.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QMetaObject>
 
 namespace hensai {
+
+namespace {
+
+constexpr int kBackgroundNice = 5;
+
+}  // namespace
 
 ListingComputation::ListingComputation(const ScheduleStepper& stepper, const Separators& separators)
     : listing_(std::make_shared<ComputedListing>(stepper, separators))
 {
     thread_ = std::thread([this] {
+        // Behind the window's own thread, which must answer at once even
+        // when the work takes every processor.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
         listing_->Compute(stop_);
         // Delivered on the window's thread; dropped if this object is gone by then.
         QMetaObject::invokeMethod(this, &ListingComputation::finished, Qt::QueuedConnection);

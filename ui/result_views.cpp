@@ -12,7 +12,7 @@ namespace hensai {
 namespace {
 
 // How often the summary, the yearly table and the chart take in new rows.
-constexpr int kRefreshMs = 100;
+constexpr int kRefreshMs = 30;
 
 QString MethodName(RepaymentMethod method)
 {
@@ -86,8 +86,16 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
     column->insertWidget(at + 2, ChartPage_);
     column->insertWidget(at + 3, Views);
     column->insertWidget(at + 4, Summary);
-    for (QWidget* hidden : std::initializer_list<QWidget*>{Summary, Views, Yearly, ChartPage_})
+    for (QWidget* hidden : std::initializer_list<QWidget*>{Summary, Views, Yearly, ChartPage_}) {
         hidden->hide();
+    }
+    // Styled, laid out and drawn once now, off screen: the first press does
+    // not wait for fonts and glyphs.
+    for (QWidget* early : std::initializer_list<QWidget*>{Summary, Views}) {
+        early->ensurePolished();
+        QImage image(early->sizeHint().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        early->render(&image);
+    }
 
     connect(Views, &QTabBar::currentChanged, this, [this](int index) { ShowView(static_cast<View>(index)); });
     for (const auto& [keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
@@ -146,22 +154,36 @@ void ResultViews::Start(RepaymentMethod method, const LoanTerms& terms, const st
     monthsPerRow_ = terms.KubunTsuki;
     plain_.reset();
     other_.reset();
-    if (!events.empty())
-        plain_ = StartComparison(QStringLiteral("変更なし"), method, terms, {});
-    const RepaymentMethod other =
-        method == RepaymentMethod::LevelPayment ? RepaymentMethod::EqualPrincipal : RepaymentMethod::LevelPayment;
-    other_ = StartComparison(MethodName(other), other, terms, events);
+    // The comparisons start once the press has shown its first rows and figures.
+    pending_ = PendingComparisons{terms, events};
+    QTimer::singleShot(0, this, [this] { Application::RunHandler([this] { StartComparisons(); }); });
 
     Yearly->SetLines(std::make_shared<YearlyLines>(shown_));
-    Chart->SetListings(shown_, plain_ && plain_->computation ? plain_->computation->Listing() : nullptr);
+    Chart->SetListings(shown_, nullptr);
     Summary->show();
     Views->show();
     RefreshSummary();
     refresh_->start();
 }
 
+void ResultViews::StartComparisons()
+{
+    if (!pending_)
+        return;
+    const PendingComparisons pending = std::move(*pending_);
+    pending_.reset();
+    if (!pending.events.empty())
+        plain_ = StartComparison(QStringLiteral("変更なし"), method_, pending.terms, {});
+    const RepaymentMethod other =
+        method_ == RepaymentMethod::LevelPayment ? RepaymentMethod::EqualPrincipal : RepaymentMethod::LevelPayment;
+    other_ = StartComparison(MethodName(other), other, pending.terms, pending.events);
+    Chart->SetListings(shown_, plain_ && plain_->computation ? plain_->computation->Listing() : nullptr);
+    refresh_->start();
+}
+
 void ResultViews::Stop()
 {
+    pending_.reset();
     for (auto* comparison : {&plain_, &other_}) {
         if (*comparison && (*comparison)->computation)
             (*comparison)->computation->Stop();
@@ -170,6 +192,8 @@ void ResultViews::Stop()
 
 bool ResultViews::ComparisonsFinished() const
 {
+    if (pending_)
+        return false;
     for (const auto* comparison : {&plain_, &other_}) {
         if (*comparison && (*comparison)->computation && !(*comparison)->computation->Listing()->Finished())
             return false;

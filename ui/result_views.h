@@ -65,12 +65,18 @@ private:
     };
     Comparison StartComparison(const QString& name, RepaymentMethod method, const LoanTerms& terms,
                                const std::vector<ScheduleEvent>& events);
+    void StartComparisons();
     SummaryColumn ColumnOf(const QString& name, const ComputedListing* listing, const QString& failure) const;
     void RefreshSummary();
 
     std::shared_ptr<const ComputedListing> shown_;
     RepaymentMethod method_ = RepaymentMethod::EqualPrincipal;
     std::int32_t monthsPerRow_ = 1;
+    struct PendingComparisons {
+        LoanTerms terms;
+        std::vector<ScheduleEvent> events;
+    };
+    std::optional<PendingComparisons> pending_;
     std::optional<Comparison> plain_;
     std::optional<Comparison> other_;
     QTimer* refresh_;

@@ -84,6 +84,10 @@ SummaryPanel::SummaryPanel(QWidget* parent) : QLabel(parent)
     setContentsMargins(6, 3, 6, 3);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
+    // The headings laid out once now: their glyphs are loaded before the first press.
+    Show({});
+    (void)heightForWidth(600);
+    figures_.clear();
 }
 
 void SummaryPanel::Show(const SummaryFigures& figures)
