@@ -2,6 +2,7 @@
 // window, offscreen: each against what hensai-cli gives for the same terms
 // and events.
 #include <QAccessible>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -69,6 +70,25 @@ bool AddEvent(TFormLoan* form, int kind, const QString& year, const QString& mon
     QTest::mouseClick(dialog->AddButton, Qt::LeftButton);
     return dialog->List->topLevelItemCount() == before + 1;
 }
+
+// Answers every error box with OK and keeps its texts.
+class ErrorBoxes : public QObject {
+public:
+    QStringList texts;
+    ErrorBoxes()
+    {
+        connect(&poll_, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        poll_.start(10);
+    }
+
+private:
+    QTimer poll_;
+};
 
 }  // namespace
 
@@ -168,6 +188,36 @@ private slots:
         QVERIFY(accessible->textInterface() != nullptr);
         QCOMPARE(accessible->textInterface()->text(0, accessible->textInterface()->characterCount()),
                  form->Results->Summary->Figures());
+    }
+
+    void figuresSayWhatTheyCover()
+    {
+        // Running, then stopped: the rows so far.
+        form->EditKaisuu->setText("2147483647");
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QVERIFY(form->PressRunning());
+        QTRY_VERIFY(form->Results->Summary->Figures().contains("計算中: 1〜"));
+        QTest::keyClick(form, Qt::Key_Escape);
+        QVERIFY(!form->PressRunning());
+        const QString rows = QString::number(form->MemoHensai->Listing()->RowsDone());
+        QVERIFY2(form->Results->Summary->Figures().startsWith("元金均等返済: 総返済額 "),
+                 qPrintable(form->Results->Summary->Figures()));
+        QVERIFY2(form->Results->Summary->Figures().contains("中止: 1〜" + rows + " 回目 の集計"),
+                 qPrintable(form->Results->Summary->Figures()));
+
+        // Failed part-way: the rows before the failure, and why.
+        ErrorBoxes boxes;
+        form->EditKaisuu->setText("2147483647");
+        form->EditKariireNen->setText("2147483000");
+        form->EditSyokaiNen->setText("2147483000");
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        const QString failed = QString::number(form->MemoHensai->Listing()->RowsDone());
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        QString message = boxes.texts[0];
+        message.chop(1);  // the box ends it with a full stop
+        QVERIFY2(form->Results->Summary->Figures().contains("エラー: 1〜" + failed + " 回目 の集計 (" + message + ")"),
+                 qPrintable(form->Results->Summary->Figures() + " / " + boxes.texts[0]));
     }
 
     void theWorkedCheckInTheWindow()
