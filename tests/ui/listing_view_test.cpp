@@ -25,6 +25,7 @@
 #include "ui/background_task.h"
 #include "ui/progress_strip.h"
 #include "ui/form_loan.h"
+#include "ui/error_boxes.h"
 
 using namespace hensai;
 
@@ -48,24 +49,6 @@ private:
     std::int64_t next_ = 0;
 };
 
-// Answers every error box with OK and keeps its texts.
-class ErrorBoxes : public QObject {
-public:
-    QStringList texts;
-    ErrorBoxes()
-    {
-        connect(&poll_, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        poll_.start(10);
-    }
-
-private:
-    QTimer poll_;
-};
 
 QByteArray CliBytes(const QStringList& options)
 {

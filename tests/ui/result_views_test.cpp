@@ -12,6 +12,7 @@
 #include "calc/cp932.h"
 #include "ui/application.h"
 #include "ui/form_loan.h"
+#include "ui/error_boxes.h"
 #include "ui/listing_save.h"
 #include "ui/save_dialog.h"
 
@@ -71,24 +72,6 @@ bool AddEvent(TFormLoan* form, int kind, const QString& year, const QString& mon
     return dialog->List->topLevelItemCount() == before + 1;
 }
 
-// Answers every error box with OK and keeps its texts.
-class ErrorBoxes : public QObject {
-public:
-    QStringList texts;
-    ErrorBoxes()
-    {
-        connect(&poll_, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        poll_.start(10);
-    }
-
-private:
-    QTimer poll_;
-};
 
 }  // namespace
 
