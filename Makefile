@@ -9,26 +9,37 @@ SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:pr
 
 ARM64 ?= build-arm64
 SOFT ?= build-soft
+# Every processor builds.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test bench clean test-sanitized fuzz fuzz-build install uninstall package \
+.PHONY: all deps deps-test build build-all run test bench clean test-sanitized fuzz fuzz-build install uninstall package \
 	check-extended test-soft cross-arm64 test-arm64
 
 all: build
 
 deps:
-	@tools/install-deps.sh
+	@tools/install-deps.sh run
 
+deps-test:
+	@tools/install-deps.sh test
+
+# The window and hensai-cli alone: what `make run` needs.
 build: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD)
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build $(BUILD) --parallel $(JOBS)
+
+# With the tests and benchmarks.
+build-all: deps-test
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+	@cmake --build $(BUILD) --parallel $(JOBS)
 
 run: build
 	$(BUILD)/ui/hensai
 
-test: build
+test: build-all
 	ctest --test-dir $(BUILD) --output-on-failure
 
-bench: build
+bench: build-all
 	$(BUILD)/bench/listing_bench
 	$(BUILD)/bench/run_timed --stdout /dev/null $(BUILD)/cli/hensai-cli --method equal --payments 10000000 --cp932
 	bench/pipe.sh $(BUILD) --cp932
@@ -49,40 +60,43 @@ uninstall:
 
 # A Debian package into $(BUILD).
 package: build
+	@tools/install-deps.sh package
 	cmake --build $(BUILD) --target package
 
 # Every test with AddressSanitizer and UndefinedBehaviorSanitizer, then a
 # short run of each fuzz target.
-test-sanitized: deps fuzz-build
+test-sanitized: deps-test fuzz-build
 	@cmake -S . -B $(SANITIZED) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHENSAI_SANITIZE=ON >/dev/null
-	@cmake --build $(SANITIZED)
+	@cmake --build $(SANITIZED) --parallel $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(SANITIZED) --output-on-failure
 	tools/fuzz.sh $(FUZZ_BUILD) 30
 
 fuzz-build: deps
+	@tools/install-deps.sh sanitize
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 		-DHENSAI_FUZZ=ON >/dev/null
-	@cmake --build $(FUZZ_BUILD)
+	@cmake --build $(FUZZ_BUILD) --parallel $(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS; what they find new joins fuzz/corpus.
 fuzz: fuzz-build
 	tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) --keep
 
 # The software extended type against the x87 over 100 million pairs of each operation.
-check-extended: build
+check-extended: build-all
 	$(BUILD)/tests/check_extended 100000000
 
 # Every test with the software extended type forced on this x86.
-test-soft: deps
+test-soft: deps-test
 	@cmake -S . -B $(SOFT) -G Ninja -DCMAKE_BUILD_TYPE=Release -DHENSAI_SOFT_EXTENDED=ON >/dev/null
-	@cmake --build $(SOFT)
+	@cmake --build $(SOFT) --parallel $(JOBS)
 	ctest --test-dir $(SOFT) --output-on-failure
 
 # The calculation, its tests and hensai-cli for aarch64; the tests run under qemu-user.
-cross-arm64: deps
+cross-arm64: deps-test
+	@tools/install-deps.sh arm64
 	@cmake -S . -B $(ARM64) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake >/dev/null
-	@cmake --build $(ARM64)
+	@cmake --build $(ARM64) --parallel $(JOBS)
 
 test-arm64: cross-arm64
 	ctest --test-dir $(ARM64) --output-on-failure

@@ -1,17 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the window need.
+# Installs the Debian packages a task needs, and no more:
+#   install-deps.sh run        building and running the window and hensai-cli
+#   install-deps.sh test       the above, and what the tests and benchmarks need
+#   install-deps.sh sanitize   clang and its runtime, for the sanitizers and fuzzing
+#   install-deps.sh arm64      the aarch64 cross-compiler and qemu-user
+#   install-deps.sh package    what building and checking the Debian package needs
 # As root, missing ones are installed with apt-get; otherwise they are named.
 set -euo pipefail
 
-packages=(
+run=(
   g++ make cmake ninja-build
-  libgtest-dev libbenchmark-dev
-  qt6-base-dev qt6-svg-dev qt6-translations-l10n fonts-ipafont-gothic fonts-ipafont-mincho
-  xvfb xauth xdotool xclip xsel x11-utils imagemagick openbox
-  clang libclang-rt-14-dev
-  librsvg2-bin desktop-file-utils appstream man-db dpkg-dev lintian
-  g++-aarch64-linux-gnu qemu-user googletest
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-translations-l10n
+  fonts-ipafont-gothic fonts-ipafont-mincho librsvg2-bin
 )
+package=(dpkg-dev lintian devscripts desktop-file-utils appstream man-db)
+test=(
+  "${run[@]}" "${package[@]}"
+  libgtest-dev libbenchmark-dev locales python3
+  xvfb xauth xdotool xclip xsel x11-utils imagemagick openbox
+)
+sanitize=(clang libclang-rt-14-dev)
+arm64=(g++-aarch64-linux-gnu qemu-user googletest)
+
+case "${1:-run}" in
+  run) packages=("${run[@]}") ;;
+  test) packages=("${test[@]}") ;;
+  sanitize) packages=("${sanitize[@]}") ;;
+  arm64) packages=("${arm64[@]}") ;;
+  package) packages=("${run[@]}" "${package[@]}") ;;
+  *) echo "usage: install-deps.sh run|test|sanitize|arm64|package" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -23,11 +41,12 @@ done
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "Missing packages: ${missing[*]}" >&2
-  echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+  echo "Install them with: sudo apt-get install --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
 
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-apt-get install -y -qq "${missing[@]}"
+# Recommended packages are left out: what is needed is named above.
+apt-get install -y -qq --no-install-recommends "${missing[@]}"
