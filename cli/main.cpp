@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/cp932.h"
 #include "calc/errors.h"
 #include "calc/events.h"
 #include "calc/parse.h"
@@ -58,6 +59,9 @@ constexpr std::string_view kUsage =
     "                        are whole yen; beyond 2^53 (9,007,199,254,740,992)\n"
     "                        they lose precision in JavaScript's numbers\n"
     "  --cp932               text in code page 932 with CR LF, as the window saves\n"
+    "  --encoding cp932|utf-8                     (cp932)\n"
+    "                        of CSV: utf-8 writes UTF-8 with a byte-order mark,\n"
+    "                        which spreadsheets take as UTF-8\n"
     "  --prepay Y/M:AMOUNT[:shorten|reduce]\n"
     "                        a prepayment (繰上返済) after the payment of year Y,\n"
     "                        month M: shorten the term (期間短縮型, the default) or\n"
@@ -89,6 +93,7 @@ struct Options {
     RepaymentMethod method = RepaymentMethod::EqualPrincipal;
     Format format = Format::Text;
     bool cp932 = false;
+    bool utf8Csv = false;  // CSV in UTF-8 with a byte-order mark
     std::optional<std::string> outputPath;
 
     ListingFormat Listing() const
@@ -160,6 +165,7 @@ enum OptionCode : int {
     kMethod,
     kFormat,
     kCp932,
+    kEncoding,
     kPrepay,
     kRateChange,
     kSummary,
@@ -180,6 +186,7 @@ constexpr option kLongOptions[] = {
     {"method", required_argument, nullptr, kMethod},
     {"format", required_argument, nullptr, kFormat},
     {"cp932", no_argument, nullptr, kCp932},
+    {"encoding", required_argument, nullptr, kEncoding},
     {"prepay", required_argument, nullptr, kPrepay},
     {"rate-change", required_argument, nullptr, kRateChange},
     {"summary", no_argument, nullptr, kSummary},
@@ -259,6 +266,14 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
         case kCp932:
             options.cp932 = true;
             break;
+        case kEncoding:
+            if (value == "utf-8" || value == "UTF-8")
+                options.utf8Csv = true;
+            else if (value == "cp932" || value == "CP932")
+                options.utf8Csv = false;
+            else
+                return UsageError("--encoding takes cp932 or utf-8, not '" + std::string(value) + "'");
+            break;
         case kSummary:
         case kYearly:
             options.output = code == kSummary ? Output::Summary : Output::Yearly;
@@ -316,8 +331,20 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
 // Writes what `next` gives, a piece at a time, where the options say: a
 // file named with -o gets all of it or nothing, standard output what came
 // before an error too.
-void WriteOut(const Options& options, const ListingBytes& next)
+void WriteOut(const Options& options, const ListingBytes& bytes)
 {
+    // CSV in UTF-8: the code page 932 pieces, whole lines each, converted.
+    std::string converted;
+    bool marked = false;
+    const ListingBytes utf8 = [&]() -> std::string_view {
+        const std::string_view piece = bytes();
+        if (piece.empty())
+            return piece;
+        converted = std::exchange(marked, true) ? "" : "\xEF\xBB\xBF";
+        converted += Cp932ToUtf8(piece);
+        return converted;
+    };
+    const ListingBytes& next = options.utf8Csv && options.format == Format::Csv ? utf8 : bytes;
     if (options.outputPath && *options.outputPath != "-") {
         WriteListingFile(*options.outputPath, next);
         return;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/cp932.h"
 #include "support/files.h"
 #include "support/small_file_system.h"
 
@@ -278,7 +279,8 @@ TEST_F(Cli, UsageErrors)
 {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--bogus"}, {"--payments"}, {"--interval", "weekly"}, {"--method", "annuity"}, {"--format", "xml"},
-             {"extra"}, {"--cp932=no"}, {"--help=x"}, {"--version=1"}, {"-x"}, {"-o"}, {"--", "extra"}}) {
+             {"extra"}, {"--cp932=no"}, {"--help=x"}, {"--version=1"}, {"-x"}, {"-o"}, {"--", "extra"},
+             {"--encoding", "latin1"}}) {
         SCOPED_TRACE(::testing::PrintToString(args));
         const CliResult result = Run(args);
         EXPECT_EQ(result.status, 2);
@@ -298,6 +300,30 @@ TEST_F(Cli, UsageErrors)
         EXPECT_EQ(version.status, 0);
         EXPECT_EQ(version.out.rfind("hensai-cli ", 0), 0u);
     }
+}
+
+TEST_F(Cli, CsvInUtf8StartsWithAByteOrderMark)
+{
+    // The same records as code page 932, converted, after EF BB BF; the
+    // summary and the yearly table too, to standard output and to a file.
+    const std::string file = ::testing::TempDir() + "/utf8.csv";
+    for (const auto& output : std::vector<std::vector<std::string>>{
+             {}, {"--summary"}, {"--yearly"}, {"--prepay", "2006/8:1000000"}}) {
+        SCOPED_TRACE(::testing::PrintToString(output));
+        std::vector<std::string> args = {"--format", "csv"};
+        args.insert(args.end(), output.begin(), output.end());
+        const CliResult cp932 = Run(args);
+        args.insert(args.end(), {"--encoding", "utf-8"});
+        const CliResult utf8 = Run(args);
+        EXPECT_EQ(utf8.status, 0);
+        EXPECT_EQ(utf8.out, "\xEF\xBB\xBF" + hensai::Cp932ToUtf8(cp932.out));
+        args.insert(args.end(), {"-o", file});
+        EXPECT_EQ(Run(args).status, 0);
+        EXPECT_EQ(ReadFile(file), utf8.out);
+    }
+    // Text and JSON Lines are UTF-8 already: no mark.
+    EXPECT_EQ(Run({"--encoding", "utf-8"}).out, Run({}).out);
+    EXPECT_EQ(Run({"--format", "csv", "--encoding", "cp932"}).out, Run({"--format", "csv"}).out);
 }
 
 TEST_F(Cli, OptionsTakeTheirValuesInEveryUsualForm)

@@ -22,6 +22,7 @@ expect() {  # the words completed, then the command line's words
 # bash splits "--format=c" into "--format", "=", "c".
 expect "csv" hensai-cli --format = c
 expect "text csv jsonl" hensai-cli --format =
+expect "cp932 utf-8" hensai-cli --encoding ""
 expect "level" hensai-cli --method = l
 expect "equal level" hensai-cli --method ""
 expect "twice-yearly" hensai-cli --interval = t
