@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "calc/event_lines.h"
+#include "calc/records.h"
 
 namespace hensai {
 
@@ -66,7 +67,7 @@ void ComputedListing::Compute(const std::atomic<bool>& stop)
                 [&](const ListingRow& row) { totals.Row(row); },
                 [&](const EventOutcome& event) {
                     totals.Event(event);
-                    events_.push_back({state.next - 1, EventLine(event, method, separators_)});
+                    events_.push_back({state.next - 1, EventLine(event, method, separators_), EventCsvRecord(event)});
                 });
             if (state.next <= state.last)
                 checkpoints_[(state.next - 1) / kCheckpointInterval] = state;
@@ -149,20 +150,16 @@ void ComputedListing::ForEachRowAndEvent(std::int64_t first, std::int64_t last,
         stepper_, state, last + 2, [&] { return state.next <= last; }, onRow, onEvent);
 }
 
-void ComputedListing::ForEachLine(std::int64_t first, std::int64_t count, const LineSink& onLine) const
+template <typename OnRow, typename OnEvent>
+void ComputedListing::Walk(std::int64_t first, std::int64_t count, OnRow&& onRow, OnEvent&& onEvent) const
 {
-    if (count > 0 && first == 0) {
-        onLine(MakeHeaderLine());
-        ++first;
-        --count;
-    }
     const std::int64_t rowsDone = RowsDone();
     const std::size_t shown = EventsShown(rowsDone);
     std::size_t event = 0;
     while (count > 0) {
         const std::int64_t row = PlaceOf(first, shown, event);
         if (event < shown && events_[event].afterRows + static_cast<std::int64_t>(event) + 1 == first) {
-            onLine(events_[event].line);
+            onEvent(events_[event]);
             ++first;
             --count;
             continue;
@@ -172,10 +169,46 @@ void ComputedListing::ForEachLine(std::int64_t first, std::int64_t count, const 
         const std::int64_t rows = std::min({count, untilEvent, rowsDone - row + 1});
         if (rows <= 0)
             return;
-        ForEachRow(row, rows, [&](const ListingRow& made) { onLine(MakeRowLine(made, separators_).view()); });
+        ForEachRow(row, rows, onRow);
         first += rows;
         count -= rows;
     }
+}
+
+void ComputedListing::ForEachLine(std::int64_t first, std::int64_t count, const LineSink& onLine) const
+{
+    if (count > 0 && first == 0) {
+        onLine(MakeHeaderLine());
+        ++first;
+        --count;
+    }
+    Walk(
+        first, count, [&](const ListingRow& row) { onLine(MakeRowLine(row, separators_).view()); },
+        [&](const PlacedEvent& event) { onLine(event.line); });
+}
+
+void ComputedListing::ForEachRecord(std::int64_t first, std::int64_t count, const LineSink& onRecord) const
+{
+    // With events, every record says what it is (a last column, 区分).
+    const bool withEvents = events_.capacity() > 0;
+    if (count > 0 && first == 0) {
+        onRecord(withEvents ? CsvHeaderWithKind() : CsvHeaderLine());
+        ++first;
+        --count;
+    }
+    char record[kMaxRecordSize + kRowLineSlack];
+    Walk(
+        first, count,
+        [&](const ListingRow& row) {
+            char* end = PutCsvRecord(record, row);
+            if (withEvents)
+                end = std::copy(CsvRowKind().begin(), CsvRowKind().end(), end);
+            onRecord(std::string_view(record, static_cast<std::size_t>(end - record)));
+        },
+        [&](const PlacedEvent& event) {
+            if (!event.record.empty())
+                onRecord(event.record);
+        });
 }
 
 std::int64_t ComputedListing::ShortestLine() const

@@ -73,6 +73,7 @@ public:
                             const std::function<void(const EventOutcome&)>& onEvent) const;
 
     void ForEachLine(std::int64_t first, std::int64_t count, const LineSink& onLine) const override;
+    void ForEachRecord(std::int64_t first, std::int64_t count, const LineSink& onRecord) const override;
     std::int64_t ShortestLine() const override;
 
 private:
@@ -90,7 +91,11 @@ private:
     struct PlacedEvent {
         std::int64_t afterRows;
         std::string line;
+        std::string record;  // CSV; empty for a skipped event
     };
+    // Hands lines first .. (1 or more) to onRow(row) or onEvent(event).
+    template <typename OnRow, typename OnEvent>
+    void Walk(std::int64_t first, std::int64_t count, OnRow&& onRow, OnEvent&& onEvent) const;
     // Room for every event is made at the start: readers index it while
     // Compute appends.
     std::vector<PlacedEvent> events_;

@@ -19,6 +19,8 @@ std::string WithoutLineEnd(std::string line)
 
 std::string YearlyHeading() { return WithoutLineEnd(YearlyHeader(ListingFormat::TextCp932)); }
 
+std::string YearlyRecordHeading() { return WithoutLineEnd(YearlyHeader(ListingFormat::Csv)); }
+
 YearlyLines::YearlyLines(std::shared_ptr<const ComputedListing> listing)
     : listing_(std::move(listing)), firstYear_(listing_->StateBefore(1).date.year)
 {
@@ -79,6 +81,17 @@ void YearlyLines::ForEachLine(std::int64_t first, std::int64_t count, const Line
     const Separators& separators = listing_->LineSeparators();
     for (; count > 0; ++first, --count)
         onLine(WithoutLineEnd(YearlyLine(Year(first - 1), ListingFormat::TextCp932, separators)));
+}
+
+void YearlyLines::ForEachRecord(std::int64_t first, std::int64_t count, const LineSink& onRecord) const
+{
+    if (count > 0 && first == 0) {
+        onRecord(YearlyRecordHeading());
+        ++first;
+        --count;
+    }
+    for (; count > 0; ++first, --count)
+        onRecord(WithoutLineEnd(YearlyLine(Year(first - 1), ListingFormat::Csv, listing_->LineSeparators())));
 }
 
 std::int64_t YearlyLines::ShortestLine() const { return 6 + 5 * 12; }

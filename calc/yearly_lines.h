@@ -20,6 +20,7 @@ public:
     // completed, every year.
     std::int64_t LineCount() const override;
     void ForEachLine(std::int64_t first, std::int64_t count, const LineSink& onLine) const override;
+    void ForEachRecord(std::int64_t first, std::int64_t count, const LineSink& onRecord) const override;
     std::int64_t ShortestLine() const override;
 
     // Year `index` (0 the first) of the table, among those counted.
@@ -35,7 +36,8 @@ private:
     std::int64_t firstYear_;
 };
 
-// The heading of the yearly table as the window shows it.
+// The heading of the yearly table as the window shows it, and as CSV.
 std::string YearlyHeading();
+std::string YearlyRecordHeading();
 
 }  // namespace hensai

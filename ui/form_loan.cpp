@@ -57,6 +57,7 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(SaveFilters(
 {
     // Eighteen ideographic spaces, then the name.
     setWindowTitle(QString(18, QChar(0x3000)) + QStringLiteral("ローン計算"));
+    setAccessibleName(QStringLiteral("ローン計算"));  // the title, without the spaces read aloud
     setWindowIcon(WindowIcon());
     Application::SetMainWindow(this);
     setFont(PixelFont(QStringLiteral("ＭＳ Ｐゴシック"), 15));

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "calc/cp932.h"
+#include "calc/records.h"
 #include "ui/background_task.h"
 
 namespace hensai {
@@ -136,6 +137,56 @@ void CopyToClipboard(QWidget* window, const ListingSelection& selection)
                     [&](std::atomic<std::int64_t>& linesDone) {
                         CopiedSize(selection);
                         text = BuildCopiedText(selection, &stop, &linesDone);
+                    });
+    if (!stop)
+        QApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+QString BuildSpreadsheetText(const ListingSelection& selection, std::int64_t lineCount, const std::atomic<bool>* stop,
+                             std::atomic<std::int64_t>* linesDone)
+{
+    const bool whole = selection.start >= selection.end;
+    // The heading's names lead, whatever is selected.
+    const std::int64_t first = whole ? 1 : std::max<std::int64_t>(1, selection.start.line);
+    const std::int64_t last = whole ? lineCount - 1 : selection.end.line;
+    constexpr std::int64_t kShortestRecord = 16;  // a row's eight numbers and seven tabs, at least
+    if ((last - first + 1) * kShortestRecord > kCopyLimit)
+        throw ECopyTooLarge();
+    std::string records;
+    const auto add = [&](std::string_view record) {
+        records.append(record);
+        records.push_back('\n');
+        if (static_cast<std::int64_t>(records.size()) > kCopyLimit)
+            throw ECopyTooLarge();
+    };
+    const LineSource* lines = selection.listing.get();
+    if (lines != nullptr)
+        lines->ForEachRecord(0, 1, add);
+    else
+        add(CsvHeaderLine());
+    std::int64_t done = 0;
+    if (lines != nullptr && last >= first) {
+        lines->ForEachRecord(first, last - first + 1, [&](std::string_view record) {
+            if (stop != nullptr && stop->load(std::memory_order_relaxed))
+                return;
+            add(record);
+            if (linesDone != nullptr)
+                linesDone->store(++done, std::memory_order_relaxed);
+        });
+    }
+    // Fields hold no comma, tab or quote: the CSV's commas become tabs.
+    std::replace(records.begin(), records.end(), ',', '\t');
+    return ListingLineText(records);
+}
+
+void CopyForSpreadsheet(QWidget* window, const ListingSelection& selection, std::int64_t lineCount)
+{
+    std::atomic<bool> stop{false};
+    QString text;
+    const std::int64_t lines = selection.start < selection.end ? LineCount(selection) : lineCount;
+    RunWithProgress(window, QStringLiteral("表計算用にコピー"), lines, stop,
+                    [&](std::atomic<std::int64_t>& linesDone) {
+                        text = BuildSpreadsheetText(selection, lineCount, &stop, &linesDone);
                     });
     if (!stop)
         QApplication::clipboard()->setText(text, QClipboard::Clipboard);

@@ -70,6 +70,16 @@ QString BuildCopiedText(const ListingSelection& selection, const std::atomic<boo
 // with 中止, which leaves the clipboard as it was.
 void CopyToClipboard(QWidget* window, const ListingSelection& selection);
 
+// The lines the selection touches, whole, or every line when nothing is
+// selected, as tab-separated records for a spreadsheet: the CSV's heading,
+// then a record per line with plain numbers. Raises ECopyTooLarge beyond
+// kCopyLimit; `stop` ends it early.
+QString BuildSpreadsheetText(const ListingSelection& selection, std::int64_t lineCount,
+                             const std::atomic<bool>* stop = nullptr, std::atomic<std::int64_t>* linesDone = nullptr);
+
+// Puts BuildSpreadsheetText on the clipboard, as CopyToClipboard does.
+void CopyForSpreadsheet(QWidget* window, const ListingSelection& selection, std::int64_t lineCount);
+
 // Offers the selection as the primary selection, for a middle click; its
 // text is built only when a program asks for it.
 void OfferAsPrimarySelection(const ListingSelection& selection);

@@ -258,6 +258,11 @@ void ListingView::keyPressEvent(QKeyEvent* event)
         Application::RunHandler([this] { Copy(); });
         return;
     }
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, CaretPoint(), viewport()->mapToGlobal(CaretPoint()));
+        contextMenuEvent(&menu);
+        return;
+    }
     const bool extend = event->modifiers() & Qt::ShiftModifier;
     const bool whole = event->modifiers() & Qt::ControlModifier;
     const std::int64_t last = lineCount_ - 1;
@@ -385,9 +390,13 @@ void ListingView::contextMenuEvent(QContextMenuEvent* event)
     QAction* copy = menu.addAction(QStringLiteral("コピー"), [this] { Application::RunHandler([this] { Copy(); }); });
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(HasSelection());
+    menu.addAction(QStringLiteral("表計算用にコピー"),
+                   [this] { Application::RunHandler([this] { CopyForSpreadsheet(); }); });
     QAction* all = menu.addAction(QStringLiteral("すべて選択"), [this] { SelectAll(); });
     all->setShortcut(QKeySequence::SelectAll);
-    menu.exec(event->globalPos());
+    // From the keyboard (the Menu key, Shift+F10) the menu opens at the caret.
+    menu.exec(event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(CaretPoint())
+                                                              : event->globalPos());
 }
 
 void ListingView::focusInEvent(QFocusEvent* event)
@@ -426,6 +435,22 @@ QByteArray ListingView::SelectedUtf8() const
 QString ListingView::SelectedText() const { return QString::fromUtf8(SelectedUtf8()); }
 
 void ListingView::Copy() { CopyToClipboard(window(), Selection()); }
+
+void ListingView::CopyForSpreadsheet() { hensai::CopyForSpreadsheet(window(), Selection(), lineCount_); }
+
+QString ListingView::SpreadsheetText() const { return BuildSpreadsheetText(Selection(), lineCount_); }
+
+QPoint ListingView::CaretPoint() const
+{
+    for (const Shown& line : ShownLines()) {
+        if (line.index != cursor_.line)
+            continue;
+        const QTextLine text = line.layout->lineForTextPosition(cursor_.column);
+        if (text.isValid())
+            return QPointF(kMargin + text.cursorToX(cursor_.column), line.top + text.y() + text.height()).toPoint();
+    }
+    return QPoint(kMargin, kMargin);
+}
 
 QString ListingView::toPlainText() const { return Lines(0, lineCount_).join(QLatin1Char('\n')); }
 

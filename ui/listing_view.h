@@ -54,6 +54,9 @@ public:
     QString SelectedText() const;
     // Puts the selected text on the clipboard; raises ECopyTooLarge.
     void Copy();
+    // "表計算用にコピー": the selected lines, or all, as tab-separated records.
+    void CopyForSpreadsheet();
+    QString SpreadsheetText() const;
 
     // The whole text, lines joined by LF: for listings known to be small.
     QString toPlainText() const;
@@ -81,6 +84,8 @@ private:
     };
 
     qreal WrapWidth() const;
+    // Where the caret is drawn, in the viewport: a menu from the keyboard opens there.
+    QPoint CaretPoint() const;
     std::unique_ptr<QTextLayout> LayOut(const QString& text) const;
     // The lines on screen from the first visible one down.
     std::vector<Shown> ShownLines() const;

@@ -1,6 +1,9 @@
 #include "ui/result_views.h"
 
+#include <QApplication>
 #include <QShortcut>
+
+#include <algorithm>
 
 #include "calc/errors.h"
 #include "calc/separators.h"
@@ -56,7 +59,7 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
     Views->addTab(QStringLiteral("年別(&Y)"));
     Views->addTab(QStringLiteral("グラフ(&G)"));
 
-    Yearly = new ListingView(window, std::make_shared<HeadingOnly>(YearlyHeading()));
+    Yearly = new ListingView(window, std::make_shared<HeadingOnly>(YearlyHeading(), YearlyRecordHeading()));
     Yearly->setAccessibleName(QStringLiteral("年別返済額"));
     Yearly->setFont(listing->font());
 
@@ -107,12 +110,36 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
         });
     }
 
+    // F6 moves between the terms and the listing, as between a window's panes;
+    // Tab keeps the design's order.
+    auto* pane = new QShortcut(QKeySequence(Qt::Key_F6), window);
+    connect(pane, &QShortcut::activated, this, [this, window] { SwitchPane(window); });
+
     refresh_ = new QTimer(this);
     refresh_->setInterval(kRefreshMs);
     connect(refresh_, &QTimer::timeout, this, [this] { Application::RunHandler([this] { Refresh(); }); });
 }
 
 ResultViews::~ResultViews() { Stop(); }
+
+void ResultViews::SwitchPane(QWidget* window)
+{
+    QWidget* const views[] = {Listing, Yearly, Chart};
+    QWidget* focus = QApplication::focusWidget();
+    if (std::find(std::begin(views), std::end(views), focus) == std::end(views)) {
+        inputFocus_ = focus;
+        views[CurrentView()]->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    // Back where the keyboard was, or else the first Tab stop.
+    QWidget* input = inputFocus_;
+    for (QWidget* next = window->nextInFocusChain(); input == nullptr && next != window; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled())
+            input = next;
+    }
+    if (input != nullptr)
+        input->setFocus(Qt::ShortcutFocusReason);
+}
 
 void ResultViews::ShowView(View view)
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
@@ -66,6 +67,7 @@ private:
     Comparison StartComparison(const QString& name, RepaymentMethod method, const LoanTerms& terms,
                                const std::vector<ScheduleEvent>& events);
     void StartComparisons();
+    void SwitchPane(QWidget* window);
     SummaryColumn ColumnOf(const QString& name, const ComputedListing* listing, const QString& failure) const;
     void RefreshSummary();
 
@@ -80,6 +82,7 @@ private:
     std::optional<Comparison> plain_;
     std::optional<Comparison> other_;
     QTimer* refresh_;
+    QPointer<QWidget> inputFocus_;  // where F6 left the terms
 };
 
 // The message an error carries, as the summary shows it.

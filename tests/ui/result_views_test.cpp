@@ -2,6 +2,8 @@
 // window, offscreen: each against what hensai-cli gives for the same terms
 // and events.
 #include <QAccessible>
+#include <QClipboard>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -327,6 +329,83 @@ private slots:
                  CliBytes({"--method", "level", "--prepay", "2006/8:1000000", "--yearly", "--format", "csv"}));
         QTest::keyClick(form, Qt::Key_L, Qt::AltModifier);
         QVERIFY(form->MemoHensai->isVisible());
+    }
+
+    void spreadsheetCopiesAreTheCsvWithTabs_data()
+    {
+        QTest::addColumn<bool>("withEvents");
+        QTest::addColumn<bool>("yearly");
+        QTest::newRow("listing") << false << false;
+        QTest::newRow("listing with events") << true << false;
+        QTest::newRow("yearly table") << true << true;
+    }
+    void spreadsheetCopiesAreTheCsvWithTabs()
+    {
+        QFETCH(bool, withEvents);
+        QFETCH(bool, yearly);
+        QStringList options = {"--method", "level", "--format", "csv", "--encoding", "utf-8"};
+        if (withEvents) {
+            QVERIFY(AddEvent(form, 0, "2006", "8", "1000000"));
+            options << "--prepay" << "2006/8:1000000";
+        }
+        if (yearly)
+            options << "--yearly";
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        ListingView* view = yearly ? form->Results->Yearly : form->MemoHensai;
+        form->Results->Refresh();
+        QString csv = Cli(options).remove(QChar(0xFEFF)).replace("\r\n", "\n");
+        // Nothing selected: every line.
+        QCOMPARE(view->SpreadsheetText(), QString(csv).replace(',', '\t'));
+        // Lines 3 to 5 selected in part: those records, whole, after the heading.
+        view->Select({3, 4}, {5, 2});
+        QStringList records = csv.split('\n');
+        QCOMPARE(view->SpreadsheetText(),
+                 QStringList({records[0], records[3], records[4], records[5]}).join('\n').replace(',', '\t') + "\n");
+        view->CopyForSpreadsheet();
+        QCOMPARE(QApplication::clipboard()->text(), view->SpreadsheetText());
+    }
+
+    void f6MovesBetweenTheTermsAndTheListing()
+    {
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        form->EditRiritsu->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), form->MemoHensai);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), form->EditRiritsu);
+        // In the yearly view F6 reaches it instead.
+        form->Results->ShowView(ResultViews::YearlyPage);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), form->Results->Yearly);
+        QCOMPARE(form->accessibleName(), QString("ローン計算"));
+    }
+
+    void theKeyboardOpensTheListingsMenuAtTheCaret()
+    {
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        form->MemoHensai->setFocus();
+        QTest::keyClick(form->MemoHensai, Qt::Key_Down);
+        QTest::keyClick(form->MemoHensai, Qt::Key_Down);
+        QStringList items;
+        QPoint at;
+        QTimer::singleShot(100, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    items << action->text();
+                at = menu->pos();
+                menu->close();
+            }
+        });
+        QTest::keyClick(form->MemoHensai, Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(items, QStringList({"コピー", "表計算用にコピー", "すべて選択"}));
+        // Below the caret's line (the third), not at the mouse.
+        const QPoint viewport = form->MemoHensai->viewport()->mapToGlobal(QPoint(0, 0));
+        QVERIFY2(at.y() > viewport.y() + 2 * QFontMetrics(form->MemoHensai->font()).height(),
+                 qPrintable(QString("%1 %2").arg(at.y()).arg(viewport.y())));
+        QVERIFY(at.y() < viewport.y() + 5 * QFontMetrics(form->MemoHensai->font()).height());
     }
 
     void theChartIsSampledAtTwoToThe31Rows()
