@@ -77,5 +77,14 @@ outside=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v -e '^\./$' -e '^\./u
 [ "$(dpkg-deb -f "$deb" Package Version)" = "$(printf 'Package: hensai\nVersion: 1.0.0')" ] || fail "package name or version"
 lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
 ! grep -q '^E:' "$work/lintian" || fail "lintian errors: $(grep '^E:' "$work/lintian")"
+! grep -q 'hardening' "$work/lintian" || fail "lintian hardening tags: $(grep hardening "$work/lintian")"
+# Both programs hardened as Debian's are. Control flow protection is left
+# out of the check: every object of ours carries it, but Debian 12's own C
+# start files do not, so no program linked there has it (/usr/bin/ls neither).
+dpkg-deb -x "$deb" "$work/unpacked"
+for program in hensai hensai-cli; do
+  hardening-check --nocfprotection "$work/unpacked/usr/bin/$program" >"$work/hardening" ||
+    fail "hardening of $program: $(cat "$work/hardening")"
+done
 
-echo "install: files, desktop entry, AppStream, manual pages, completion, package and uninstall passed"
+echo "install: files, desktop entry, AppStream, manual pages, completion, package, hardening and uninstall passed"
