@@ -1,5 +1,9 @@
 #include "ui/listing_view.h"
 
+#include <QAccessible>
+
+#include "ui/accessible_listing.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -28,6 +32,15 @@ constexpr int kDragScrollMs = 50;
 ListingView::ListingView(QWidget* parent, std::shared_ptr<const LineSource> empty)
     : QAbstractScrollArea(parent), empty_(std::move(empty)), lines_(empty_)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
+            if (auto* view = qobject_cast<ListingView*>(object))
+                return new AccessibleListing(view);
+            return nullptr;
+        });
+        return true;
+    }();
+    (void)accessible;
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::ClickFocus);
@@ -217,7 +230,47 @@ void ListingView::Select(Position anchor, Position cursor)
     anchor_ = anchor;
     cursor_ = cursor;
     OfferSelection();
+    NotifyCaret();
     viewport()->update();
+}
+
+void ListingView::NotifyCaret()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(this);
+    if (accessible == nullptr || accessible->textInterface() == nullptr)
+        return;
+    QAccessibleTextCursorEvent caret(this, accessible->textInterface()->cursorPosition());
+    QAccessible::updateAccessibility(&caret);
+    if (HasSelection()) {
+        int start = 0;
+        int end = 0;
+        accessible->textInterface()->selection(0, &start, &end);
+        QAccessibleTextSelectionEvent selected(this, start, end);
+        QAccessible::updateAccessibility(&selected);
+    }
+}
+
+QRect ListingView::CharacterRect(Position at) const
+{
+    for (const Shown& line : ShownLines()) {
+        if (line.index != at.line)
+            continue;
+        const QTextLine text = line.layout->lineForTextPosition(at.column);
+        if (!text.isValid())
+            break;
+        const qreal left = kMargin + text.cursorToX(at.column);
+        const qreal right = kMargin + text.cursorToX(at.column + 1);
+        const QRectF box(QPointF(left, line.top + text.y()), QPointF(std::max(right, left + 1), line.top + text.y() + text.height()));
+        return QRect(viewport()->mapToGlobal(box.topLeft().toPoint()), box.size().toSize());
+    }
+    return {};
+}
+
+ListingView::Position ListingView::PositionAt(const QPoint& global) const
+{
+    return HitTest(viewport()->mapFromGlobal(QPointF(global)));
 }
 
 void ListingView::SelectAll() { Select({}, EndOfLine(lineCount_ - 1)); }
@@ -229,6 +282,7 @@ void ListingView::MoveCursor(Position to, bool extend)
         anchor_ = to;
     else
         OfferSelection();
+    NotifyCaret();
     EnsureCursorVisible();
     viewport()->update();
 }

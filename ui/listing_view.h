@@ -44,6 +44,13 @@ public:
     void ScrollToLine(std::int64_t line);
 
     using Position = ListingPosition;
+    Position Cursor() const { return cursor_; }
+    // What the view shows, for telling one listing from the next.
+    const void* LinesShown() const { return lines_.get(); }
+    // On the screen: a character's box (empty when its line is not shown),
+    // and the place under a point.
+    QRect CharacterRect(Position at) const;
+    Position PositionAt(const QPoint& global) const;
     Position SelectionStart() const { return std::min(anchor_, cursor_); }
     Position SelectionEnd() const { return std::max(anchor_, cursor_); }
     bool HasSelection() const { return anchor_ != cursor_; }
@@ -98,6 +105,8 @@ private:
     void MoveCursor(Position to, bool extend);
     void EnsureCursorVisible();
     ListingSelection Selection() const;
+    // Screen readers follow the caret and the selection.
+    void NotifyCaret();
     // A selection made is offered for a middle click, as edit boxes do.
     void OfferSelection() const;
     // While the button is held outside the listing it keeps scrolling,

@@ -408,6 +408,45 @@ private slots:
         QVERIFY(at.y() < viewport.y() + 5 * QFontMetrics(form->MemoHensai->font()).height());
     }
 
+    void theListingIsADocumentToScreenReaders()
+    {
+        QVERIFY(AddEvent(form, 0, "2006", "8", "1000000"));
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        QAccessibleInterface* listing = QAccessible::queryAccessibleInterface(form->MemoHensai);
+        QCOMPARE(listing->role(), QAccessible::Document);
+        QCOMPARE(listing->text(QAccessible::Name), QString("返済予定表"));
+        QAccessibleTextInterface* text = listing->textInterface();
+        QVERIFY(text != nullptr);
+        const QString expected = Cli({"--method", "level", "--prepay", "2006/8:1000000"});
+        QCOMPARE(text->text(0, text->characterCount()) + "\n", expected);
+        const QStringList lines = expected.split('\n');
+        // Line by line from any offset: the 1st row, the event's line, the last.
+        for (const int line : {1, 13, 108}) {
+            int start = 0;
+            int end = 0;
+            const int offset = static_cast<int>(expected.section('\n', 0, line - 1).size()) + 1 + 5;
+            QCOMPARE(text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end), lines[line]);
+            QCOMPARE(text->text(start, end), lines[line]);
+        }
+        // The caret and the selection follow the view's.
+        form->MemoHensai->Select({2, 3}, {2, 8});
+        int start = 0;
+        int end = 0;
+        text->selection(0, &start, &end);
+        QCOMPARE(text->text(start, end), lines[2].mid(3, 5));
+        QCOMPARE(text->cursorPosition(), end);
+        text->setSelection(0, start + 1, end);
+        QCOMPARE(form->MemoHensai->SelectedText(), lines[2].mid(4, 4));
+        // A long listing reads from its start without making it all.
+        form->EditKaisuu->setText("2147483647");
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        form->StopPress();
+        text = QAccessible::queryAccessibleInterface(form->MemoHensai)->textInterface();
+        QVERIFY(text->characterCount() > 0);
+        QCOMPARE(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end), form->MemoHensai->Line(0));
+    }
+
     void theChartIsSampledAtTwoToThe31Rows()
     {
         form->EditKaisuu->setText("2147483647");
