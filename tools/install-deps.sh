@@ -18,6 +18,7 @@ test=(
   "${run[@]}" "${package[@]}"
   libgtest-dev libbenchmark-dev locales python3
   xvfb xauth xdotool xclip xsel x11-utils imagemagick openbox
+  dbus at-spi2-core python3-pyatspi
 )
 sanitize=(clang libclang-rt-14-dev)
 arm64=(g++-aarch64-linux-gnu qemu-user googletest)

@@ -1,0 +1,56 @@
+#!/usr/bin/python3
+# Reads the window over the accessibility bus as a screen reader does:
+#   accessibility_test.py LINE...   prints the listing's lines LINE... (0 the header)
+# and checks the listing is a document, the window's name and the summary's text.
+import sys
+import time
+
+import pyatspi
+
+
+def find(node, name, depth=0):
+    if node is None or depth > 30:
+        return None
+    if node.name == name:
+        return node
+    for i in range(node.childCount):
+        found = find(node.getChildAtIndex(i), name, depth + 1)
+        if found is not None:
+            return found
+    return None
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for _ in range(100):
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == "hensai":
+                return app
+        time.sleep(0.1)
+    sys.exit("FAIL: hensai is not on the accessibility bus")
+
+
+app = application()
+window = find(app, "ローン計算")
+if window is None:
+    sys.exit("FAIL: no window named ローン計算: " + ", ".join(app.getChildAtIndex(i).name for i in range(app.childCount)))
+listing = find(window, "返済予定表")
+if listing is None:
+    sys.exit("FAIL: no 返済予定表")
+role = listing.getRoleName()
+if role not in ("document frame", "document text", "table"):
+    sys.exit("FAIL: 返済予定表 is a %s" % role)
+text = listing.queryText()
+content = text.getText(0, text.characterCount)
+lines = content.split("\n")
+for number in sys.argv[1:]:
+    print(lines[int(number)])
+# Line by line from an offset, as screen readers move.
+offset = len("\n".join(lines[:120])) + 1
+line, start, end = text.getTextAtOffset(offset + 3, pyatspi.TEXT_BOUNDARY_LINE_START)
+if line.rstrip("\n") != lines[120]:
+    sys.exit("FAIL: the line at offset %d is %r" % (offset + 3, line))
+summary = find(window, "概要")
+if summary is None or "総返済額" not in summary.queryText().getText(0, -1):
+    sys.exit("FAIL: 概要 does not read its figures")

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The listing over the real accessibility bus (at-spi2-core), read with
+# pyatspi as screen readers read it: its first and 120th rows equal hensai-cli's.
+#   accessibility_test.sh HENSAI HENSAI_CLI
+set -euo pipefail
+
+hensai=$1
+hensai_cli=$2
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ -z "${A11Y_READY:-}" ]; then
+  exec env A11Y_READY=1 dbus-run-session -- "$0" "$@"
+fi
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+. "$(dirname "$0")/window_session.sh" "$@"
+
+click 90 289  # 元金均等返済
+sleep 0.5
+/usr/bin/python3 "$(dirname "$0")/accessibility_test.py" 1 120 >"$work/read" || fail "$(cat "$work/read")"
+"$hensai_cli" | sed -n '2p;121p' >"$work/expected"
+cmp -s "$work/read" "$work/expected" || fail "read over AT-SPI: $(cat "$work/read") expected: $(cat "$work/expected")"
+cat "$work/read"
+echo "accessibility: ok"
