@@ -217,9 +217,13 @@ std::optional<EventInput> ParseEvent(ScheduleEvent::Kind kind, std::string_view 
             if (event.text.ends_with(suffix)) {
                 event.text.resize(event.text.size() - std::strlen(suffix));
                 event.mode = mode;
+                break;
             }
         }
     }
+    // A third part that is no mode, or one given to a rate change: malformed.
+    if (event.text.find(':') != std::string::npos)
+        return std::nullopt;
     return event;
 }
 

@@ -572,12 +572,18 @@ TEST_F(Cli, EventsAreCheckedBeforeAnyRow)
         {{"--rate-change", "2006/8:x"}, 1, "hensai-cli: 金利変更 2006/8 の利率 'x' は浮動小数点数ではありません.\n"},
         {{"--prepay", "2006/8"}, 2, ""},
         {{"--rate-change", "2006:3"}, 2, ""},
+        // The year and month as the window reads an integer; a part that is
+        // no mode is a malformed value, not a bad amount.
+        {{"--prepay", "2006/x:1000"}, 2, ""},
+        {{"--prepay", "2006/8:1000:bogus"}, 2, ""},
+        {{"--rate-change", "2007/1:3:reduce"}, 2, ""},
+        {{"--prepay", " +2006/ 08:1000:reduce", "--summary"}, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const CliResult result = Run(c.args);
         EXPECT_EQ(result.status, c.status);
-        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.out.empty(), c.status != 0);
         if (c.status == 1)
             EXPECT_EQ(result.err, c.err);
     }
