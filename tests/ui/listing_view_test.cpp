@@ -247,9 +247,10 @@ private slots:
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             QVERIFY(menu != nullptr);
             const QList<QAction*> actions = menu->actions();
-            QCOMPARE(actions.size(), 2);
+            QCOMPARE(actions.size(), 3);
             QCOMPARE(actions[0]->text(), QString("コピー"));
-            QCOMPARE(actions[1]->text(), QString("すべて選択"));
+            QCOMPARE(actions[1]->text(), QString("表計算用にコピー"));
+            QCOMPARE(actions[2]->text(), QString("すべて選択"));
             actions[0]->trigger();
             menu->close();
         });
