@@ -4,8 +4,11 @@ PREFIX ?= /usr/local
 SANITIZED ?= build-sanitized
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
+# A small quarantine: ASan's default keeps 256 MB of freed memory, which the
+# window's memory check would count as the program's.
 SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ASAN_OPTIONS=quarantine_size_mb=16
 
 ARM64 ?= build-arm64
 SOFT ?= build-soft

@@ -16,6 +16,9 @@ namespace {
 
 // How often the summary, the yearly table and the chart take in new rows.
 constexpr int kRefreshMs = 30;
+// How often the summary is written anew while the rows grow: enough to
+// follow, without laying out its table thirty times a second.
+constexpr qint64 kSummaryMs = 250;
 
 QString MethodName(RepaymentMethod method)
 {
@@ -187,6 +190,7 @@ void ResultViews::Start(RepaymentMethod method, const LoanTerms& terms, const st
 
     Yearly->SetLines(std::make_shared<YearlyLines>(shown_));
     Chart->SetListings(shown_, nullptr);
+    summaryShown_.invalidate();
     Summary->show();
     Views->show();
     RefreshSummary();
@@ -243,6 +247,10 @@ void ResultViews::RefreshSummary()
 {
     if (!shown_)
         return;
+    // The first figures go up at once; then a few times a second, and at the end.
+    const bool finished = shown_->Finished() && ComparisonsFinished();
+    if (!finished && summaryShown_.isValid() && summaryShown_.elapsed() < kSummaryMs)
+        return;
     SummaryFigures figures;
     figures.shown = ColumnOf(MethodName(method_), shown_.get(), {});
     const auto column = [this](const Comparison& comparison) {
@@ -257,6 +265,8 @@ void ResultViews::RefreshSummary()
     figures.monthsPerRow = monthsPerRow_;
     figures.separators = shown_->LineSeparators();
     Summary->Show(figures);
+    if (figures.shown.summary.rows > 0)
+        summaryShown_.start();
 }
 
 void ResultViews::Refresh()

@@ -5,6 +5,7 @@
 // background too, for the summary's comparison.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QPushButton>
@@ -82,6 +83,7 @@ private:
     std::optional<Comparison> plain_;
     std::optional<Comparison> other_;
     QTimer* refresh_;
+    QElapsedTimer summaryShown_;
     QPointer<QWidget> inputFocus_;  // where F6 left the terms
 };
 

@@ -81,10 +81,13 @@ lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
 # Both programs hardened as Debian's are. Control flow protection is left
 # out of the check: every object of ours carries it, but Debian 12's own C
 # start files do not, so no program linked there has it (/usr/bin/ls neither).
-dpkg-deb -x "$deb" "$work/unpacked"
-for program in hensai hensai-cli; do
-  hardening-check --nocfprotection "$work/unpacked/usr/bin/$program" >"$work/hardening" ||
-    fail "hardening of $program: $(cat "$work/hardening")"
-done
+# Release builds only: the sanitizers' builds are not hardened.
+if grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
+  dpkg-deb -x "$deb" "$work/unpacked"
+  for program in hensai hensai-cli; do
+    hardening-check --nocfprotection "$work/unpacked/usr/bin/$program" >"$work/hardening" ||
+      fail "hardening of $program: $(cat "$work/hardening")"
+  done
+fi
 
 echo "install: files, desktop entry, AppStream, manual pages, completion, package, hardening and uninstall passed"
