@@ -262,6 +262,15 @@ void ResultViews::RefreshSummary()
         figures.plain = column(*plain_);
     if (other_)
         figures.other = column(*other_);
+    // Comparisons about to start already have their rows: the summary keeps
+    // its height, and the listing its place, all through a press.
+    if (pending_) {
+        if (!pending_->events.empty())
+            figures.plain = SummaryColumn{QStringLiteral("変更なし"), {}, ComputedListing::Outcome::Running, {}};
+        const RepaymentMethod other = method_ == RepaymentMethod::LevelPayment ? RepaymentMethod::EqualPrincipal
+                                                                               : RepaymentMethod::LevelPayment;
+        figures.other = SummaryColumn{MethodName(other), {}, ComputedListing::Outcome::Running, {}};
+    }
     figures.monthsPerRow = monthsPerRow_;
     figures.separators = shown_->LineSeparators();
     Summary->Show(figures);

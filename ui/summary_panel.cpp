@@ -104,10 +104,10 @@ void SummaryPanel::Show(const SummaryFigures& figures)
     const auto addRow = [&](const SummaryColumn& column, bool bold) {
         const Cells cells = CellsOf(column, figures.separators);
         const QString values[] = {cells.total, cells.interest, cells.rows, cells.last, cells.payment};
-        html += QStringLiteral("<tr><td>%1</td>").arg(bold ? QStringLiteral("<b>%1</b>").arg(column.name) : column.name);
+        html += QStringLiteral("<tr><td nowrap>%1</td>").arg(bold ? QStringLiteral("<b>%1</b>").arg(column.name) : column.name);
         for (const QString& value : values)
-            html += QStringLiteral("<td align=right>&nbsp;&nbsp;%1</td>").arg(value.toHtmlEscaped());
-        html += QStringLiteral("<td>&nbsp;&nbsp;%1</td></tr>").arg(cells.coverage.toHtmlEscaped());
+            html += QStringLiteral("<td align=right nowrap>&nbsp;&nbsp;%1</td>").arg(value.toHtmlEscaped());
+        html += QStringLiteral("<td nowrap>&nbsp;&nbsp;%1</td></tr>").arg(cells.coverage.toHtmlEscaped());
 
         QStringList spoken;
         for (int i = 0; i < 5; ++i) {
@@ -125,7 +125,12 @@ void SummaryPanel::Show(const SummaryFigures& figures)
         addRow(*figures.other, false);
     html += QStringLiteral("</table>");
 
-    if (figures.plain && figures.plain->summary.rows > 0 && figures.shown.summary.rows > 0) {
+    if (figures.plain && (figures.plain->summary.rows == 0 || figures.shown.summary.rows == 0)) {
+        // The line is there from the start, so the summary keeps its height.
+        const QString waiting = QStringLiteral("効果: 計算中");
+        html += QStringLiteral("<div>%1</div>").arg(waiting);
+        lines << waiting;
+    } else if (figures.plain) {
         const ScheduleSavings saved = SavingsOf(figures.shown.summary, figures.plain->summary, figures.monthsPerRow);
         QString savings = QStringLiteral("効果: 利息軽減額 %1 円, 短縮期間 %2 年 %3 か月 (%4 回), "
                                          "総返済額の差 %5 円")
