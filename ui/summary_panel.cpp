@@ -84,9 +84,14 @@ SummaryPanel::SummaryPanel(QWidget* parent) : QLabel(parent)
     setContentsMargins(6, 3, 6, 3);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
-    // The headings laid out once now: their glyphs are loaded before the first press.
+    // One height for every press, the tallest figures' (with events): the
+    // listing above never moves. Laid out now, the glyphs are loaded too.
+    SummaryFigures tallest;
+    tallest.shown.summary.rows = tallest.shown.summary.lastDate.year = 1;
+    tallest.plain = tallest.other = tallest.shown;
+    Show(tallest);
+    setFixedHeight(heightForWidth(4000));
     Show({});
-    (void)heightForWidth(600);
     figures_.clear();
 }
 
@@ -125,10 +130,13 @@ void SummaryPanel::Show(const SummaryFigures& figures)
         addRow(*figures.other, false);
     html += QStringLiteral("</table>");
 
-    if (figures.plain && (figures.plain->summary.rows == 0 || figures.shown.summary.rows == 0)) {
+    if (!figures.plain) {
+        html += QStringLiteral("<div style=\"white-space:nowrap\">%1</div>")
+                    .arg(QStringLiteral("繰上返済・金利変更(E)… で、繰上返済や金利変更の効果を比べられます"));
+    } else if (figures.shown.summary.rows == 0 || figures.plain->summary.rows == 0) {
         // The line is there from the start, so the summary keeps its height.
         const QString waiting = QStringLiteral("効果: 計算中");
-        html += QStringLiteral("<div>%1</div>").arg(waiting);
+        html += QStringLiteral("<div style=\"white-space:nowrap\">%1</div>").arg(waiting);
         lines << waiting;
     } else if (figures.plain) {
         const ScheduleSavings saved = SavingsOf(figures.shown.summary, figures.plain->summary, figures.monthsPerRow);
@@ -144,7 +152,7 @@ void SummaryPanel::Show(const SummaryFigures& figures)
                            .arg(event.kind == ScheduleEvent::Kind::Prepayment ? QStringLiteral("繰上返済")
                                                                               : QStringLiteral("金利変更"),
                                 QString::fromStdString(DateText(event.date)));
-        html += QStringLiteral("<div>%1</div>").arg(savings.toHtmlEscaped());
+        html += QStringLiteral("<div style=\"white-space:nowrap\">%1</div>").arg(savings.toHtmlEscaped());
         lines << savings;
     }
     setText(html);
