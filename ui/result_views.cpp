@@ -191,6 +191,7 @@ void ResultViews::Start(RepaymentMethod method, const LoanTerms& terms, const st
     Yearly->SetLines(std::make_shared<YearlyLines>(shown_));
     Chart->SetListings(shown_, nullptr);
     summaryShown_.invalidate();
+    summaryFinished_ = -1;
     Summary->show();
     Views->show();
     RefreshSummary();
@@ -247,10 +248,12 @@ void ResultViews::RefreshSummary()
 {
     if (!shown_)
         return;
-    // The first figures go up at once; then a few times a second, and at the end.
-    const bool finished = shown_->Finished() && ComparisonsFinished();
-    if (!finished && summaryShown_.isValid() && summaryShown_.elapsed() < kSummaryMs)
+    // The first figures go up at once, and any end (of the press or of a
+    // comparison); between, a few times a second.
+    const int finished = (shown_->Finished() ? 1 : 0) + (ComparisonsFinished() ? 2 : 0);
+    if (finished == summaryFinished_ && summaryShown_.isValid() && summaryShown_.elapsed() < kSummaryMs)
         return;
+    summaryFinished_ = finished;
     SummaryFigures figures;
     figures.shown = ColumnOf(MethodName(method_), shown_.get(), {});
     const auto column = [this](const Comparison& comparison) {

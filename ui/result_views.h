@@ -84,6 +84,7 @@ private:
     std::optional<Comparison> other_;
     QTimer* refresh_;
     QElapsedTimer summaryShown_;
+    int summaryFinished_ = -1;  // what had ended when the summary was last written
     QPointer<QWidget> inputFocus_;  // where F6 left the terms
 };
 
