@@ -55,7 +55,6 @@ double NiceStep(double range, int ticks)
 void DrawAmountAxis(QPainter& painter, const QRectF& plot, double top)
 {
     const double step = NiceStep(top, 4);
-    painter.setPen(QColor(0xd8, 0xd8, 0xd8));
     for (double value = 0; value <= top * 1.0001 && step > 0; value += step) {
         const qreal y = plot.bottom() - plot.height() * (top > 0 ? value / top : 0);
         painter.setPen(QColor(0xdd, 0xdd, 0xdd));
