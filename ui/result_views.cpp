@@ -20,6 +20,13 @@ constexpr int kRefreshMs = 30;
 // follow, without laying out its table thirty times a second.
 constexpr qint64 kSummaryMs = 250;
 
+const QString kPlainName = QStringLiteral("変更なし");
+
+RepaymentMethod OtherMethod(RepaymentMethod method)
+{
+    return method == RepaymentMethod::LevelPayment ? RepaymentMethod::EqualPrincipal : RepaymentMethod::LevelPayment;
+}
+
 QString MethodName(RepaymentMethod method)
 {
     return method == RepaymentMethod::LevelPayment ? QStringLiteral("元利均等返済") : QStringLiteral("元金均等返済");
@@ -205,10 +212,8 @@ void ResultViews::StartComparisons()
     const PendingComparisons pending = std::move(*pending_);
     pending_.reset();
     if (!pending.events.empty())
-        plain_ = StartComparison(QStringLiteral("変更なし"), method_, pending.terms, {});
-    const RepaymentMethod other =
-        method_ == RepaymentMethod::LevelPayment ? RepaymentMethod::EqualPrincipal : RepaymentMethod::LevelPayment;
-    other_ = StartComparison(MethodName(other), other, pending.terms, pending.events);
+        plain_ = StartComparison(kPlainName, method_, pending.terms, {});
+    other_ = StartComparison(MethodName(OtherMethod(method_)), OtherMethod(method_), pending.terms, pending.events);
     Chart->SetListings(shown_, plain_ && plain_->computation ? plain_->computation->Listing() : nullptr);
     refresh_->start();
 }
@@ -269,10 +274,8 @@ void ResultViews::RefreshSummary()
     // its height, and the listing its place, all through a press.
     if (pending_) {
         if (!pending_->events.empty())
-            figures.plain = SummaryColumn{QStringLiteral("変更なし"), {}, ComputedListing::Outcome::Running, {}};
-        const RepaymentMethod other = method_ == RepaymentMethod::LevelPayment ? RepaymentMethod::EqualPrincipal
-                                                                               : RepaymentMethod::LevelPayment;
-        figures.other = SummaryColumn{MethodName(other), {}, ComputedListing::Outcome::Running, {}};
+            figures.plain = SummaryColumn{kPlainName, {}, ComputedListing::Outcome::Running, {}};
+        figures.other = SummaryColumn{MethodName(OtherMethod(method_)), {}, ComputedListing::Outcome::Running, {}};
     }
     figures.monthsPerRow = monthsPerRow_;
     figures.separators = shown_->LineSeparators();
