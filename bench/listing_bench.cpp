@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "calc/computed_listing.h"
+#include "calc/text/make_listing.h"
+#include "calc/views/computed_listing.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "ui/application.h"
-#include "ui/form_loan.h"
+#include "ui/form/form_loan.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "calc/errors.h"
-#include "calc/parse.h"
+#include "calc/number/errors.h"
+#include "calc/terms/parse.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "calc/errors.h"
-#include "calc/extended.h"
-#include "calc/parse.h"
-#include "calc/separators.h"
+#include "calc/number/errors.h"
+#include "calc/number/extended.h"
+#include "calc/terms/parse.h"
+#include "calc/terms/separators.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

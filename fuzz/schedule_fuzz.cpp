@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "calc/errors.h"
-#include "calc/listing_text.h"
-#include "calc/loan_terms.h"
-#include "calc/schedule.h"
+#include "calc/number/errors.h"
+#include "calc/text/listing_text.h"
+#include "calc/terms/loan_terms.h"
+#include "calc/schedule/schedule.h"
 
 namespace {
 

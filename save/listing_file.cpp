@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "calc/errors.h"
+#include "calc/number/errors.h"
 
 namespace hensai {
 

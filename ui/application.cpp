@@ -10,8 +10,8 @@
 
 #include <exception>
 
-#include "calc/errors.h"
-#include "calc/separators.h"
+#include "calc/number/errors.h"
+#include "calc/terms/separators.h"
 
 // The window's icons live in the resources of this static library.
 static void InitResources()

@@ -3,7 +3,7 @@
 
 #include "save/listing_file.h"
 #include "ui/application.h"
-#include "ui/form_loan.h"
+#include "ui/form/form_loan.h"
 
 int main(int argc, char** argv)
 {

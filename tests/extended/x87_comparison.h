@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "calc/soft_extended.h"
+#include "calc/number/soft_extended.h"
 
 static_assert(LDBL_MANT_DIG == 64, "compares against the x87's long double");
 

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "calc/errors.h"
+#include "calc/number/errors.h"
 #include "save/listing_file.h"
 #include "support/files.h"
 #include "support/small_file_system.h"

@@ -1,0 +1,36 @@
+#include "calc/number/extended.h"
+#include "calc/schedule/schedule.h"
+
+namespace hensai {
+
+EqualPrincipalStepper::EqualPrincipalStepper(const LoanTerms& terms, std::vector<ScheduleEvent> events)
+    : StepperBase(terms, std::move(events)),
+      portion_(Store(Int(Div(terms.Gankin, terms.Kaisuu)))),
+      periodRate_(Store(Div(terms.Riritsu, terms.KubunKaisuu)))
+{
+}
+
+void EqualPrincipalStepper::Apply(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome) const
+{
+    const std::int64_t k = state.next - 1;
+    if (event.kind == ScheduleEvent::Kind::RateChange) {
+        state.rate = event.periodRate;
+    } else if (ApplyPrepayment(event, state, outcome)) {
+        const std::int64_t m = state.last - k;
+        if (event.mode == PrepaymentMode::Reduce) {
+            state.payment = Store(Int(Div(state.balance, static_cast<std::int32_t>(m))));
+        } else if (state.payment != 0) {
+            // As many rows as whole portions fit the balance, one more for a remainder.
+            const Extended q = Int(Div(state.balance, state.payment));
+            std::int64_t rows = static_cast<std::int64_t>(Store(q));
+            if (!(Mul(q, state.payment) == Extended(state.balance)))
+                ++rows;
+            state.last = k + std::min(rows, m);
+        }
+    }
+    outcome.applied = true;
+    outcome.payment = state.payment;
+    outcome.last = state.last;
+}
+
+}  // namespace hensai

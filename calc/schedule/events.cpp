@@ -1,0 +1,136 @@
+#include "calc/schedule/events.h"
+
+#include <algorithm>
+
+#include "calc/number/errors.h"
+#include "calc/number/extended.h"
+#include "calc/terms/parse.h"
+
+namespace hensai {
+
+namespace {
+
+// The step (row number less one) of a date, by the rule of the date step:
+// the months run into a cycle of a year (monthly) or of two months (twice a
+// year) after a first stretch that depends on the first month alone.
+std::optional<std::int64_t> StepOfDate(std::int64_t y0, std::int64_t m0, bool twiceYearly, std::int64_t Y,
+                                       std::int64_t M)
+{
+    if (!twiceYearly) {
+        // m0, m0 + 1, … up to 12 in the first year; from the next on 1 to 12.
+        const std::int64_t toTwelve = m0 < 12 ? 12 - m0 : 0;
+        if (Y == y0 && M >= m0 && M - m0 <= toTwelve)
+            return M - m0;
+        if (Y > y0 && M >= 1 && M <= 12)
+            return toTwelve + 1 + (Y - y0 - 1) * 12 + (M - 1);
+        return std::nullopt;
+    }
+    // First down by six a year from 7 or more, or up by six within the year
+    // from below 7, until the months alternate between a and a + 6 (1 ≤ a ≤ 6).
+    std::int64_t cycleStep;
+    std::int64_t cycleYear;
+    std::int64_t a;
+    if (m0 >= 7) {
+        const std::int64_t steps = (m0 - 6 + 5) / 6;
+        const std::int64_t s = Y - y0;
+        if (s >= 0 && s < steps && M == m0 - 6 * s)
+            return s;
+        cycleStep = steps;
+        cycleYear = y0 + steps;
+        a = m0 - 6 * steps;
+    } else {
+        const std::int64_t steps = (7 - m0 + 5) / 6;
+        if (Y == y0 && M >= m0 && (M - m0) % 6 == 0 && (M - m0) / 6 <= steps)
+            return (M - m0) / 6;
+        cycleStep = steps + 1;
+        cycleYear = y0 + 1;
+        a = m0 + 6 * steps - 6;
+    }
+    if (Y < cycleYear || (M != a && M != a + 6))
+        return std::nullopt;
+    return cycleStep + 2 * (Y - cycleYear) + (M == a ? 0 : 1);
+}
+
+}  // namespace
+
+std::string DateText(YearMonth date) { return std::to_string(date.year) + "/" + std::to_string(date.month); }
+
+std::string EventName(ScheduleEvent::Kind kind, std::int32_t year, std::int32_t month)
+{
+    return std::string(kind == ScheduleEvent::Kind::Prepayment ? "繰上返済 " : "金利変更 ") + DateText({year, month});
+}
+
+std::optional<std::int64_t> RowOfDate(const LoanTerms& terms, std::int64_t year, std::int64_t month)
+{
+    const auto step = StepOfDate(terms.SyokaiNen, terms.SyokaiTsuki, terms.KubunKaisuu == 2, year, month);
+    if (!step || *step + 1 > terms.Kaisuu)
+        return std::nullopt;
+    return *step + 1;
+}
+
+std::optional<std::int64_t> FirstRowOfYear(const LoanTerms& terms, std::int64_t year)
+{
+    const std::int64_t y0 = terms.SyokaiNen;
+    const std::int64_t m0 = terms.SyokaiTsuki;
+    const bool twiceYearly = terms.KubunKaisuu == 2;
+    if (year == y0)
+        return 1;
+    // After the first year a row falls in 1 to 12, or while twice-yearly
+    // months above 12 come down by six a year, in m0 less six a year.
+    std::optional<std::int64_t> first;
+    const auto consider = [&](std::int64_t month) {
+        if (const auto step = StepOfDate(y0, m0, twiceYearly, year, month); step && (!first || *step + 1 < *first))
+            first = *step + 1;
+    };
+    for (std::int64_t month = 1; month <= 12; ++month)
+        consider(month);
+    if (twiceYearly && year > y0 && year - y0 < (1LL << 40))
+        consider(m0 - 6 * (year - y0));
+    return first;
+}
+
+std::vector<ScheduleEvent> ReadEvents(const std::vector<EventInput>& inputs, const LoanTerms& terms)
+{
+    std::vector<ScheduleEvent> events;
+    events.reserve(inputs.size());
+    for (const EventInput& input : inputs) {
+        const std::string name = EventName(input.kind, input.year, input.month);
+        ScheduleEvent event{input.kind, {input.year, input.month}, 0, 0, input.mode, {}, 0, 0};
+        if (input.kind == ScheduleEvent::Kind::Prepayment) {
+            std::int32_t amount = 0;
+            try {
+                amount = ParseInteger(input.text);
+            } catch (const EConvertError&) {
+                throw EConvertError(name + " の金額 '" + input.text + "' は整数ではありません");
+            }
+            if (amount < 1)
+                throw EEventError(name + " の金額 " + std::to_string(amount) + " は 1 円以上ではありません");
+            event.amount = amount;
+        } else {
+            Extended percent = 0;
+            try {
+                percent = ParseReal(input.text);
+            } catch (const EConvertError&) {
+                throw EConvertError(name + " の利率 '" + input.text + "' は浮動小数点数ではありません");
+            }
+            // As the rate box's text becomes the rates of the terms.
+            event.rateText = input.text;
+            const double riritsu = Store(Div(percent, 100));
+            const double monthly = Store(Div(riritsu, 12));
+            event.levelRate = Store(Mul(terms.KubunTsuki, monthly));
+            event.periodRate = Store(Div(riritsu, terms.KubunKaisuu));
+        }
+        events.push_back(std::move(event));
+    }
+    for (ScheduleEvent& event : events) {
+        const auto row = RowOfDate(terms, event.date.year, event.date.month);
+        if (!row)
+            throw EEventError(EventName(event.kind, event.date.year, event.date.month) + ": この年月の返済はありません");
+        event.afterRow = *row;
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ScheduleEvent& a, const ScheduleEvent& b) { return a.afterRow < b.afterRow; });
+    return events;
+}
+
+}  // namespace hensai

@@ -1,0 +1,44 @@
+// Prepayments (繰上返済) and rate changes (金利変更) as the user gives them:
+// texts read as the input boxes are read, placed after the row whose
+// payment date they carry.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calc/terms/loan_terms.h"
+#include "calc/schedule/schedule.h"
+
+namespace hensai {
+
+struct EventInput {
+    ScheduleEvent::Kind kind;
+    std::int32_t year;
+    std::int32_t month;
+    std::string text;  // the amount (an integer) or the rate in per cent
+    PrepaymentMode mode = PrepaymentMode::Shorten;
+};
+
+// Reads the texts in the order given, then finds each date among the rows of
+// the schedule without events; sorted by row, in the order given within one
+// row. Raises EConvertError for a text that is no number, EEventError for an
+// amount below 1 or a date no row carries, and the arithmetic's errors.
+std::vector<ScheduleEvent> ReadEvents(const std::vector<EventInput>& inputs, const LoanTerms& terms);
+
+// The number of the row (1 to the row count) whose payment date is
+// year/month, if one is.
+std::optional<std::int64_t> RowOfDate(const LoanTerms& terms, std::int64_t year, std::int64_t month);
+
+// The first row (from 1, not bounded by the row count) whose payment date
+// falls in `year`, if one does; the years of the rows run without a gap.
+std::optional<std::int64_t> FirstRowOfYear(const LoanTerms& terms, std::int64_t year);
+
+// "2006/8": how events and the summary write a payment date.
+std::string DateText(YearMonth date);
+
+// "繰上返済 2006/8" or "金利変更 2028/4": how messages name an event.
+std::string EventName(ScheduleEvent::Kind kind, std::int32_t year, std::int32_t month);
+
+}  // namespace hensai

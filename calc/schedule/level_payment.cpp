@@ -1,0 +1,107 @@
+#include "calc/number/extended.h"
+#include "calc/schedule/schedule.h"
+
+namespace hensai {
+
+double Ruijou(double x, std::int32_t n)
+{
+    std::int32_t b = n < 0 ? NegInt(n) : n;
+    double R = 1.0;
+    double X = x;
+    while (b > 0) {
+        if (b % 2 == 1)
+            R = Store(Mul(R, X));
+        X = Store(Mul(X, X));
+        b /= 2;
+    }
+    return n < 0 ? Store(Div(1, R)) : R;
+}
+
+double LevelPaymentFor(double B, std::int32_t m, double r)
+{
+    const double x = Store(Add(1, r));
+    const double R = Ruijou(x, NegInt(m));
+    const Extended D = Sub(1, R);
+    const Extended A = Add(r, 1);
+    Extended Q = Div(A, D);
+    const Extended E = Add(Div(1, r), 1);
+    Q = Div(Q, E);
+    Q = Mul(Q, B);
+    return Store(Int(Q));
+}
+
+LevelPaymentStepper::LevelPaymentStepper(const LoanTerms& terms, std::vector<ScheduleEvent> events)
+    : StepperBase(terms, std::move(events))
+{
+    // The level payment P, before the listing is touched.
+    r_ = Store(Mul(terms.KubunTsuki, terms.RiritsuTsuki));
+    const double x = Store(Add(1, r_));
+    const double R = Ruijou(x, NegInt(terms.Kaisuu));
+    const Extended D = Sub(1, R);
+    firstMonths_ = AddInt(terms.KikanTsuki, 1);
+    const Extended A = Add(Mul(firstMonths_, terms.RiritsuTsuki), 1);
+    Extended Q = Div(A, D);
+    const Extended E = Add(Div(1, r_), 1);
+    Q = Div(Q, E);
+    Q = Mul(Q, terms.Gankin);
+    P_ = Store(Int(Q));
+}
+
+ListingRow LevelPaymentStepper::EdgeRow(const ScheduleState& state) const
+{
+    const double B = state.balance;
+    const bool first = state.next == 1;
+    double interest =
+        first ? Store(Int(Mul(Mul(B, terms_.RiritsuTsuki), firstMonths_))) : Store(Int(Mul(B, state.rate)));
+    double payment = state.next == state.last ? Store(Add(B, interest)) : state.payment;
+    const double principal = Store(Sub(payment, interest));
+    const double balance = Store(Sub(B, principal));
+    if (first) {
+        // The row shows the interest of the actual first period: months and days.
+        interest = Store(Int(Mul(Add(Mul(terms_.KikanTsuki, terms_.RiritsuTsuki), Mul(terms_.KikanHi, terms_.RiritsuHi)),
+                                 terms_.Gankin)));
+        payment = Store(Add(principal, interest));
+    }
+    const double total = Store(Add(state.total, payment));
+    return {static_cast<std::int32_t>(state.next), state.date.year, state.date.month, payment, interest, principal,
+            total, balance};
+}
+
+void LevelPaymentStepper::Apply(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome) const
+{
+    const std::int64_t k = state.next - 1;
+    if (event.kind == ScheduleEvent::Kind::RateChange) {
+        state.rate = event.levelRate;
+        state.payment = LevelPaymentFor(state.balance, static_cast<std::int32_t>(state.last - k), state.rate);
+    } else if (ApplyPrepayment(event, state, outcome)) {
+        const auto m = static_cast<std::int32_t>(state.last - k);
+        if (event.mode == PrepaymentMode::Reduce) {
+            state.payment = LevelPaymentFor(state.balance, m, state.rate);
+        } else {
+            // The fewest rows whose level payment is at most the one in force.
+            const double P = state.payment;
+            std::int32_t lo = 1;
+            std::int32_t hi = m;
+            if (LevelPaymentFor(state.balance, hi, state.rate) <= P) {
+                while (lo < hi) {
+                    const std::int32_t mid = lo + (hi - lo) / 2;
+                    if (LevelPaymentFor(state.balance, mid, state.rate) <= P)
+                        hi = mid;
+                    else
+                        lo = mid + 1;
+                }
+            } else {
+                lo = hi;
+            }
+            state.last = k + lo;
+            const double spread = LevelPaymentFor(state.balance, lo, state.rate);
+            if (spread <= P)
+                state.payment = spread;
+        }
+    }
+    outcome.applied = true;
+    outcome.payment = state.payment;
+    outcome.last = state.last;
+}
+
+}  // namespace hensai

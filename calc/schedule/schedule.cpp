@@ -1,0 +1,64 @@
+#include "calc/schedule/schedule.h"
+
+namespace hensai {
+
+StepperBase::StepperBase(const LoanTerms& terms, std::vector<ScheduleEvent> events)
+    : terms_(terms),
+      rowCount_(terms.Kaisuu > 0 ? terms.Kaisuu : 0),
+      events_(std::make_shared<const std::vector<ScheduleEvent>>(std::move(events)))
+{
+}
+
+ScheduleState StepperBase::StartWith(double payment, double rate) const
+{
+    ScheduleState state{1, {terms_.SyokaiNen, terms_.SyokaiTsuki}, terms_.Gankin, 0, payment, rate, rowCount_,
+                        kNoEvent, 0};
+    if (!events_->empty())
+        state.eventAt = events_->front().afterRow + 1;
+    return state;
+}
+
+bool ApplyPrepayment(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome)
+{
+    const double repaid = event.amount >= state.balance ? state.balance : event.amount;
+    state.balance = Store(Sub(state.balance, repaid));
+    state.total = Store(Add(state.total, repaid));
+    outcome.repaid = repaid;
+    outcome.balance = state.balance;
+    outcome.total = state.total;
+    if (state.balance == 0) {
+        state.last = state.next - 1;
+        return false;
+    }
+    return true;
+}
+
+ScheduleStepper MakeStepper(RepaymentMethod method, const LoanTerms& terms, std::vector<ScheduleEvent> events)
+{
+    if (method == RepaymentMethod::EqualPrincipal)
+        return EqualPrincipalStepper(terms, std::move(events));
+    return LevelPaymentStepper(terms, std::move(events));
+}
+
+void CatchUpEvents(const ScheduleStepper& stepper, ScheduleState& state)
+{
+    if (state.next >= state.eventAt)
+        std::visit([&](const auto& method) { ApplyEvents(method, state, [](const EventOutcome&) {}); }, stepper);
+}
+
+std::int64_t RowCount(const ScheduleStepper& stepper)
+{
+    return std::visit([](const auto& method) { return method.RowCount(); }, stepper);
+}
+
+const LoanTerms& TermsOf(const ScheduleStepper& stepper)
+{
+    return std::visit([](const auto& method) -> const LoanTerms& { return method.Terms(); }, stepper);
+}
+
+ScheduleState Start(const ScheduleStepper& stepper)
+{
+    return std::visit([](const auto& method) { return method.Start(); }, stepper);
+}
+
+}  // namespace hensai

@@ -1,0 +1,87 @@
+// What a schedule comes to, worked out row by row without keeping the rows:
+// the summary (totals, the last row) and the yearly table.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "calc/schedule/schedule.h"
+
+namespace hensai {
+
+struct ScheduleSummary {
+    std::int64_t rows = 0;
+    YearMonth lastDate{};
+    double totalPaid = 0;     // the last total, prepayments included
+    double interestPaid = 0;  // the interest column summed, stored after each addition
+    double prepaid = 0;       // the prepayments summed the same way
+    // Level payments: the payment P at the start and at the end.
+    std::optional<double> firstPayment;
+    std::optional<double> finalPayment;
+    std::vector<ScheduleEvent> skipped;  // events the schedule had ended before
+};
+
+// What the events save against the plain schedule of the same terms.
+struct ScheduleSavings {
+    double interest;
+    std::int64_t rows;
+    std::int64_t years;  // the rows as years and months
+    std::int64_t months;
+    double total;
+};
+
+// Months per row: 1 monthly, 6 twice a year.
+ScheduleSavings SavingsOf(const ScheduleSummary& summary, const ScheduleSummary& plain, std::int32_t monthsPerRow);
+
+// One calendar year of payment dates.
+struct YearRecord {
+    std::int32_t year;
+    double paid;       // the payments of the year, prepayments included
+    double interest;
+    double principal;  // the rows' principal parts
+    double prepaid;
+    double balance;    // after the year's last row and its events
+};
+
+// Adds up rows and events as a schedule hands them over.
+class ScheduleTotals {
+public:
+    // Inline: the listing adds up every row as it works them out.
+    void Row(const ListingRow& row)
+    {
+        ++summary_.rows;
+        summary_.lastDate = {row.year, row.month};
+        summary_.totalPaid = row.total;
+        summary_.interestPaid = Store(Add(summary_.interestPaid, row.interest));
+    }
+    void Event(const EventOutcome& outcome);
+    const ScheduleSummary& Summary() const { return summary_; }
+
+private:
+    ScheduleSummary summary_;
+};
+
+// Groups rows and events by the year of their payment date; a year is handed
+// to onYear once the next year begins, the last by Finish.
+class YearlyTable {
+public:
+    explicit YearlyTable(std::function<void(const YearRecord&)> onYear) : onYear_(std::move(onYear)) {}
+    void Row(const ListingRow& row);
+    void Event(const EventOutcome& outcome);
+    void Finish();
+
+private:
+    std::function<void(const YearRecord&)> onYear_;
+    std::optional<YearRecord> year_;
+};
+
+// The summary of the whole schedule; raises the schedule's errors.
+ScheduleSummary Summarize(const ScheduleStepper& stepper);
+
+// The yearly table of the whole schedule, a year at a time; raises the
+// schedule's errors after the years before the failure.
+void ForEachYear(const ScheduleStepper& stepper, const std::function<void(const YearRecord&)>& onYear);
+
+}  // namespace hensai

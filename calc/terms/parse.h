@@ -1,0 +1,19 @@
+// The only conversions of input text to numbers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "calc/number/extended.h"
+
+namespace hensai {
+
+// Decimal (optional sign) or hexadecimal ("$", "x", "X", "0x", "0X") int32,
+// after leading spaces and with nothing after it; raises EConvertError.
+std::int32_t ParseInteger(const std::string& text);
+
+// A decimal real with the process's decimal separator and an optional
+// exponent, formed in extended precision; raises EConvertError.
+Extended ParseReal(const std::string& text);
+
+}  // namespace hensai

@@ -1,0 +1,141 @@
+#include "calc/text/cp932.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <iterator>
+#include <stdexcept>
+
+
+namespace hensai {
+
+namespace {
+
+// The characters of the program's own texts (headings, event lines, the
+// summary), for where iconv has no code page 932: the aarch64 tests run
+// under an emulator without the converter modules. Sorted by code point.
+struct Character {
+    char32_t codePoint;
+    std::uint16_t cp932;
+};
+constexpr Character kOwnCharacters[] = {
+    {0x3042, 0x82A0}, {0x3044, 0x82A2}, {0x304B, 0x82A9}, {0x304C, 0x82AA}, {0x304D, 0x82AB}, {0x3053, 0x82B1},
+    {0x3055, 0x82B3}, {0x3057, 0x82B5}, {0x305B, 0x82B9}, {0x305F, 0x82BD}, {0x3063, 0x82C1}, {0x3066, 0x82C4},
+    {0x3067, 0x82C5}, {0x306A, 0x82C8}, {0x306B, 0x82C9}, {0x306E, 0x82CC}, {0x306F, 0x82CD}, {0x3078, 0x82D6},
+    {0x307E, 0x82DC}, {0x307F, 0x82DD}, {0x3081, 0x82DF}, {0x3088, 0x82E6}, {0x308A, 0x82E8}, {0x308B, 0x82E9},
+    {0x308C, 0x82EA}, {0x308F, 0x82ED}, {0x3092, 0x82F0}, {0x3093, 0x82F1}, {0x30A1, 0x8340}, {0x30A4, 0x8343},
+    {0x30A8, 0x8347}, {0x30AA, 0x8349}, {0x30B9, 0x8358}, {0x30C8, 0x8367}, {0x30D0, 0x836F}, {0x30D5, 0x8374},
+    {0x30E0, 0x8380}, {0x30E9, 0x8389}, {0x30EA, 0x838A}, {0x30EB, 0x838B}, {0x30ED, 0x838D}, {0x30FB, 0x8145},
+    {0x30FC, 0x815B}, {0x4E0A, 0x8FE3}, {0x4E0D, 0x9573}, {0x4EE4, 0x97DF}, {0x4EE5, 0x88C8}, {0x4F5C, 0x8DEC},
+    {0x5024, 0x926C}, {0x5143, 0x8CB3}, {0x5186, 0x897E}, {0x5206, 0x95AA}, {0x521D, 0x8F89}, {0x5229, 0x9798},
+    {0x52D5, 0x93AE}, {0x533A, 0x8BE6}, {0x5408, 0x8D87}, {0x547D, 0x96BD}, {0x56DE, 0x89F1}, {0x5747, 0x8BCF},
+    {0x578B, 0x8C5E}, {0x5834, 0x8FEA}, {0x5909, 0x95CF}, {0x5B8C, 0x8AAE}, {0x5C0F, 0x8FAC}, {0x5DEE, 0x8DB7},
+    {0x5E74, 0x944E}, {0x5F53, 0x9396}, {0x5F8C, 0x8CE3}, {0x606F, 0x91A7}, {0x6210, 0x90AC}, {0x6570, 0x9094},
+    {0x6574, 0x90AE}, {0x66F4, 0x8D58}, {0x66F8, 0x8F91}, {0x6700, 0x8DC5}, {0x6708, 0x8C8E}, {0x671F, 0x8AFA},
+    {0x672B, 0x9696}, {0x6B63, 0x90B3}, {0x6B8B, 0x8E63}, {0x6D6E, 0x9582}, {0x6E08, 0x8DCF}, {0x6E1B, 0x8CB8},
+    {0x6F14, 0x8989}, {0x70B9, 0x935F}, {0x7387, 0x97A6}, {0x7528, 0x9770}, {0x76EE, 0x96DA}, {0x77ED, 0x925A},
+    {0x7B49, 0x9399}, {0x7B97, 0x8E5A}, {0x7D42, 0x8F49}, {0x7DCF, 0x918D}, {0x7E2E, 0x8F6B}, {0x7E70, 0x8C4A},
+    {0x8EFD, 0x8C79}, {0x8FBC, 0x8D9E}, {0x8FD4, 0x95D4}, {0x9069, 0x934B}, {0x91D1, 0x8BE0}, {0x9593, 0x8AD4},
+    {0x9664, 0x8F9C}, {0x9805, 0x8D80}, {0x984D, 0x8A7A}, {0x9AD8, 0x8D82},
+};
+
+std::string ConvertOwnUtf8(std::string_view utf8)
+{
+    std::string cp932;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            cp932 += utf8[i++];
+            continue;
+        }
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (i + length > utf8.size())
+            throw std::invalid_argument("text not representable in CP932");
+        char32_t codePoint = lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            codePoint = (codePoint << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        const auto found = std::lower_bound(std::begin(kOwnCharacters), std::end(kOwnCharacters), codePoint,
+                                            [](const Character& c, char32_t value) { return c.codePoint < value; });
+        if (found == std::end(kOwnCharacters) || found->codePoint != codePoint)
+            throw std::invalid_argument("text not representable in CP932");
+        cp932 += static_cast<char>(found->cp932 >> 8);
+        cp932 += static_cast<char>(found->cp932 & 0xFF);
+        i += length;
+    }
+    return cp932;
+}
+
+std::string ConvertOwnCp932(std::string_view cp932)
+{
+    std::string utf8;
+    for (std::size_t i = 0; i < cp932.size();) {
+        const auto lead = static_cast<unsigned char>(cp932[i]);
+        if (lead < 0x80) {
+            utf8 += cp932[i++];
+            continue;
+        }
+        if (i + 1 >= cp932.size())
+            throw std::invalid_argument("text not representable in UTF-8");
+        const auto code = static_cast<std::uint16_t>(lead << 8 | static_cast<unsigned char>(cp932[i + 1]));
+        const auto found = std::find_if(std::begin(kOwnCharacters), std::end(kOwnCharacters),
+                                        [code](const Character& c) { return c.cp932 == code; });
+        if (found == std::end(kOwnCharacters))
+            throw std::invalid_argument("text not representable in UTF-8");
+        const char32_t c = found->codePoint;  // all in the Basic Multilingual Plane, from U+0800 on
+        utf8 += static_cast<char>(0xE0 | (c >> 12));
+        utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        i += 2;
+    }
+    return utf8;
+}
+
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string Convert(std::string_view text, const char* from, const char* to)
+{
+    // Listing rows are pure ASCII, the same in both encodings.
+    if (IsAscii(text))
+        return std::string(text);
+
+    iconv_t converter = iconv_open(to, from);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return std::string_view(from) == "UTF-8" ? ConvertOwnUtf8(text) : ConvertOwnCp932(text);
+
+    // Three bytes out for each byte in covers both directions: a one-byte
+    // half-width katakana of code page 932 takes three in UTF-8.
+    std::string result(text.size() * 3, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* out = result.data();
+    std::size_t outLeft = result.size();
+    const std::size_t status = iconv(converter, &in, &inLeft, &out, &outLeft);
+    const int error = errno;
+    iconv_close(converter);
+    if (status == static_cast<std::size_t>(-1)) {
+        if (error == E2BIG)
+            throw std::logic_error("iconv output buffer too small");
+        throw std::invalid_argument(std::string("text not representable in ") + to);
+    }
+    result.resize(result.size() - outLeft);
+    return result;
+}
+
+}  // namespace
+
+std::string Cp932ToUtf8(std::string_view cp932)
+{
+    return Convert(cp932, "CP932", "UTF-8");
+}
+
+std::string Utf8ToCp932(std::string_view utf8)
+{
+    return Convert(utf8, "UTF-8", "CP932");
+}
+
+}  // namespace hensai

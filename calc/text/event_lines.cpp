@@ -1,0 +1,97 @@
+#include "calc/text/event_lines.h"
+
+#include "calc/text/cp932.h"
+#include "calc/text/listing.h"
+#include "calc/schedule/events.h"
+#include "calc/text/records.h"
+
+namespace hensai {
+
+namespace {
+
+bool IsPrepayment(const EventOutcome& outcome) { return outcome.event->kind == ScheduleEvent::Kind::Prepayment; }
+
+// Strings of JSON: quotes, backslashes and control characters escaped.
+std::string JsonString(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            quoted += "\\u00";
+            quoted += kHex[(c >> 4) & 15];
+            quoted += kHex[c & 15];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + '"';
+}
+
+}  // namespace
+
+std::string EventLine(const EventOutcome& outcome, RepaymentMethod method, const Separators& separators)
+{
+    const ScheduleEvent& event = *outcome.event;
+    const auto amount = [&](double value) { return Cp932ToUtf8(FormatAmount(value, separators)); };
+    std::string line = "    * " + DateText(event.date);
+    if (IsPrepayment(outcome))
+        line += " 繰上返済 " + amount(outcome.applied ? outcome.repaid : event.amount);
+    else
+        line += " 金利変更 " + event.rateText + " %";
+    if (!outcome.applied)
+        return Utf8ToCp932(line + ": 返済が終わっているため適用しません");
+    if (IsPrepayment(outcome))
+        line += event.mode == PrepaymentMode::Shorten ? " (期間短縮型)" : " (返済額軽減型)";
+    line += method == RepaymentMethod::LevelPayment ? ": 返済額 " : ": 元金分 ";
+    line += amount(outcome.payment) + ", 最終回 " + std::to_string(outcome.last);
+    if (IsPrepayment(outcome))
+        line += ", 返済総額 " + amount(outcome.total) + ", 残額 " + amount(outcome.balance);
+    return Utf8ToCp932(line);
+}
+
+std::string_view CsvHeaderWithKind()
+{
+    static const std::string header = std::string(CsvHeaderLine()) + Utf8ToCp932(",区分");
+    return header;
+}
+
+std::string_view CsvRowKind()
+{
+    static const std::string kind = Utf8ToCp932(",返済");
+    return kind;
+}
+
+std::string EventCsvRecord(const EventOutcome& outcome)
+{
+    if (!outcome.applied)
+        return {};
+    const ScheduleEvent& event = *outcome.event;
+    const std::string repaid = IsPrepayment(outcome) ? PlainAmount(outcome.repaid) : "";
+    return std::to_string(event.afterRow) + "," + std::to_string(event.date.year) + "," +
+           std::to_string(event.date.month) + "," + repaid + ",," + repaid + "," + PlainAmount(outcome.total) + "," +
+           PlainAmount(outcome.balance) + Utf8ToCp932(IsPrepayment(outcome) ? ",繰上返済" : ",金利変更");
+}
+
+std::string EventJsonRecord(const EventOutcome& outcome)
+{
+    const ScheduleEvent& event = *outcome.event;
+    const std::string where = "\"after\":" + std::to_string(event.afterRow) +
+                              ",\"year\":" + std::to_string(event.date.year) +
+                              ",\"month\":" + std::to_string(event.date.month);
+    if (!outcome.applied)
+        return "{\"event\":\"skipped\",\"kind\":\"" +
+               std::string(IsPrepayment(outcome) ? "prepayment" : "rate_change") + "\"," + where + "}";
+    if (!IsPrepayment(outcome))
+        return "{\"event\":\"rate_change\"," + where + ",\"rate\":" + JsonString(event.rateText) +
+               ",\"payment\":" + PlainAmount(outcome.payment) + ",\"last\":" + std::to_string(outcome.last) + "}";
+    return "{\"event\":\"prepayment\"," + where + ",\"amount\":" + PlainAmount(outcome.repaid) + ",\"mode\":\"" +
+           (event.mode == PrepaymentMode::Shorten ? "shorten" : "reduce") + "\",\"payment\":" +
+           PlainAmount(outcome.payment) + ",\"last\":" + std::to_string(outcome.last) +
+           ",\"total\":" + PlainAmount(outcome.total) + ",\"balance\":" + PlainAmount(outcome.balance) + "}";
+}
+
+}  // namespace hensai

@@ -1,0 +1,27 @@
+// How the listing shows an event after its row: a line of the text listing,
+// a CSV record and a JSON object.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "calc/schedule/schedule.h"
+#include "calc/terms/separators.h"
+
+namespace hensai {
+
+// "    * 2006/8 繰上返済 1,000,000 (期間短縮型): 返済額 93,652, 最終回 107, …" in
+// code page 932: never taken for a row, whose line starts with its number.
+std::string EventLine(const EventOutcome& outcome, RepaymentMethod method, const Separators& separators);
+
+// With events the CSV gains a last column, "区分": 返済, 繰上返済 or 金利変更.
+std::string_view CsvHeaderWithKind();
+std::string_view CsvRowKind();  // ",返済"
+// The event's record: its row, date, what was repaid (as 返済額 and 元金分),
+// the total and the balance after it; no line end. Empty for a skipped event.
+std::string EventCsvRecord(const EventOutcome& outcome);
+
+// {"event":"prepayment",…}, {"event":"rate_change",…} or {"event":"skipped",…}.
+std::string EventJsonRecord(const EventOutcome& outcome);
+
+}  // namespace hensai

@@ -1,0 +1,46 @@
+#include "calc/text/yearly_text.h"
+
+#include <utility>
+
+#include "calc/text/summary_text.h"
+
+namespace hensai {
+
+YearlyText::YearlyText(const ScheduleStepper& stepper, std::int64_t rows, ListingFormat format,
+                       const Separators& separators)
+    : stepper_(stepper), state_(Start(stepper)), end_(rows + 1), format_(format), separators_(separators),
+      table_([this](const YearRecord& year) { piece_ += YearlyLine(year, format_, separators_); })
+{
+    piece_ = YearlyHeader(format_);
+}
+
+std::string_view YearlyText::Next()
+{
+    if (error_)
+        std::rethrow_exception(std::exchange(error_, nullptr));
+    while (piece_.empty() && !done_) {
+        try {
+            RunRowsWhile(
+                stepper_, state_, end_, [this] { return piece_.size() < (1 << 16); },
+                [this](const ListingRow& row) { table_.Row(row); },
+                [this](const EventOutcome& outcome) { table_.Event(outcome); });
+        } catch (...) {
+            error_ = std::current_exception();
+            done_ = true;
+            break;
+        }
+        if (state_.next > state_.last) {
+            table_.Finish();
+            done_ = true;
+        } else if (state_.next >= end_) {
+            done_ = true;
+        }
+    }
+    given_ = std::move(piece_);
+    piece_.clear();
+    if (given_.empty() && error_)
+        std::rethrow_exception(std::exchange(error_, nullptr));
+    return given_;
+}
+
+}  // namespace hensai

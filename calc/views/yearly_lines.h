@@ -1,0 +1,43 @@
+// The yearly table of a computed listing as lines made on demand: a year is
+// remade from the checkpoint before its first row, so a table of any length
+// takes no memory of its own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "calc/views/computed_listing.h"
+#include "calc/views/line_source.h"
+#include "calc/schedule/summary.h"
+
+namespace hensai {
+
+class YearlyLines : public LineSource {
+public:
+    explicit YearlyLines(std::shared_ptr<const ComputedListing> listing);
+
+    // The years whose rows and events are all done; once the listing has
+    // completed, every year.
+    std::int64_t LineCount() const override;
+    void ForEachLine(std::int64_t first, std::int64_t count, const LineSink& onLine) const override;
+    void ForEachRecord(std::int64_t first, std::int64_t count, const LineSink& onRecord) const override;
+    std::int64_t ShortestLine() const override;
+
+    // Year `index` (0 the first) of the table, among those counted.
+    YearRecord Year(std::int64_t index) const;
+
+    // The years whose next year has begun among `rows` rows.
+    std::int64_t YearsEndedWithin(std::int64_t rows) const;
+    // The first row of year `index`.
+    std::int64_t FirstRowOfYearAt(std::int64_t index) const;
+
+private:
+    std::shared_ptr<const ComputedListing> listing_;
+    std::int64_t firstYear_;
+};
+
+// The heading of the yearly table as the window shows it, and as CSV.
+std::string YearlyHeading();
+std::string YearlyRecordHeading();
+
+}  // namespace hensai

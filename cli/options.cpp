@@ -1,0 +1,248 @@
+#include "cli/options.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "calc/number/errors.h"
+#include "calc/terms/parse.h"
+#include "calc/terms/separators.h"
+#include "cli/messages.h"
+
+namespace hensai::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: hensai-cli [options]\n"
+    "\n"
+    "Prints the repayment listing for the loan's terms. Each value is taken as\n"
+    "the raw text of the window's input box, and defaults to its starting text.\n"
+    "\n"
+    "  --principal TEXT      borrowed amount in yen (10000000)\n"
+    "  --rate TEXT           annual interest rate in percent (2.375)\n"
+    "  --payments TEXT       number of payments (120)\n"
+    "  --borrow-year TEXT    borrowing date (2005 8 30)\n"
+    "  --borrow-month TEXT\n"
+    "  --borrow-day TEXT\n"
+    "  --first-year TEXT     first payment date (2005 9 25)\n"
+    "  --first-month TEXT\n"
+    "  --first-day TEXT\n"
+    "  --interval monthly|twice-yearly            (monthly)\n"
+    "  --method equal|level  equal principal (元金均等返済) or level payments\n"
+    "                        (元利均等返済) (equal)\n"
+    "  --format text|csv|jsonl                    (text)\n"
+    "                        text: the listing, UTF-8 with LF;\n"
+    "                        csv: a header record and a record per row, code\n"
+    "                        page 932 with CR LF, as the window saves it;\n"
+    "                        jsonl: a JSON object per row, UTF-8 with LF. Amounts\n"
+    "                        are whole yen; beyond 2^53 (9,007,199,254,740,992)\n"
+    "                        they lose precision in JavaScript's numbers\n"
+    "  --cp932               text in code page 932 with CR LF, as the window saves\n"
+    "  --encoding cp932|utf-8                     (cp932)\n"
+    "                        of CSV: utf-8 writes UTF-8 with a byte-order mark,\n"
+    "                        which spreadsheets take as UTF-8\n"
+    "  --prepay Y/M:AMOUNT[:shorten|reduce]\n"
+    "                        a prepayment (繰上返済) after the payment of year Y,\n"
+    "                        month M: shorten the term (期間短縮型, the default) or\n"
+    "                        reduce the payment (返済額軽減型); repeatable\n"
+    "  --rate-change Y/M:PERCENT\n"
+    "                        a new annual rate (金利変更) after that payment;\n"
+    "                        repeatable. AMOUNT and PERCENT read as the window's\n"
+    "                        boxes read an integer and the rate\n"
+    "  --summary             the totals instead of the listing; with events also\n"
+    "                        the schedule without them and what the events save\n"
+    "  --yearly              a line per calendar year instead of the listing\n"
+    "  -o FILE               write to FILE instead (text then in code page 932);\n"
+    "                        a file gets the whole listing or is left as it was;\n"
+    "                        - is standard output\n"
+    "  -h, --help            this help\n"
+    "  -V, --version         the version\n"
+    "\n"
+    "The rate is read with the locale's decimal separator (LC_ALL, LC_NUMERIC,\n"
+    "LANG), as the window reads it; the default is 2.375 written with it.\n";
+
+enum OptionCode : int {
+    kPrincipal = 256,
+    kRate,
+    kPayments,
+    kBorrowYear,
+    kBorrowMonth,
+    kBorrowDay,
+    kFirstYear,
+    kFirstMonth,
+    kFirstDay,
+    kInterval,
+    kMethod,
+    kFormat,
+    kCp932,
+    kEncoding,
+    kPrepay,
+    kRateChange,
+    kSummary,
+    kYearly,
+};
+
+constexpr option kLongOptions[] = {
+    {"principal", required_argument, nullptr, kPrincipal},
+    {"rate", required_argument, nullptr, kRate},
+    {"payments", required_argument, nullptr, kPayments},
+    {"borrow-year", required_argument, nullptr, kBorrowYear},
+    {"borrow-month", required_argument, nullptr, kBorrowMonth},
+    {"borrow-day", required_argument, nullptr, kBorrowDay},
+    {"first-year", required_argument, nullptr, kFirstYear},
+    {"first-month", required_argument, nullptr, kFirstMonth},
+    {"first-day", required_argument, nullptr, kFirstDay},
+    {"interval", required_argument, nullptr, kInterval},
+    {"method", required_argument, nullptr, kMethod},
+    {"format", required_argument, nullptr, kFormat},
+    {"cp932", no_argument, nullptr, kCp932},
+    {"encoding", required_argument, nullptr, kEncoding},
+    {"prepay", required_argument, nullptr, kPrepay},
+    {"rate-change", required_argument, nullptr, kRateChange},
+    {"summary", no_argument, nullptr, kSummary},
+    {"yearly", no_argument, nullptr, kYearly},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// "Y/M:TEXT" with, for a prepayment, an optional ":shorten" or ":reduce";
+// the year and month read as the window reads an integer.
+std::optional<EventInput> ParseEvent(ScheduleEvent::Kind kind, std::string_view value)
+{
+    const std::size_t slash = value.find('/');
+    const std::size_t colon = value.find(':');
+    if (slash == std::string_view::npos || colon == std::string_view::npos || slash > colon)
+        return std::nullopt;
+    EventInput event{kind, 0, 0, std::string(value.substr(colon + 1))};
+    try {
+        event.year = ParseInteger(std::string(value.substr(0, slash)));
+        event.month = ParseInteger(std::string(value.substr(slash + 1, colon - slash - 1)));
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+    if (kind == ScheduleEvent::Kind::Prepayment) {
+        for (const auto& [suffix, mode] : {std::pair{":shorten", PrepaymentMode::Shorten},
+                                           std::pair{":reduce", PrepaymentMode::Reduce}}) {
+            if (event.text.ends_with(suffix)) {
+                event.text.resize(event.text.size() - std::strlen(suffix));
+                event.mode = mode;
+                break;
+            }
+        }
+    }
+    // A third part that is no mode, or one given to a rate change: malformed.
+    if (event.text.find(':') != std::string::npos)
+        return std::nullopt;
+    return event;
+}
+
+// The rate as the window starts with it, written with the locale's decimal
+// separator, since a rate is read with that separator.
+std::string DefaultRate()
+{
+    std::string rate = LoanInputs().Riritsu;
+    std::replace(rate.begin(), rate.end(), '.', DecimalSeparator());
+    return rate;
+}
+
+}  // namespace
+
+std::optional<int> ParseArguments(int argc, char** argv, Options& options)
+{
+    options.inputs.Riritsu = DefaultRate();
+    std::string* const texts[] = {
+        &options.inputs.Gankin,    &options.inputs.Riritsu,     &options.inputs.Kaisuu,
+        &options.inputs.KariireNen, &options.inputs.KariireTsuki, &options.inputs.KariireHi,
+        &options.inputs.SyokaiNen, &options.inputs.SyokaiTsuki, &options.inputs.SyokaiHi,
+    };
+
+    // getopt names the program by argv[0] in its messages: ours, not the path.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string name(kProgram);
+    arguments[0] = name.data();
+    optind = 1;
+    opterr = 1;
+    for (;;) {
+        const int code = ::getopt_long(argc, arguments.data(), "ho:V", kLongOptions, nullptr);
+        if (code == -1)
+            break;
+        const std::string_view value = optarg != nullptr ? optarg : "";
+        switch (code) {
+        case 'h':
+            return PrintToStandardOutput(kUsage);
+        case 'V':
+            return PrintToStandardOutput(std::string(kProgram) + " " + HENSAI_VERSION + "\n");
+        case 'o':
+            options.outputPath = value;
+            options.cp932 = true;
+            break;
+        case kCp932:
+            options.cp932 = true;
+            break;
+        case kEncoding:
+            if (value == "utf-8" || value == "UTF-8")
+                options.utf8Csv = true;
+            else if (value == "cp932" || value == "CP932")
+                options.utf8Csv = false;
+            else
+                return UsageError("--encoding takes cp932 or utf-8, not '" + std::string(value) + "'");
+            break;
+        case kSummary:
+        case kYearly:
+            options.output = code == kSummary ? Output::Summary : Output::Yearly;
+            break;
+        case kPrepay:
+        case kRateChange: {
+            const auto kind = code == kPrepay ? ScheduleEvent::Kind::Prepayment : ScheduleEvent::Kind::RateChange;
+            const auto event = ParseEvent(kind, value);
+            if (!event)
+                return UsageError(std::string(code == kPrepay ? "--prepay takes Y/M:AMOUNT[:shorten|reduce]"
+                                                              : "--rate-change takes Y/M:PERCENT") +
+                                  ", not '" + std::string(value) + "'");
+            options.events.push_back(*event);
+            break;
+        }
+        case kInterval:
+            if (value == "monthly")
+                options.inputs.Kubun = RepaymentInterval::Monthly;
+            else if (value == "twice-yearly")
+                options.inputs.Kubun = RepaymentInterval::TwiceYearly;
+            else
+                return UsageError("--interval takes monthly or twice-yearly, not '" + std::string(value) + "'");
+            break;
+        case kMethod:
+            if (value == "equal")
+                options.method = RepaymentMethod::EqualPrincipal;
+            else if (value == "level")
+                options.method = RepaymentMethod::LevelPayment;
+            else
+                return UsageError("--method takes equal or level, not '" + std::string(value) + "'");
+            break;
+        case kFormat:
+            if (value == "text")
+                options.format = Format::Text;
+            else if (value == "csv")
+                options.format = Format::Csv;
+            else if (value == "jsonl")
+                options.format = Format::JsonLines;
+            else
+                return UsageError("--format takes text, csv or jsonl, not '" + std::string(value) + "'");
+            break;
+        default:
+            if (code >= kPrincipal && code <= kFirstDay) {
+                *texts[code - kPrincipal] = value;
+                break;
+            }
+            return UsageError("");  // getopt has named the problem
+        }
+    }
+    if (optind < argc)
+        return UsageError("unexpected argument '" + std::string(arguments[optind]) + "'");
+    return std::nullopt;
+}
+
+}  // namespace hensai::cli

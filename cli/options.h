@@ -1,0 +1,48 @@
+// hensai-cli's command line: the loan's texts, the events, what to write
+// and where.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calc/schedule/events.h"
+#include "calc/schedule/schedule.h"
+#include "calc/terms/loan_terms.h"
+#include "calc/text/listing_text.h"
+
+namespace hensai::cli {
+
+enum class Format { Text, Csv, JsonLines };
+
+enum class Output { Listing, Summary, Yearly };
+
+struct Options {
+    LoanInputs inputs;
+    std::vector<EventInput> events;
+    Output output = Output::Listing;
+    RepaymentMethod method = RepaymentMethod::EqualPrincipal;
+    Format format = Format::Text;
+    bool cp932 = false;
+    bool utf8Csv = false;  // CSV in UTF-8 with a byte-order mark
+    std::optional<std::string> outputPath;
+
+    ListingFormat Listing() const
+    {
+        switch (format) {
+        case Format::Csv:
+            return ListingFormat::Csv;
+        case Format::JsonLines:
+            return ListingFormat::JsonLines;
+        case Format::Text:
+            break;
+        }
+        return cp932 ? ListingFormat::TextCp932 : ListingFormat::TextUtf8;
+    }
+};
+
+// Parses the command line into options with getopt_long; returns an exit
+// status when the program should stop there (help, version, usage error).
+std::optional<int> ParseArguments(int argc, char** argv, Options& options);
+
+}  // namespace hensai::cli

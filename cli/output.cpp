@@ -1,0 +1,90 @@
+#include "cli/output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "calc/schedule/summary.h"
+#include "calc/terms/separators.h"
+#include "calc/text/cp932.h"
+#include "calc/text/summary_text.h"
+#include "calc/text/yearly_text.h"
+#include "save/listing_file.h"
+
+namespace hensai::cli {
+
+namespace {
+
+// Writes what `next` gives, a piece at a time, where the options say: a
+// file named with -o gets all of it or nothing, standard output what came
+// before an error too.
+void WriteOut(const Options& options, const ListingBytes& bytes)
+{
+    // CSV in UTF-8: the code page 932 pieces, whole lines each, converted.
+    std::string converted;
+    bool marked = false;
+    const ListingBytes utf8 = [&]() -> std::string_view {
+        const std::string_view piece = bytes();
+        if (piece.empty())
+            return piece;
+        converted = std::exchange(marked, true) ? "" : "\xEF\xBB\xBF";
+        converted += Cp932ToUtf8(piece);
+        return converted;
+    };
+    const ListingBytes& next = options.utf8Csv && options.format == Format::Csv ? utf8 : bytes;
+    if (options.outputPath && *options.outputPath != "-") {
+        WriteListingFile(*options.outputPath, next);
+        return;
+    }
+    // A larger pipe means fewer switches to the reader; refused is fine too.
+    ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+    for (std::string_view piece = next(); !piece.empty(); piece = next())
+        WriteAll(STDOUT_FILENO, piece);
+}
+
+}  // namespace
+
+void WriteReport(const Options& options)
+{
+    LoanTerms terms;
+    ReadInput(options.inputs, terms);
+    const std::vector<ScheduleEvent> events = ReadEvents(options.events, terms);
+    const ScheduleStepper stepper = MakeStepper(options.method, terms, events);
+    const ListingFormat format = options.Listing();
+
+    if (options.output == Output::Summary) {
+        const ScheduleSummary summary = Summarize(stepper);
+        std::optional<ScheduleSummary> plain;
+        if (!events.empty())
+            plain = Summarize(MakeStepper(options.method, terms));
+        const std::string text = SummaryText(summary, plain ? &*plain : nullptr, 12 / terms.KubunKaisuu, format,
+                                             CurrentSeparators());
+        bool given = false;
+        WriteOut(options, [&]() -> std::string_view {
+            return std::exchange(given, true) ? std::string_view() : std::string_view(text);
+        });
+        return;
+    }
+    if (options.output == Output::Yearly) {
+        YearlyText years(stepper, RowCount(stepper), format, CurrentSeparators());
+        WriteOut(options, [&years] { return years.Next(); });
+        return;
+    }
+    ListingText text(stepper, RowCount(stepper), CurrentSeparators(), format);
+    const bool toFile = options.outputPath && *options.outputPath != "-";
+    WriteOut(options, [&] {
+        const std::string_view piece = text.Next();
+        // A file gets the whole listing or nothing.
+        if (toFile && piece.empty() && text.Error())
+            std::rethrow_exception(text.Error());
+        return piece;
+    });
+    // Standard output has the rows before the failure.
+    if (text.Error())
+        std::rethrow_exception(text.Error());
+}
+
+}  // namespace hensai::cli

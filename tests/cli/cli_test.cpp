@@ -1,0 +1,592 @@
+// Runs the built hensai-cli as a user or a script would.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calc/text/cp932.h"
+#include "support/files.h"
+#include "support/small_file_system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using hensai::testing::NamesIn;
+using hensai::testing::ReadFile;
+using hensai::testing::WriteFile;
+
+struct CliResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() /
+               ("hensai-cli-test-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // The program as it is started: a cross-built one through its emulator.
+    static std::vector<std::string> Program() { return {HENSAI_CLI_LAUNCHER HENSAI_CLI}; }
+
+    // Starts a command with its output going to files, in the C locale
+    // unless `environment` says otherwise (an empty value unsets).
+    pid_t Start(const std::vector<std::string>& command,
+                const std::vector<std::pair<std::string, std::string>>& environment = {})
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int out = ::open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(err, STDERR_FILENO);
+            std::vector<const char*> argv;
+            for (const auto& word : command)
+                argv.push_back(word.c_str());
+            argv.push_back(nullptr);
+            ::setenv("LC_ALL", "C", 1);
+            for (const auto& [name, value] : environment) {
+                if (value.empty())
+                    ::unsetenv(name.c_str());
+                else
+                    ::setenv(name.c_str(), value.c_str(), 1);
+            }
+            ::execv(argv[0], const_cast<char* const*>(argv.data()));
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    CliResult Finish(pid_t pid)
+    {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir_ / "stdout"), ReadFile(dir_ / "stderr")};
+    }
+
+    CliResult Run(const std::vector<std::string>& args,
+                  const std::vector<std::pair<std::string, std::string>>& environment = {})
+    {
+        std::vector<std::string> command = Program();
+        command.insert(command.end(), args.begin(), args.end());
+        return Finish(Start(command, environment));
+    }
+
+    // A shell command line run in the test's folder, $HENSAI being the program.
+    CliResult Shell(const std::string& line)
+    {
+        std::string program;
+        for (const auto& word : Program())
+            program += (program.empty() ? "" : " ") + word;
+        return Finish(Start({"/bin/sh", "-c", "cd \"$DIR\" && " + line}, {{"HENSAI", program}, {"DIR", dir_}}));
+    }
+
+    fs::path dir_;
+};
+
+const std::vector<std::string> kHundredYen = {"--principal", "100", "--rate", "12", "--payments", "3",
+                                              "--first-year", "2005", "--first-month", "12"};
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more)
+{
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+TEST_F(Cli, Cp932OutputIsWhatTheWindowSaves)
+{
+    const std::string expected = ReadFile(fs::path(HENSAI_TEST_DATA) / "equal-100-yen-3-payments.cp932.txt");
+    const CliResult result = Run(With(kHundredYen, {"--cp932"}));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.err, "");
+
+    // -o writes the same bytes, emptying a longer file first.
+    const fs::path file = dir_ / "listing.txt";
+    std::ofstream(file) << std::string(1000, 'x');
+    const CliResult toFile = Run(With(kHundredYen, {"-o", file.string()}));
+    EXPECT_EQ(toFile.status, 0);
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(ReadFile(file), expected);
+}
+
+TEST_F(Cli, DefaultOutputIsUtf8WithLineFeeds)
+{
+    const CliResult result = Run(kHundredYen);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out,
+              " 回 (  年/月)    返済額    利息分    元金分    返済総額        残額\n"
+              "  1 (2005/12)        34         1        33          34          67\n"
+              "  2 (2006/ 1)        34         1        33          68          34\n"
+              "  3 (2006/ 2)        34         0        34         102           0\n");
+}
+
+TEST_F(Cli, TextsArePassedVerbatim)
+{
+    // Hexadecimal, leading blanks and the "=" form reach the conversions as typed.
+    const CliResult hex = Run({"--principal=$64", "--rate", " 12 ", "--payments", "  3", "--first-year", "2005",
+                               "--first-month", "x0C", "--cp932"});
+    EXPECT_EQ(hex.status, 0);
+    EXPECT_EQ(hex.out, ReadFile(fs::path(HENSAI_TEST_DATA) / "equal-100-yen-3-payments.cp932.txt"));
+
+    const CliResult twiceYearly = Run({"--interval", "twice-yearly", "--payments", "20", "--first-year", "2006",
+                                       "--first-month", "2", "--method", "level"});
+    EXPECT_EQ(twiceYearly.status, 0);
+    EXPECT_NE(twiceYearly.out.find("  1 (2006/ 2)   562,448   116,526   445,922     562,448   9,554,078\n"),
+              std::string::npos);
+}
+
+TEST_F(Cli, ErrorsGoToStandardErrorWithTheFullStop)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+        std::size_t linesWritten;
+    };
+    const Case cases[] = {
+        {{"--payments", "abc"}, "hensai-cli: 'abc' は整数ではありません.\n", 0},
+        {{"--payments", ""}, "hensai-cli: '' は整数ではありません.\n", 0},
+        {{"--rate", "2,375"}, "hensai-cli: '2,375' は浮動小数点数ではありません.\n", 0},
+        {{"--payments", "0"}, "hensai-cli: 0 による浮動小数点数除算.\n", 0},
+        {{"--payments", "0", "--method", "level"}, "hensai-cli: 0 による浮動小数点数除算.\n", 0},
+        // The year passes 2147483647 after the third row: header and rows stay written.
+        {{"--borrow-year", "2147483647", "--first-year", "2147483647", "--first-month", "10"},
+         "hensai-cli: 整数のオーバーフロー.\n", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CliResult result = Run(c.args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(result.out.begin(), result.out.end(), '\n')), c.linesWritten);
+    }
+}
+
+TEST_F(Cli, FileIsUntouchedByAFailureBeforeTheListing)
+{
+    const fs::path file = dir_ / "kept.txt";
+    std::ofstream(file) << "old content";
+    const CliResult result = Run({"--payments", "x", "-o", file.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(ReadFile(file), "old content");
+
+    const fs::path missing = dir_ / "no-such-folder" / "out.txt";
+    const CliResult uncreatable = Run({"-o", missing.string()});
+    EXPECT_EQ(uncreatable.status, 1);
+    EXPECT_EQ(uncreatable.err, "hensai-cli: ファイル " + missing.string() + " を作成できません.\n");
+}
+
+TEST_F(Cli, AFullDiskLeavesTheOldListingWhole)
+{
+    hensai::testing::SmallFileSystem small;
+    if (!small.Mounted())
+        GTEST_SKIP() << small.Why();
+    const fs::path file = fs::path(small.Path()) / "loan.txt";
+    ASSERT_EQ(Run({"--payments", "12", "-o", file.string()}).status, 0);
+    const std::string old = ReadFile(file);
+    ASSERT_EQ(old.size(), 897u);
+
+    const CliResult result = Run({"--payments", "5000", "-o", file.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "hensai-cli: ストリームへの書き込みエラー.\n");
+    EXPECT_EQ(ReadFile(file), old);
+    EXPECT_EQ(NamesIn(small.Path()), std::vector<std::string>{"loan.txt"});
+}
+
+TEST_F(Cli, OutputFileIsReplacedSafely)
+{
+    const std::string expected = ReadFile(fs::path(HENSAI_TEST_DATA) / "equal-100-yen-3-payments.cp932.txt");
+    const auto refused = [&](const fs::path& path) {
+        return "hensai-cli: ファイル " + path.string() + " を作成できません.\n";
+    };
+
+    // A symbolic link stays, and the file it points to takes the listing
+    // with the permission bits it had.
+    fs::create_directories(dir_ / "real");
+    const fs::path file = dir_ / "real" / "loan.txt";
+    std::ofstream(file) << "old";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("real/loan.txt", dir_ / "link.txt");
+    EXPECT_EQ(Run(With(kHundredYen, {"-o", (dir_ / "link.txt").string()})).status, 0);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
+    EXPECT_EQ(ReadFile(file), expected);
+    EXPECT_EQ(fs::status(file).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(NamesIn(dir_ / "real"), std::vector<std::string>{"loan.txt"});
+
+    // A read-only file, and one another process holds locked, are refused and kept.
+    const fs::path readOnly = dir_ / "read-only.txt";
+    std::ofstream(readOnly) << "kept";
+    fs::permissions(readOnly, fs::perms::owner_read);
+    CliResult result = Run(With(kHundredYen, {"-o", readOnly.string()}));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, refused(readOnly));
+    EXPECT_EQ(ReadFile(readOnly), "kept");
+
+    const fs::path locked = dir_ / "locked.txt";
+    std::ofstream(locked) << "kept";
+    const int holder = ::open(locked.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    result = Run(With(kHundredYen, {"-o", locked.string()}));
+    ::close(holder);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, refused(locked));
+    EXPECT_EQ(ReadFile(locked), "kept");
+
+    // Not a regular file: written in place, as it stands.
+    result = Run(With(kHundredYen, {"-o", "/dev/full"}));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "hensai-cli: ストリームへの書き込みエラー.\n");
+}
+
+TEST_F(Cli, EveryFormatGoesToAFileToo)
+{
+    for (const std::string format : {"text", "csv", "jsonl"}) {
+        SCOPED_TRACE(format);
+        const CliResult out = Run(With(kHundredYen, {"--format", format, "--cp932"}));
+        EXPECT_EQ(out.status, 0);
+        const fs::path file = dir_ / ("listing." + format);
+        EXPECT_EQ(Run(With(kHundredYen, {"--format", format, "-o", file.string()})).status, 0);
+        EXPECT_EQ(ReadFile(file), out.out);
+    }
+    EXPECT_EQ(Run(With(kHundredYen, {"--format", "csv"})).out,
+              "\x89\xf1,\x94\x4e,\x8c\x8e,\x95\xd4\x8d\xcf\x8a\x7a,\x97\x98\x91\xa7\x95\xaa,"
+              "\x8c\xb3\x8b\xe0\x95\xaa,\x95\xd4\x8d\xcf\x91\x8d\x8a\x7a,\x8e\x63\x8a\x7a\r\n"
+              "1,2005,12,34,1,33,34,67\r\n2,2006,1,34,1,33,68,34\r\n3,2006,2,34,0,34,102,0\r\n");
+    EXPECT_NE(Run({"--help"}).out.find("lose precision in JavaScript"), std::string::npos);
+}
+
+TEST_F(Cli, UsageErrors)
+{
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--bogus"}, {"--payments"}, {"--interval", "weekly"}, {"--method", "annuity"}, {"--format", "xml"},
+             {"extra"}, {"--cp932=no"}, {"--help=x"}, {"--version=1"}, {"-x"}, {"-o"}, {"--", "extra"},
+             {"--encoding", "latin1"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CliResult result = Run(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        // One line naming the problem, one pointing to the help.
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2);
+        EXPECT_EQ(result.err.rfind("hensai-cli: ", 0), 0u);
+        EXPECT_TRUE(result.err.ends_with("\nTry 'hensai-cli --help' for more information.\n"));
+    }
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"-h"}}) {
+        const CliResult help = Run(args);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_NE(help.out.find("--principal"), std::string::npos);
+    }
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--version"}, {"-V"}}) {
+        const CliResult version = Run(args);
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out.rfind("hensai-cli ", 0), 0u);
+    }
+}
+
+TEST_F(Cli, CsvInUtf8StartsWithAByteOrderMark)
+{
+    // The same records as code page 932, converted, after EF BB BF; the
+    // summary and the yearly table too, to standard output and to a file.
+    const std::string file = ::testing::TempDir() + "/utf8.csv";
+    for (const auto& output : std::vector<std::vector<std::string>>{
+             {}, {"--summary"}, {"--yearly"}, {"--prepay", "2006/8:1000000"}}) {
+        SCOPED_TRACE(::testing::PrintToString(output));
+        std::vector<std::string> args = {"--format", "csv"};
+        args.insert(args.end(), output.begin(), output.end());
+        const CliResult cp932 = Run(args);
+        args.insert(args.end(), {"--encoding", "utf-8"});
+        const CliResult utf8 = Run(args);
+        EXPECT_EQ(utf8.status, 0);
+        EXPECT_EQ(utf8.out, "\xEF\xBB\xBF" + hensai::Cp932ToUtf8(cp932.out));
+        args.insert(args.end(), {"-o", file});
+        EXPECT_EQ(Run(args).status, 0);
+        EXPECT_EQ(ReadFile(file), utf8.out);
+    }
+    // Text and JSON Lines are UTF-8 already: no mark.
+    EXPECT_EQ(Run({"--encoding", "utf-8"}).out, Run({}).out);
+    EXPECT_EQ(Run({"--format", "csv", "--encoding", "cp932"}).out, Run({"--format", "csv"}).out);
+}
+
+TEST_F(Cli, OptionsTakeTheirValuesInEveryUsualForm)
+{
+    const std::string expected = Run(With(kHundredYen, {"--cp932"})).out;
+    const fs::path file = dir_ / "joined.txt";
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--principal=100", "--rate=12", "--payments=3", "--first-year=2005", "--first-month=12", "--cp932"},
+             With(kHundredYen, {"--cp932", "--"}),
+             With(kHundredYen, {"-o", "-"}),
+             With(kHundredYen, {"-o-"})}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CliResult result = Run(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, expected);
+        EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"stderr", "stdout"}));
+    }
+    EXPECT_EQ(Run(With(kHundredYen, {"-o" + file.string()})).status, 0);
+    EXPECT_EQ(ReadFile(file), expected);
+}
+
+TEST_F(Cli, HelpAndVersionReportAFailedWrite)
+{
+    for (const std::string option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        CliResult result = Shell("$HENSAI " + option + " > /dev/full");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "hensai-cli: ストリームへの書き込みエラー.\n");
+        result = Shell("$HENSAI " + option + " >&-");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "hensai-cli: ストリームへの書き込みエラー.\n");
+    }
+}
+
+// A locale compiled from Debian's sources into `folder`, for LOCPATH; false
+// where the tools or the sources are missing.
+bool BuildLocale(const fs::path& folder, const std::string& source, const std::string& charset)
+{
+    fs::create_directories(folder);
+    const std::string command = "localedef -i " + source + " -f " + charset + " '" +
+                                (folder / (source + "." + charset)).string() + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0 || fs::exists(folder / (source + "." + charset) / "LC_NUMERIC");
+}
+
+TEST_F(Cli, LocaleSeparatorsAreCodePage932Characters)
+{
+    const fs::path locales = dir_ / "locales";
+    // Their thousands separator is one byte of their own character set, with
+    // no one-byte form in code page 932: the listing takes "," instead.
+    const std::pair<std::string, std::string> legacy[] = {{"fr_FR", "ISO-8859-1"}, {"ru_RU", "KOI8-R"}};
+    for (const auto& [source, charset] : legacy) {
+        SCOPED_TRACE(source + "." + charset);
+        if (!BuildLocale(locales, source, charset))
+            GTEST_SKIP() << "localedef cannot build " << source << "." << charset;
+        const std::vector<std::pair<std::string, std::string>> environment = {
+            {"LOCPATH", locales}, {"LC_ALL", source + "." + charset}};
+        for (const std::vector<std::string> format : {std::vector<std::string>{}, {"--cp932"}, {"--format", "csv"}}) {
+            SCOPED_TRACE(::testing::PrintToString(format));
+            const CliResult result =
+                Run(With({"--rate", "2,375", "--payments", "3", "--principal", "10000000"}, format), environment);
+            const CliResult plain = Run(With({"--payments", "3", "--principal", "10000000"}, format));
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.out, plain.out);
+        }
+    }
+}
+
+TEST_F(Cli, TheDefaultRateIsWrittenWithTheLocalesDecimalSeparator)
+{
+    const fs::path locales = dir_ / "locales";
+    if (!BuildLocale(locales, "de_DE", "UTF-8"))
+        GTEST_SKIP() << "localedef cannot build de_DE.UTF-8";
+    const std::vector<std::pair<std::string, std::string>> german = {
+        {"LOCPATH", locales}, {"LC_ALL", ""}, {"LANG", "de_DE.UTF-8"}};
+    const CliResult byDefault = Run({"--payments", "2"}, german);
+    EXPECT_EQ(byDefault.status, 0) << byDefault.err;
+    EXPECT_NE(byDefault.out.find("  1 (2005/ 9) 5.019.792    19.792 5.000.000   5.019.792   5.000.000\n"),
+              std::string::npos);
+    // A rate given is read as the window's box reads it: with ",".
+    EXPECT_EQ(Run({"--payments", "2", "--rate", "2,375"}, german).out, byDefault.out);
+    EXPECT_EQ(Run({"--payments", "2", "--rate", "2.375"}, german).status, 1);
+}
+
+TEST_F(Cli, NamesOfOpenFilesAreWrittenWhereTheyStand)
+{
+    const std::string listing = Run(With(kHundredYen, {"--cp932"})).out;
+    // Appending stays appending.
+    WriteFile(dir_ / "log.txt", "earlier\n");
+    for (const std::string name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(name);
+        CliResult result = Shell("$HENSAI --principal 100 --rate 12 --payments 3 --first-year 2005 "
+                                 "--first-month 12 -o " + name + " >> log.txt");
+        EXPECT_EQ(result.status, 0) << result.err;
+        result = Shell("$HENSAI --principal 100 --rate 12 --payments 3 --first-year 2005 "
+                       "--first-month 12 -o " + name + " | cat");
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, listing);
+    }
+    EXPECT_EQ(ReadFile(dir_ / "log.txt"), "earlier\n" + listing + listing + listing);
+}
+
+TEST_F(Cli, AFileGetsTheWholeListingOrNothing)
+{
+    // The year passes 2147483647 after the third row.
+    const std::vector<std::string> failing = {"--borrow-year", "2147483647", "--first-year", "2147483647",
+                                              "--first-month", "10"};
+    const fs::path kept = dir_ / "keep.txt";
+    WriteFile(kept, "old content");
+    const fs::path fresh = dir_ / "fresh.txt";
+    for (const fs::path& file : {kept, fresh}) {
+        const CliResult result = Run(With(failing, {"-o", file.string()}));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "hensai-cli: 整数のオーバーフロー.\n");
+    }
+    EXPECT_EQ(ReadFile(kept), "old content");
+    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"keep.txt", "stderr", "stdout"}));
+    // Standard output still has the rows before the failure.
+    const std::string streamed = Run(With(failing, {"-o", "-"})).out;
+    EXPECT_EQ(std::count(streamed.begin(), streamed.end(), '\n'), 4);
+}
+
+TEST_F(Cli, ASignalRemovesWhatTheSaveMade)
+{
+    const fs::path kept = dir_ / "kept.txt";
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const bool exists : {true, false}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + (exists ? ", replacing" : ", new name"));
+            if (exists)
+                WriteFile(kept, "old");
+            const pid_t pid = Start(With(Program(), {"--payments", "10000000", "-o", kept.string()}));
+            // Until the temporary file has taken some rows.
+            const auto temporary = [&] {
+                for (const auto& entry : fs::directory_iterator(dir_))
+                    if (entry.path().filename().string().starts_with(".hensai-save-") && entry.file_size() > 100000)
+                        return true;
+                return false;
+            };
+            for (int wait = 0; wait < 3000 && !temporary(); ++wait)
+                ::usleep(10000);
+            ASSERT_TRUE(temporary());
+            ::kill(pid, signal);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+            EXPECT_EQ(NamesIn(dir_), exists ? (std::vector<std::string>{"kept.txt", "stderr", "stdout"})
+                                            : (std::vector<std::string>{"stderr", "stdout"}));
+            if (exists)
+                EXPECT_EQ(ReadFile(kept), "old");
+            fs::remove(kept);
+        }
+    }
+}
+
+TEST_F(Cli, ControlCharactersInMessagesAreShownEscaped)
+{
+    const fs::path name = dir_ / "no\x1b[2Jfolder" / "out\x07.txt";
+    const CliResult result = Run({"-o", name.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "hensai-cli: ファイル " + dir_.string() + "/no\\x1b[2Jfolder/out\\x07.txt を作成できません.\n");
+    EXPECT_EQ(Run({"--payments", "1\t2"}).err, "hensai-cli: '1\\x092' は整数ではありません.\n");
+}
+
+TEST_F(Cli, EventsInEveryFormat)
+{
+    const std::vector<std::string> scenario = {"--method", "level", "--prepay", "2006/8:1000000",
+                                               "--rate-change", "2007/1:3", "--prepay", "2014/12:1"};
+    // Text: one line after its row, never taken for a row.
+    const CliResult text = Run(scenario);
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find(" 12 (2006/ 8)    93,702    18,166    75,536   1,122,201   9,103,350\n"
+                            "    * 2006/8 繰上返済 1,000,000 (期間短縮型): 返済額 93,652, 最終回 107, "
+                            "返済総額 2,122,201, 残額 8,103,350\n"
+                            " 13 (2006/ 9)    93,652"),
+              std::string::npos);
+    EXPECT_NE(text.out.find("\n    * 2007/1 金利変更 3 %: 返済額 "), std::string::npos);
+    EXPECT_TRUE(text.out.ends_with("    * 2014/12 繰上返済 1: 返済が終わっているため適用しません\n"));
+
+    // JSON Lines: rows keep their keys; events are objects of their own.
+    const CliResult json = Run(With(scenario, {"--format", "jsonl"}));
+    EXPECT_NE(json.out.find("\n{\"event\":\"prepayment\",\"after\":12,\"year\":2006,\"month\":8,\"amount\":1000000,"
+                            "\"mode\":\"shorten\",\"payment\":93652,\"last\":107,\"total\":2122201,"
+                            "\"balance\":8103350}\n{\"number\":13,"),
+              std::string::npos);
+    EXPECT_NE(json.out.find("{\"event\":\"rate_change\",\"after\":17,\"year\":2007,\"month\":1,\"rate\":\"3\","),
+              std::string::npos);
+    EXPECT_TRUE(json.out.ends_with("{\"event\":\"skipped\",\"kind\":\"prepayment\",\"after\":112,\"year\":2014,"
+                                   "\"month\":12}\n"));
+
+    // CSV: a last column tells rows and events apart.
+    const CliResult csv = Run(With(scenario, {"--format", "csv"}));
+    EXPECT_EQ(csv.out.rfind("\x89\xf1,\x94\x4e,\x8c\x8e,\x95\xd4\x8d\xcf\x8a\x7a,\x97\x98\x91\xa7\x95\xaa,"
+                            "\x8c\xb3\x8b\xe0\x95\xaa,\x95\xd4\x8d\xcf\x91\x8d\x8a\x7a,\x8e\x63\x8a\x7a,"
+                            "\x8b\xe6\x95\xaa\r\n", 0),
+              0u);
+    EXPECT_NE(csv.out.find("12,2006,8,93702,18166,75536,1122201,9103350,\x95\xd4\x8d\xcf\r\n"
+                           "12,2006,8,1000000,,1000000,2122201,8103350,\x8c\x4a\x8f\xe3\x95\xd4\x8d\xcf\r\n"),
+              std::string::npos);
+}
+
+TEST_F(Cli, SummaryAndYearlyTable)
+{
+    const CliResult plain = Run({"--method", "level", "--summary", "--format", "jsonl"});
+    EXPECT_EQ(plain.out, "{\"rows\":120,\"last_year\":2015,\"last_month\":8,\"total_paid\":11242025,"
+                         "\"interest_paid\":1242025,\"prepaid\":0,\"first_payment\":93702,\"final_payment\":93702}\n");
+    const CliResult shorten = Run({"--method", "level", "--summary", "--format", "jsonl", "--prepay", "2006/8:1000000"});
+    EXPECT_EQ(shorten.out,
+              "{\"rows\":107,\"last_year\":2014,\"last_month\":7,\"total_paid\":11019149,\"interest_paid\":1019149,"
+              "\"prepaid\":1000000,\"first_payment\":93702,\"final_payment\":93652,"
+              "\"plain\":{\"rows\":120,\"last_year\":2015,\"last_month\":8,\"total_paid\":11242025,"
+              "\"interest_paid\":1242025,\"prepaid\":0,\"first_payment\":93702,\"final_payment\":93702},"
+              "\"saved\":{\"interest\":222876,\"rows\":13,\"years\":1,\"months\":1,\"total\":222876},\"skipped\":[]}\n");
+    EXPECT_NE(Run({"--summary", "--format", "jsonl"}).out.find("\"first_payment\":null,\"final_payment\":null"),
+              std::string::npos);
+    const CliResult text = Run({"--method", "level", "--summary", "--prepay", "2006/8:1000000:reduce"});
+    EXPECT_NE(text.out.find("利息軽減額                       111,676\n"), std::string::npos);
+    EXPECT_NE(text.out.find("最後の返済額                      83,409\n"), std::string::npos);
+
+    const CliResult yearly = Run({"--method", "level", "--yearly", "--format", "jsonl", "--prepay", "2006/8:1000000"});
+    EXPECT_EQ(std::count(yearly.out.begin(), yearly.out.end(), '\n'), 10);
+    EXPECT_NE(yearly.out.find("{\"year\":2006,\"paid\":2124224,\"interest\":212716,\"principal\":911508,"
+                              "\"prepaid\":1000000,\"balance\":7791969}\n"),
+              std::string::npos);
+    const CliResult table = Run({"--method", "level", "--yearly"});
+    EXPECT_EQ(table.out.substr(0, table.out.find('\n')), "    年      返済額        利息        元金    繰上返済    年末残高");
+    EXPECT_NE(table.out.find("\n  2015     749,624       6,629     742,995           0           0\n"),
+              std::string::npos);
+
+    // To a file too, whole or not at all.
+    const fs::path file = dir_ / "years.csv";
+    EXPECT_EQ(Run({"--yearly", "--format", "csv", "-o", file.string()}).status, 0);
+    EXPECT_EQ(ReadFile(file), Run({"--yearly", "--format", "csv"}).out);
+}
+
+TEST_F(Cli, EventsAreCheckedBeforeAnyRow)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--prepay", "2030/1:5"}, 1, "hensai-cli: 繰上返済 2030/1: この年月の返済はありません.\n"},
+        {{"--prepay", "2006/8:0"}, 1, "hensai-cli: 繰上返済 2006/8 の金額 0 は 1 円以上ではありません.\n"},
+        {{"--prepay", "2006/8:abc"}, 1, "hensai-cli: 繰上返済 2006/8 の金額 'abc' は整数ではありません.\n"},
+        {{"--rate-change", "2006/8:x"}, 1, "hensai-cli: 金利変更 2006/8 の利率 'x' は浮動小数点数ではありません.\n"},
+        {{"--prepay", "2006/8"}, 2, ""},
+        {{"--rate-change", "2006:3"}, 2, ""},
+        // The year and month as the window reads an integer; a part that is
+        // no mode is a malformed value, not a bad amount.
+        {{"--prepay", "2006/x:1000"}, 2, ""},
+        {{"--prepay", "2006/8:1000:bogus"}, 2, ""},
+        {{"--rate-change", "2007/1:3:reduce"}, 2, ""},
+        {{"--prepay", " +2006/ 08:1000:reduce", "--summary"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CliResult result = Run(c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out.empty(), c.status != 0);
+        if (c.status == 1)
+            EXPECT_EQ(result.err, c.err);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,514 @@
+// The summary, the events list, the yearly table and the chart in the real
+// window, offscreen: each against what hensai-cli gives for the same terms
+// and events.
+#include <QAccessible>
+#include <QClipboard>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <map>
+
+#include "calc/text/cp932.h"
+#include "ui/application.h"
+#include "ui/form/form_loan.h"
+#include "ui/error_boxes.h"
+#include "ui/listing/listing_save.h"
+#include "ui/listing/save_dialog.h"
+
+using namespace hensai;
+
+namespace {
+
+QString Cli(const QStringList& options)
+{
+    QProcess cli;
+    cli.start(HENSAI_CLI, options);
+    cli.waitForFinished(-1);
+    return QString::fromUtf8(cli.readAllStandardOutput());
+}
+
+QByteArray CliBytes(const QStringList& options)
+{
+    QProcess cli;
+    cli.start(HENSAI_CLI, options);
+    cli.waitForFinished(-1);
+    return cli.readAllStandardOutput();
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// hensai-cli --summary as heading → value; the plain schedule's under "plain ".
+std::map<QString, QString> CliSummary(const QStringList& options)
+{
+    std::map<QString, QString> figures;
+    for (const QString& line : Cli(options + QStringList{"--summary"}).split('\n', Qt::SkipEmptyParts)) {
+        const bool plain = line.startsWith("  ");
+        const QStringList parts = line.simplified().split(' ');
+        if (parts.size() < 2)
+            continue;
+        figures[(plain ? "plain " : "") + parts[0]] = parts.mid(1).join(' ');
+    }
+    return figures;
+}
+
+// Clicks through the events dialog as a user does: the entry, then 追加.
+bool AddEvent(TFormLoan* form, int kind, const QString& year, const QString& month, const QString& value,
+              int mode = 0)
+{
+    EventsDialog* dialog = form->DialogKuriageKinri.get();
+    dialog->EntryKind->setCurrentIndex(kind);
+    dialog->EntryYear->setText(year);
+    dialog->EntryMonth->setText(month);
+    dialog->EntryValue->setText(value);
+    if (kind == 0)
+        dialog->EntryMode->setCurrentIndex(mode);
+    const int before = dialog->List->topLevelItemCount();
+    QTest::mouseClick(dialog->AddButton, Qt::LeftButton);
+    return dialog->List->topLevelItemCount() == before + 1;
+}
+
+
+}  // namespace
+
+class ResultViewsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        form = new TFormLoan;
+        form->ShowCentred();
+        QApplication::setActiveWindow(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+    void cleanup() { delete form; }
+
+    void atStartUpTheListingIsAlone()
+    {
+        QVERIFY(!form->Results->Summary->isVisible());
+        QVERIFY(!form->Results->Views->isVisible());
+        QVERIFY(!form->Results->Yearly->isVisible());
+        QCOMPARE(form->MemoHensai->geometry(), QRect(185, 0, form->width() - 185, form->height()));
+        // Nothing new joins the Tab order: from 保存 back to the first box.
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        QCOMPARE(form->MemoHensai->mapTo(form, QPoint(0, 0)), QPoint(185, 0));
+        form->ButtonHozon->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->EditGankin);
+    }
+
+    void theSummaryIsTheCommandLinesSummary_data()
+    {
+        QTest::addColumn<bool>("level");
+        QTest::addColumn<bool>("withEvents");
+        QTest::newRow("level") << true << false;
+        QTest::newRow("equal principal") << false << false;
+        QTest::newRow("level, prepayment and rise") << true << true;
+        QTest::newRow("equal principal, prepayment and rise") << false << true;
+    }
+    void theSummaryIsTheCommandLinesSummary()
+    {
+        QFETCH(bool, level);
+        QFETCH(bool, withEvents);
+        QStringList events;
+        if (withEvents) {
+            QVERIFY(AddEvent(form, 0, "2006", "8", "1000000"));
+            QVERIFY(AddEvent(form, 1, "2010", "1", "3"));
+            events = {"--prepay", "2006/8:1000000", "--rate-change", "2010/1:3"};
+        }
+        QTest::mouseClick(level ? form->ButtonGanriKintou : form->ButtonGankinKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        QTRY_VERIFY(form->Results->ComparisonsFinished());
+        form->Results->Refresh();
+        QVERIFY(form->Results->Summary->isVisible());
+
+        const QStringList lines = form->Results->Summary->Figures().split('\n');
+        const auto cli = CliSummary(QStringList{"--method", level ? "level" : "equal"} + events);
+        const QString shown = lines.value(0);
+        QVERIFY2(shown.startsWith(level ? "元利均等返済: " : "元金均等返済: "), qPrintable(shown));
+        for (const QString& heading : {"総返済額", "利息総額", "返済回数", "完済"})
+            QVERIFY2(shown.contains(heading + " " + cli.at(heading)), qPrintable(shown + " / " + cli.at(heading)));
+        if (level) {
+            QString payment = cli.at("当初の返済額");
+            if (cli.at("最後の返済額") != payment)
+                payment += " → " + cli.at("最後の返済額");
+            QVERIFY2(shown.contains("返済額 " + payment), qPrintable(shown));
+        }
+        int next = 1;
+        if (withEvents) {
+            const QString plain = lines.value(next++);
+            QVERIFY2(plain.startsWith("変更なし: "), qPrintable(plain));
+            for (const QString& heading : {"総返済額", "利息総額", "返済回数", "完済"})
+                QVERIFY2(plain.contains(heading + " " + cli.at("plain " + heading)), qPrintable(plain));
+        }
+        // The other method, for the same terms and events.
+        const QString other = lines.value(next++);
+        const auto otherCli = CliSummary(QStringList{"--method", level ? "equal" : "level"} + events);
+        QVERIFY2(other.startsWith(level ? "元金均等返済: " : "元利均等返済: "), qPrintable(other));
+        for (const QString& heading : {"総返済額", "利息総額"})
+            QVERIFY2(other.contains(heading + " " + otherCli.at(heading)), qPrintable(other));
+        if (withEvents) {
+            const QString savings = lines.value(next++);
+            QVERIFY2(savings.contains("利息軽減額 " + cli.at("利息軽減額") + " 円"), qPrintable(savings));
+            QVERIFY2(savings.contains("総返済額の差 " + cli.at("総返済額の差") + " 円"), qPrintable(savings));
+            const QStringList shortened = cli.at("短縮期間").split(' ');  // "13 回 (1 年 1 か月)"
+            QVERIFY2(savings.contains(QString("短縮期間 %1 年 %2 か月 (%3 回)")
+                                          .arg(shortened.value(2).mid(1), shortened.value(4), shortened.value(0))),
+                     qPrintable(savings));
+        }
+        QCOMPARE(lines.size(), next);
+
+        // What a screen reader reads: the name, and the figures as text.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(form->Results->Summary);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->text(QAccessible::Name), QString("概要"));
+        QVERIFY(accessible->textInterface() != nullptr);
+        QCOMPARE(accessible->textInterface()->text(0, accessible->textInterface()->characterCount()),
+                 form->Results->Summary->Figures());
+    }
+
+    void figuresSayWhatTheyCover()
+    {
+        // Running, then stopped: the rows so far.
+        form->EditKaisuu->setText("2147483647");
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QVERIFY(form->PressRunning());
+        QTRY_VERIFY(form->Results->Summary->Figures().contains("計算中: 1〜"));
+        QTest::keyClick(form, Qt::Key_Escape);
+        QVERIFY(!form->PressRunning());
+        const QString rows = QString::number(form->MemoHensai->Listing()->RowsDone());
+        QVERIFY2(form->Results->Summary->Figures().startsWith("元金均等返済: 総返済額 "),
+                 qPrintable(form->Results->Summary->Figures()));
+        QVERIFY2(form->Results->Summary->Figures().contains("中止: 1〜" + rows + " 回目 の集計"),
+                 qPrintable(form->Results->Summary->Figures()));
+
+        // Failed part-way: the rows before the failure, and why.
+        ErrorBoxes boxes;
+        form->EditKaisuu->setText("2147483647");
+        form->EditKariireNen->setText("2147483000");
+        form->EditSyokaiNen->setText("2147483000");
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        const QString failed = QString::number(form->MemoHensai->Listing()->RowsDone());
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        QString message = boxes.texts[0];
+        message.chop(1);  // the box ends it with a full stop
+        QVERIFY2(form->Results->Summary->Figures().contains("エラー: 1〜" + failed + " 回目 の集計 (" + message + ")"),
+                 qPrintable(form->Results->Summary->Figures() + " / " + boxes.texts[0]));
+    }
+
+    void theWorkedCheckInTheWindow()
+    {
+        QVERIFY(AddEvent(form, 0, "2006", "8", "1000000"));
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(form->Results->ComparisonsFinished() && !form->PressRunning());
+        form->Results->Refresh();
+        const QString figures = form->Results->Summary->Figures();
+        for (const char* part : {"総返済額 11,019,149", "利息総額 1,019,149", "返済回数 107 回", "完済 2014/7",
+                                 "返済額 93,702 → 93,652", "利息軽減額 222,876 円", "短縮期間 1 年 1 か月 (13 回)"})
+            QVERIFY2(figures.contains(part), part);
+    }
+
+    void eventsEnteredInTheWindowGiveTheCommandLinesListing_data()
+    {
+        QTest::addColumn<bool>("level");
+        QTest::newRow("level") << true;
+        QTest::newRow("equal principal") << false;
+    }
+    void eventsEnteredInTheWindowGiveTheCommandLinesListing()
+    {
+        QFETCH(bool, level);
+        QVERIFY(AddEvent(form, 0, "2006", "8", "1000000"));
+        QVERIFY(AddEvent(form, 0, "2009", "12", "500000", 1));
+        QVERIFY(AddEvent(form, 1, "2007", "1", "3"));
+        QVERIFY(AddEvent(form, 0, "2015", "8", "1"));  // at the last row: skipped
+        QTest::mouseClick(level ? form->ButtonGanriKintou : form->ButtonGankinKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        const QString expected = Cli({"--method", level ? "level" : "equal", "--prepay", "2006/8:1000000", "--prepay",
+                                      "2009/12:500000:reduce", "--rate-change", "2007/1:3", "--prepay", "2015/8:1"});
+        QCOMPARE(form->MemoHensai->toPlainText() + "\n", expected);
+        QVERIFY(expected.contains("    * 2006/8 繰上返済"));
+
+        // Saved with its event lines, as the command line writes them.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("events.txt");
+        ListingSave(QFile::encodeName(path).toStdString(), form->MemoHensai->Listing(), ListingFormat::TextCp932)
+            .Run(form);
+        QCOMPARE(ReadAll(path), CliBytes({"--cp932", "--method", level ? "level" : "equal", "--prepay",
+                                          "2006/8:1000000", "--prepay", "2009/12:500000:reduce", "--rate-change",
+                                          "2007/1:3", "--prepay", "2015/8:1"}));
+
+        // Removed again, the next press is today's listing.
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        while (dialog->List->topLevelItemCount() > 0) {
+            dialog->List->setCurrentItem(dialog->List->topLevelItem(0));
+            QTest::mouseClick(dialog->RemoveButton, Qt::LeftButton);
+        }
+        QTest::mouseClick(level ? form->ButtonGanriKintou : form->ButtonGankinKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        QCOMPARE(form->MemoHensai->toPlainText() + "\n", Cli({"--method", level ? "level" : "equal"}));
+    }
+
+    void badEntriesAreCaughtWhereTheyAreTyped_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("amount 0") << 0 << "2006" << "8" << "0" << "繰上返済 2006/8 の金額 0 は 1 円以上ではありません";
+        QTest::newRow("amount not an integer")
+            << 0 << "2006" << "8" << "abc" << "繰上返済 2006/8 の金額 'abc' は整数ではありません";
+        QTest::newRow("rate not a number")
+            << 1 << "2007" << "1" << "x" << "金利変更 2007/1 の利率 'x' は浮動小数点数ではありません";
+        QTest::newRow("no payment that month")
+            << 0 << "2030" << "1" << "1000" << "繰上返済 2030/1: この年月の返済はありません";
+        QTest::newRow("year not an integer") << 0 << "20x6" << "8" << "1000" << "年: '20x6' は整数ではありません";
+    }
+    void badEntriesAreCaughtWhereTheyAreTyped()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, year);
+        QFETCH(QString, month);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        QVERIFY(!AddEvent(form, kind, year, month, value));
+        QCOMPARE(form->DialogKuriageKinri->Message->text(), message);
+        QVERIFY(form->DialogKuriageKinri->Events().empty());
+        QCOMPARE(form->DialogKuriageKinri->List->topLevelItemCount(), 0);
+    }
+
+    void aChangedEntryReplacesTheSelectedOne()
+    {
+        QVERIFY(AddEvent(form, 0, "2006", "8", "1000000"));
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        dialog->List->setCurrentItem(dialog->List->topLevelItem(0));
+        QCOMPARE(dialog->EntryValue->text(), QString("1000000"));
+        dialog->EntryValue->setText("2000000");
+        dialog->EntryMode->setCurrentIndex(1);
+        QTest::mouseClick(dialog->ChangeButton, Qt::LeftButton);
+        QCOMPARE(dialog->Events().size(), 1u);
+        QCOMPARE(dialog->Events()[0].text, std::string("2000000"));
+        QCOMPARE(dialog->Events()[0].mode, PrepaymentMode::Reduce);
+        QCOMPARE(form->ButtonKuriageKinri->text(), QString("繰上返済・金利変更 1件(&E)…"));
+    }
+
+    void theYearlyViewIsTheCommandLinesYearlyTable()
+    {
+        QVERIFY(AddEvent(form, 0, "2006", "8", "1000000"));
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        // Alt+Y, as the tab's underlined letter says.
+        QTest::keyClick(form, Qt::Key_Y, Qt::AltModifier);
+        QCOMPARE(form->Results->CurrentView(), ResultViews::YearlyPage);
+        QVERIFY(form->Results->Yearly->isVisible());
+        QVERIFY(!form->MemoHensai->isVisible());
+        QCOMPARE(form->Results->Yearly->accessibleName(), QString("年別返済額"));
+        form->Results->Refresh();
+        const QString expected = Cli({"--method", "level", "--prepay", "2006/8:1000000", "--yearly"});
+        QCOMPARE(form->Results->Yearly->toPlainText() + "\n", expected);
+        // Selectable and copyable as the listing is.
+        form->Results->Yearly->SelectAll();
+        QCOMPARE(form->Results->Yearly->SelectedText() + "\n", expected);
+
+        // Saved as 年別 CSV.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("years.csv");
+        ListingSave(QFile::encodeName(path).toStdString(), form->MemoHensai->Listing(),
+                    SaveFormatFor(path, YearlyCsvFilter()), ListingSave::Content::YearlyTable)
+            .Run(form);
+        QCOMPARE(ReadAll(path),
+                 CliBytes({"--method", "level", "--prepay", "2006/8:1000000", "--yearly", "--format", "csv"}));
+        QTest::keyClick(form, Qt::Key_L, Qt::AltModifier);
+        QVERIFY(form->MemoHensai->isVisible());
+    }
+
+    void spreadsheetCopiesAreTheCsvWithTabs_data()
+    {
+        QTest::addColumn<bool>("withEvents");
+        QTest::addColumn<bool>("yearly");
+        QTest::newRow("listing") << false << false;
+        QTest::newRow("listing with events") << true << false;
+        QTest::newRow("yearly table") << true << true;
+    }
+    void spreadsheetCopiesAreTheCsvWithTabs()
+    {
+        QFETCH(bool, withEvents);
+        QFETCH(bool, yearly);
+        QStringList options = {"--method", "level", "--format", "csv", "--encoding", "utf-8"};
+        if (withEvents) {
+            QVERIFY(AddEvent(form, 0, "2006", "8", "1000000"));
+            options << "--prepay" << "2006/8:1000000";
+        }
+        if (yearly)
+            options << "--yearly";
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        ListingView* view = yearly ? form->Results->Yearly : form->MemoHensai;
+        form->Results->Refresh();
+        QString csv = Cli(options).remove(QChar(0xFEFF)).replace("\r\n", "\n");
+        // Nothing selected: every line.
+        QCOMPARE(view->SpreadsheetText(), QString(csv).replace(',', '\t'));
+        // Lines 3 to 5 selected in part: those records, whole, after the heading.
+        view->Select({3, 4}, {5, 2});
+        QStringList records = csv.split('\n');
+        QCOMPARE(view->SpreadsheetText(),
+                 QStringList({records[0], records[3], records[4], records[5]}).join('\n').replace(',', '\t') + "\n");
+        view->CopyForSpreadsheet();
+        QCOMPARE(QApplication::clipboard()->text(), view->SpreadsheetText());
+    }
+
+    void f6MovesBetweenTheTermsAndTheListing()
+    {
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        form->EditRiritsu->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), form->MemoHensai);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), form->EditRiritsu);
+        // In the yearly view F6 reaches it instead.
+        form->Results->ShowView(ResultViews::YearlyPage);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), form->Results->Yearly);
+        QCOMPARE(form->accessibleName(), QString("ローン計算"));
+    }
+
+    void theKeyboardOpensTheListingsMenuAtTheCaret()
+    {
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        form->MemoHensai->setFocus();
+        QTest::keyClick(form->MemoHensai, Qt::Key_Down);
+        QTest::keyClick(form->MemoHensai, Qt::Key_Down);
+        QStringList items;
+        QPoint at;
+        QTimer::singleShot(100, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    items << action->text();
+                at = menu->pos();
+                menu->close();
+            }
+        });
+        QTest::keyClick(form->MemoHensai, Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(items, QStringList({"コピー", "表計算用にコピー", "すべて選択"}));
+        // Below the caret's line (the third), not at the mouse.
+        const QPoint viewport = form->MemoHensai->viewport()->mapToGlobal(QPoint(0, 0));
+        QVERIFY2(at.y() > viewport.y() + 2 * QFontMetrics(form->MemoHensai->font()).height(),
+                 qPrintable(QString("%1 %2").arg(at.y()).arg(viewport.y())));
+        QVERIFY(at.y() < viewport.y() + 5 * QFontMetrics(form->MemoHensai->font()).height());
+    }
+
+    void theListingIsADocumentToScreenReaders()
+    {
+        QVERIFY(AddEvent(form, 0, "2006", "8", "1000000"));
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        QAccessibleInterface* listing = QAccessible::queryAccessibleInterface(form->MemoHensai);
+        QCOMPARE(listing->role(), QAccessible::Document);
+        QCOMPARE(listing->text(QAccessible::Name), QString("返済予定表"));
+        QAccessibleTextInterface* text = listing->textInterface();
+        QVERIFY(text != nullptr);
+        const QString expected = Cli({"--method", "level", "--prepay", "2006/8:1000000"});
+        QCOMPARE(text->text(0, text->characterCount()) + "\n", expected);
+        const QStringList lines = expected.split('\n');
+        // Line by line from any offset: the 1st row, the event's line, the last.
+        for (const int line : {1, 13, 108}) {
+            int start = 0;
+            int end = 0;
+            const int offset = static_cast<int>(expected.section('\n', 0, line - 1).size()) + 1 + 5;
+            QCOMPARE(text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end), lines[line]);
+            QCOMPARE(text->text(start, end), lines[line]);
+        }
+        // The caret and the selection follow the view's.
+        form->MemoHensai->Select({2, 3}, {2, 8});
+        int start = 0;
+        int end = 0;
+        text->selection(0, &start, &end);
+        QCOMPARE(text->text(start, end), lines[2].mid(3, 5));
+        QCOMPARE(text->cursorPosition(), end);
+        text->setSelection(0, start + 1, end);
+        QCOMPARE(form->MemoHensai->SelectedText(), lines[2].mid(4, 4));
+        // A long listing reads from its start without making it all.
+        form->EditKaisuu->setText("2147483647");
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        form->StopPress();
+        text = QAccessible::queryAccessibleInterface(form->MemoHensai)->textInterface();
+        QVERIFY(text->characterCount() > 0);
+        QCOMPARE(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end), form->MemoHensai->Line(0));
+    }
+
+    void theChartIsSampledAtTwoToThe31Rows()
+    {
+        form->EditKaisuu->setText("2147483647");
+        form->RadioGroupKubunItems->button(1)->setChecked(true);
+        form->EditSyokaiNen->setText("1000");
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QTRY_VERIFY(form->MemoHensai->Listing()->RowsDone() > 1000000);
+        QTest::keyClick(form, Qt::Key_G, Qt::AltModifier);
+        QVERIFY(form->Results->Chart->isVisible());
+        form->StopPress();
+        form->Results->Refresh();
+        const ChartView* chart = form->Results->Chart;
+        const std::int64_t rows = form->MemoHensai->Listing()->RowsDone();
+        QVERIFY(chart->ShownBalance().size() <= ChartView::kBalanceSamples + 2);
+        QVERIFY(chart->ShownBalance().size() > 10);
+        QCOMPARE(chart->ShownBalance().back().row, rows);
+        QCOMPARE(static_cast<std::int64_t>(chart->Years().size()), ChartView::kYearSamples);
+        QVERIFY(!chart->AllYearsShown());
+        QVERIFY(chart->PlainBalance().empty());
+        // Each point is the balance of its row in the listing.
+        for (std::size_t i = 1; i < chart->ShownBalance().size(); i += 50) {
+            const BalancePoint& point = chart->ShownBalance()[i];
+            form->MemoHensai->Listing()->ForEachRow(point.row, 1, [&](const ListingRow& row) {
+                QCOMPARE(row.balance, point.balance);
+            });
+        }
+        QCOMPARE(chart->accessibleName(), QString("グラフ"));
+    }
+
+    void theChartSavesAsPngAndSvg()
+    {
+        QVERIFY(AddEvent(form, 0, "2006", "8", "1000000"));
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        form->Results->ShowView(ResultViews::ChartPage);
+        form->Results->Refresh();
+        // With events, the plain schedule's balance beside the balance.
+        QVERIFY(!form->Results->Chart->PlainBalance().empty());
+        QCOMPARE(form->Results->Chart->PlainBalance().back().row, 120);
+        QCOMPARE(form->Results->Chart->ShownBalance().back().row, 107);
+        QVERIFY(form->Results->Chart->AllYearsShown());
+        QCOMPARE(form->Results->Chart->Years().size(), 10u);
+
+        QTemporaryDir dir;
+        form->Results->Chart->SaveImage(dir.filePath("chart.png"));
+        QImage image(dir.filePath("chart.png"));
+        QCOMPARE(image.size(), QSize(800, 500));
+        form->Results->Chart->SaveImage(dir.filePath("chart.svg"));
+        const QByteArray svg = ReadAll(dir.filePath("chart.svg"));
+        QVERIFY(svg.contains("<svg"));
+        QVERIFY(svg.contains("残高"));
+    }
+
+private:
+    TFormLoan* form = nullptr;
+};
+
+int main(int argc, char** argv)
+{
+    Application application(argc, argv);
+    ResultViewsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "result_views_test.moc"

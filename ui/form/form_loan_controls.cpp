@@ -1,0 +1,124 @@
+// How the window's controls are made: the caption panels, edit boxes and
+// buttons of the design, and the button of the events list beside them.
+#include "ui/form/form_loan.h"
+
+#include <QWindow>
+
+#include "ui/application.h"
+#include "ui/form/caption_label.h"
+
+namespace hensai {
+
+namespace {
+
+QFont Mincho(int pixels)
+{
+    QFont font(QStringLiteral("ＭＳ 明朝"));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+// Far more than any number needs, blanks included; a paste of megabytes
+// would hold the box for minutes.
+constexpr int kEditMaxLength = 1 << 20;
+
+}  // namespace
+
+void MakeRaisedPanel(QFrame* panel)
+{
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(1);
+    panel->setBackgroundRole(QPalette::Button);
+    panel->setAutoFillBackground(true);
+}
+
+QFrame* TFormLoan::MakeCaptionPanel(int top, int height, const QString& caption)
+{
+    auto* panel = new QFrame(PanelSousaban);
+    MakeRaisedPanel(panel);
+    panel->setGeometry(1, top, 183, height);
+    panel->setFont(Mincho(11));
+    // The whole panel: the caption's grid starts at its left edge.
+    auto* label = new CaptionLabel(caption, panel);
+    label->setGeometry(panel->rect());
+    return panel;
+}
+
+QLineEdit* TFormLoan::MakeEdit(QFrame* panel, int left, int top, int width, const std::string& text,
+                               const QString& accessibleName)
+{
+    auto* edit = new QLineEdit(QString::fromStdString(text), panel);
+    edit->setGeometry(left, top, width, 21);
+    // Fully hinted, IPA Mincho's comma keeps its tail at this size: with the
+    // default hinting "2.375" reads as "2,375".
+    QFont font = Mincho(13);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    edit->setFont(font);
+    // The caption's words around the box, with its unit or part, for screen readers.
+    edit->setAccessibleName(accessibleName);
+    edit->setMaxLength(kEditMaxLength);
+    return edit;
+}
+
+QPushButton* TFormLoan::MakeButton(const QString& caption, int left, int top, int tag, bool enabled,
+                                   void (TFormLoan::*handler)(QObject*))
+{
+    auto* button = new QPushButton(caption, PanelSousaban);
+    button->setGeometry(left, top, 100, 30);
+    button->setFont(Mincho(13));
+    button->setAccessibleName(caption);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setEnabled(enabled);
+    button->setProperty("Tag", tag);
+    connect(button, &QPushButton::clicked, this,
+            [this, button, handler] { Application::RunHandler([&] { (this->*handler)(button); }); });
+    return button;
+}
+
+void TFormLoan::MakeEventsButton()
+{
+    // In the free room between the caption panels and the buttons; not a tab
+    // stop, so the Tab order stays the design's: Alt+E reaches it.
+    ButtonKuriageKinri = new QPushButton(PanelSousaban);
+    ButtonKuriageKinri->setGeometry(8, 210, 169, 26);
+    ButtonKuriageKinri->setFont(Mincho(12));
+    ButtonKuriageKinri->setAccessibleName(QStringLiteral("繰上返済・金利変更"));
+    ButtonKuriageKinri->setFocusPolicy(Qt::ClickFocus);
+    ButtonKuriageKinri->setAutoDefault(false);
+    connect(ButtonKuriageKinri, &QPushButton::clicked, this,
+            [this] { Application::RunHandler([this] { ButtonKuriageKinriClick(ButtonKuriageKinri); }); });
+
+    DialogKuriageKinri = std::make_unique<EventsDialog>(
+        [this] {
+            hensai::LoanTerms terms;
+            hensai::ReadInput(Inputs(), terms);
+            return terms;
+        },
+        nullptr);
+    const auto showCount = [this] {
+        const auto count = DialogKuriageKinri->Events().size();
+        ButtonKuriageKinri->setText(count == 0 ? QStringLiteral("繰上返済・金利変更(&E)…")
+                                               : QStringLiteral("繰上返済・金利変更 %1件(&E)…").arg(count));
+        ButtonKuriageKinri->setAccessibleDescription(
+            count == 0 ? QStringLiteral("なし") : QStringLiteral("%1 件").arg(count));
+    };
+    connect(DialogKuriageKinri.get(), &EventsDialog::eventsChanged, this, showCount);
+    showCount();
+}
+
+void TFormLoan::ButtonKuriageKinriClick(QObject*)
+{
+    if (!DialogKuriageKinri->isVisible()) {
+        // Kept above the window by the window manager, and opened over its listing.
+        DialogKuriageKinri->winId();
+        DialogKuriageKinri->windowHandle()->setTransientParent(windowHandle());
+        const QPoint listing = MemoHensai->mapToGlobal(QPoint(0, 0));
+        DialogKuriageKinri->move(listing + QPoint(40, 20));
+    }
+    DialogKuriageKinri->show();
+    DialogKuriageKinri->raise();
+    DialogKuriageKinri->activateWindow();
+}
+
+}  // namespace hensai

@@ -1,0 +1,69 @@
+// グラフ: the balance over time (with events, the plain schedule's balance
+// beside it) and each year's interest and principal, drawn with QPainter
+// from samples, so a chart of any length costs the same; saved as PNG or SVG.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "calc/views/chart_samples.h"
+#include "calc/views/computed_listing.h"
+#include "calc/views/yearly_lines.h"
+
+namespace hensai {
+
+class ChartView : public QWidget {
+    Q_OBJECT
+
+public:
+    // Balance points and yearly bars at most, whatever the rows.
+    static constexpr std::int64_t kBalanceSamples = 300;
+    static constexpr std::int64_t kYearSamples = 40;
+
+    explicit ChartView(QWidget* parent = nullptr);
+
+    // The schedule shown and, with events, the one without them (or none).
+    void SetListings(std::shared_ptr<const ComputedListing> shown, std::shared_ptr<const ComputedListing> plain);
+    // Takes in the rows worked out since; samples are taken again at most a
+    // few times a second while the rows grow.
+    void Refresh();
+
+    const std::vector<BalancePoint>& ShownBalance() const { return shown_; }
+    const std::vector<BalancePoint>& PlainBalance() const { return plain_; }
+    const std::vector<YearRecord>& Years() const { return years_; }
+    // Every year of the table is among the bars.
+    bool AllYearsShown() const { return allYears_; }
+
+    // Draws the chart into `area`: on screen, into an image or an SVG.
+    void Draw(QPainter& painter, const QRectF& area) const;
+    // The chart as PNG, or as SVG when the name ends in .svg; raises the writer's errors.
+    void SaveImage(const QString& path) const;
+    // Asks for a file name and saves the chart there.
+    void SaveWithDialog();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void TakeSamples();
+    bool ListingsFinished() const;
+
+    std::shared_ptr<const ComputedListing> shownListing_;
+    std::shared_ptr<const ComputedListing> plainListing_;
+    std::unique_ptr<YearlyLines> yearly_;
+    std::vector<BalancePoint> shown_;
+    std::vector<BalancePoint> plain_;
+    std::vector<YearRecord> years_;
+    bool allYears_ = true;
+    std::int64_t sampledRows_ = -1;
+    std::int64_t sampledPlainRows_ = -1;
+    bool sampledFinished_ = false;
+    QElapsedTimer sinceSamples_;
+    QString fileName_ = QStringLiteral("Loan.png");
+};
+
+}  // namespace hensai

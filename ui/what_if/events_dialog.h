@@ -1,0 +1,75 @@
+// The list of prepayments (繰上返済) and rate changes (金利変更) the next
+// press works out: added, changed and removed here, each entry checked as it
+// is typed in, with the messages the press would give. It lives as long as
+// the window; nothing is kept across runs.
+#pragma once
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "calc/schedule/events.h"
+#include "calc/terms/loan_terms.h"
+
+namespace hensai {
+
+class EventsDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // `terms` reads the loan's terms as the next press will, raising their errors.
+    EventsDialog(std::function<LoanTerms()> terms, QWidget* parent);
+
+    const std::vector<EventInput>& Events() const { return events_; }
+
+    // The entry: what it is, its date, its amount or rate, and for a
+    // prepayment 期間短縮型 or 返済額軽減型.
+    QComboBox* EntryKind;
+    QLineEdit* EntryYear;
+    QLineEdit* EntryMonth;
+    QLineEdit* EntryValue;
+    QLabel* EntryUnit;
+    QComboBox* EntryMode;
+    QPushButton* AddButton;
+    QPushButton* ChangeButton;
+    QPushButton* RemoveButton;
+    QPushButton* CloseButton;
+    QTreeWidget* List;
+    // Why the last entry was refused; empty when it was not.
+    QLabel* Message;
+
+    // Adds the entry, or changes the selected event to it; false, with the
+    // message shown and its box focused, when the entry is refused.
+    bool AddEntry();
+    bool ChangeEntry();
+    void RemoveSelected();
+
+signals:
+    void eventsChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The entry as an event, checked against the terms; none when refused.
+    std::optional<EventInput> CheckedEntry();
+    void Refuse(const QString& message, QLineEdit* box);
+    void ShowSelected();
+    void ShowKind();
+    void FillList();
+
+    std::function<LoanTerms()> terms_;
+    std::vector<EventInput> events_;
+};
+
+// "繰上返済 2006/8 1000000 円 期間短縮型": an event as the list shows it, for screen readers.
+QString EventCaption(const EventInput& event);
+
+}  // namespace hensai

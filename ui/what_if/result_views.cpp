@@ -1,0 +1,301 @@
+#include "ui/what_if/result_views.h"
+
+#include <QApplication>
+#include <QShortcut>
+
+#include <algorithm>
+
+#include "calc/number/errors.h"
+#include "calc/terms/separators.h"
+#include "calc/views/yearly_lines.h"
+#include "ui/application.h"
+
+namespace hensai {
+
+namespace {
+
+// How often the summary, the yearly table and the chart take in new rows.
+constexpr int kRefreshMs = 30;
+// How often the summary is written anew while the rows grow: enough to
+// follow, without laying out its table thirty times a second.
+constexpr qint64 kSummaryMs = 250;
+
+const QString kPlainName = QStringLiteral("変更なし");
+
+RepaymentMethod OtherMethod(RepaymentMethod method)
+{
+    return method == RepaymentMethod::LevelPayment ? RepaymentMethod::EqualPrincipal : RepaymentMethod::LevelPayment;
+}
+
+QString MethodName(RepaymentMethod method)
+{
+    return method == RepaymentMethod::LevelPayment ? QStringLiteral("元利均等返済") : QStringLiteral("元金均等返済");
+}
+
+}  // namespace
+
+QString MessageOf(const std::exception_ptr& error)
+{
+    if (!error)
+        return {};
+    // Only to read its message: the error was kept, not raised, by the background work.
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& caught) {
+        return QString::fromStdString(caught.what());
+    } catch (...) {
+    }
+    return QStringLiteral("予期しないエラー");
+}
+
+ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* window)
+    : QObject(window), Listing(listing)
+{
+    Summary = new SummaryPanel(window);
+    Summary->setFocusPolicy(Qt::NoFocus);
+    // Never wider than the window leaves it: the window keeps its size.
+    Summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
+    Summary->setMinimumWidth(1);
+
+    // Views are chosen with the mouse or Alt and the underlined letter; the
+    // tabs take no part in the window's Tab order.
+    Views = new QTabBar(window);
+    Views->setAccessibleName(QStringLiteral("表示"));
+    Views->setFocusPolicy(Qt::NoFocus);
+    Views->setDrawBase(false);
+    Views->setShape(QTabBar::RoundedSouth);
+    Views->setExpanding(false);
+    Views->addTab(QStringLiteral("返済予定表(&L)"));
+    Views->addTab(QStringLiteral("年別(&Y)"));
+    Views->addTab(QStringLiteral("グラフ(&G)"));
+
+    Yearly = new ListingView(window, std::make_shared<HeadingOnly>(YearlyHeading(), YearlyRecordHeading()));
+    Yearly->setAccessibleName(QStringLiteral("年別返済額"));
+    Yearly->setFont(listing->font());
+
+    ChartPage_ = new QWidget(window);
+    Chart = new ChartView(ChartPage_);
+    SaveChartButton = new QPushButton(QStringLiteral("画像として保存(&S)…"), ChartPage_);
+    SaveChartButton->setFocusPolicy(Qt::ClickFocus);
+    QFont buttonFont = SaveChartButton->font();
+    buttonFont.setPixelSize(13);
+    SaveChartButton->setFont(buttonFont);
+    auto* chartLayout = new QVBoxLayout(ChartPage_);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    chartLayout->setSpacing(0);
+    chartLayout->addWidget(Chart, 1);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(4, 2, 4, 2);
+    buttonRow->addStretch();
+    buttonRow->addWidget(SaveChartButton);
+    chartLayout->addLayout(buttonRow);
+    connect(SaveChartButton, &QPushButton::clicked, this,
+            [this] { Application::RunHandler([this] { Chart->SaveWithDialog(); }); });
+
+    // The listing keeps its place at the top; the other views take it in
+    // turn, with the tabs and the summary below them.
+    const int at = column->indexOf(listing);
+    column->insertWidget(at + 1, Yearly);
+    column->insertWidget(at + 2, ChartPage_);
+    column->insertWidget(at + 3, Views);
+    column->insertWidget(at + 4, Summary);
+    for (QWidget* hidden : std::initializer_list<QWidget*>{Summary, Views, Yearly, ChartPage_}) {
+        hidden->hide();
+    }
+    // Styled, laid out and drawn once now, off screen: the first press does
+    // not wait for fonts and glyphs.
+    for (QWidget* early : std::initializer_list<QWidget*>{Summary, Views}) {
+        early->ensurePolished();
+        QImage image(early->sizeHint().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        early->render(&image);
+    }
+
+    connect(Views, &QTabBar::currentChanged, this, [this](int index) { ShowView(static_cast<View>(index)); });
+    for (const auto& [keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                                     std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), 2}}) {
+        auto* shortcut = new QShortcut(keys, window);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] {
+            if (Views->isVisible())
+                Views->setCurrentIndex((Views->currentIndex() + step) % Views->count());
+        });
+    }
+
+    // F6 moves between the terms and the listing, as between a window's panes;
+    // Tab keeps the design's order.
+    auto* pane = new QShortcut(QKeySequence(Qt::Key_F6), window);
+    connect(pane, &QShortcut::activated, this, [this, window] { SwitchPane(window); });
+
+    refresh_ = new QTimer(this);
+    refresh_->setInterval(kRefreshMs);
+    connect(refresh_, &QTimer::timeout, this, [this] { Application::RunHandler([this] { Refresh(); }); });
+}
+
+ResultViews::~ResultViews() { Stop(); }
+
+void ResultViews::SwitchPane(QWidget* window)
+{
+    QWidget* const views[] = {Listing, Yearly, Chart};
+    QWidget* focus = QApplication::focusWidget();
+    if (std::find(std::begin(views), std::end(views), focus) == std::end(views)) {
+        inputFocus_ = focus;
+        views[CurrentView()]->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    // Back where the keyboard was, or else the first Tab stop.
+    QWidget* input = inputFocus_;
+    for (QWidget* next = window->nextInFocusChain(); input == nullptr && next != window; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled())
+            input = next;
+    }
+    if (input != nullptr)
+        input->setFocus(Qt::ShortcutFocusReason);
+}
+
+void ResultViews::ShowView(View view)
+{
+    Views->setCurrentIndex(view);
+    const bool hadFocus = Listing->hasFocus() || Yearly->hasFocus() || Chart->hasFocus();
+    Listing->setVisible(view == ListingPage);
+    Yearly->setVisible(view == YearlyPage);
+    ChartPage_->setVisible(view == ChartPage);
+    if (view == ChartPage)
+        Chart->Refresh();
+    QWidget* const shown[] = {Listing, Yearly, Chart};
+    if (hadFocus)
+        shown[view]->setFocus();
+}
+
+ResultViews::Comparison ResultViews::StartComparison(const QString& name, RepaymentMethod method,
+                                                     const LoanTerms& terms, const std::vector<ScheduleEvent>& events)
+{
+    Comparison comparison{name, nullptr, {}};
+    // What fails before the first row is shown in its place in the summary.
+    try {
+        comparison.computation =
+            std::make_unique<ListingComputation>(MakeStepper(method, terms, events), CurrentSeparators());
+    } catch (const Error& error) {
+        comparison.failure = QString::fromStdString(error.what());
+    }
+    if (comparison.computation)
+        connect(comparison.computation.get(), &ListingComputation::finished, this,
+                [this] { Application::RunHandler([this] { Refresh(); }); });
+    return comparison;
+}
+
+void ResultViews::Start(RepaymentMethod method, const LoanTerms& terms, const std::vector<ScheduleEvent>& events,
+                        std::shared_ptr<const ComputedListing> listing)
+{
+    Stop();
+    shown_ = std::move(listing);
+    method_ = method;
+    monthsPerRow_ = terms.KubunTsuki;
+    plain_.reset();
+    other_.reset();
+    // The comparisons start once the press has shown its first rows and figures.
+    pending_ = PendingComparisons{terms, events};
+    QTimer::singleShot(0, this, [this] { Application::RunHandler([this] { StartComparisons(); }); });
+
+    Yearly->SetLines(std::make_shared<YearlyLines>(shown_));
+    Chart->SetListings(shown_, nullptr);
+    summaryShown_.invalidate();
+    summaryFinished_ = -1;
+    Summary->show();
+    Views->show();
+    RefreshSummary();
+    refresh_->start();
+}
+
+void ResultViews::StartComparisons()
+{
+    if (!pending_)
+        return;
+    const PendingComparisons pending = std::move(*pending_);
+    pending_.reset();
+    if (!pending.events.empty())
+        plain_ = StartComparison(kPlainName, method_, pending.terms, {});
+    other_ = StartComparison(MethodName(OtherMethod(method_)), OtherMethod(method_), pending.terms, pending.events);
+    Chart->SetListings(shown_, plain_ && plain_->computation ? plain_->computation->Listing() : nullptr);
+    refresh_->start();
+}
+
+void ResultViews::Stop()
+{
+    pending_.reset();
+    for (auto* comparison : {&plain_, &other_}) {
+        if (*comparison && (*comparison)->computation)
+            (*comparison)->computation->Stop();
+    }
+}
+
+bool ResultViews::ComparisonsFinished() const
+{
+    if (pending_)
+        return false;
+    for (const auto* comparison : {&plain_, &other_}) {
+        if (*comparison && (*comparison)->computation && !(*comparison)->computation->Listing()->Finished())
+            return false;
+    }
+    return true;
+}
+
+SummaryColumn ResultViews::ColumnOf(const QString& name, const ComputedListing* listing, const QString& failure) const
+{
+    SummaryColumn column{name, {}, ComputedListing::Outcome::Failed, failure};
+    if (listing != nullptr) {
+        column.summary = listing->SummarySoFar();
+        column.outcome = listing->GetOutcome();
+        column.failure = MessageOf(listing->Error());
+    }
+    return column;
+}
+
+void ResultViews::RefreshSummary()
+{
+    if (!shown_)
+        return;
+    // The first figures go up at once, and any end (of the press or of a
+    // comparison); between, a few times a second.
+    const int finished = (shown_->Finished() ? 1 : 0) + (ComparisonsFinished() ? 2 : 0);
+    if (finished == summaryFinished_ && summaryShown_.isValid() && summaryShown_.elapsed() < kSummaryMs)
+        return;
+    summaryFinished_ = finished;
+    SummaryFigures figures;
+    figures.shown = ColumnOf(MethodName(method_), shown_.get(), {});
+    const auto column = [this](const Comparison& comparison) {
+        return ColumnOf(comparison.name,
+                        comparison.computation ? comparison.computation->Listing().get() : nullptr,
+                        comparison.failure);
+    };
+    if (plain_)
+        figures.plain = column(*plain_);
+    if (other_)
+        figures.other = column(*other_);
+    // Comparisons about to start already have their rows: the summary keeps
+    // its height, and the listing its place, all through a press.
+    if (pending_) {
+        if (!pending_->events.empty())
+            figures.plain = SummaryColumn{kPlainName, {}, ComputedListing::Outcome::Running, {}};
+        figures.other = SummaryColumn{MethodName(OtherMethod(method_)), {}, ComputedListing::Outcome::Running, {}};
+    }
+    figures.monthsPerRow = monthsPerRow_;
+    figures.separators = shown_->LineSeparators();
+    Summary->Show(figures);
+    if (figures.shown.summary.rows > 0)
+        summaryShown_.start();
+}
+
+void ResultViews::Refresh()
+{
+    if (!shown_)
+        return;
+    RefreshSummary();
+    Yearly->Refresh();
+    if (ChartPage_->isVisible())
+        Chart->Refresh();
+    if (shown_->Finished() && ComparisonsFinished()) {
+        refresh_->stop();
+        Chart->Refresh();
+    }
+}
+
+}  // namespace hensai

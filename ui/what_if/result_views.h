@@ -1,0 +1,94 @@
+// What a press shows beside its listing: the yearly table and the chart as
+// other views of the listing's place, chosen by tabs below it, and the
+// summary under the tabs. Until the first press the window is the listing alone. The
+// schedule without the events and the other method are worked out in the
+// background too, for the summary's comparison.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "calc/views/computed_listing.h"
+#include "calc/terms/loan_terms.h"
+#include "calc/schedule/schedule.h"
+#include "ui/what_if/chart_view.h"
+#include "ui/listing/listing_computation.h"
+#include "ui/listing/listing_view.h"
+#include "ui/what_if/summary_panel.h"
+
+namespace hensai {
+
+class ResultViews : public QObject {
+    Q_OBJECT
+
+public:
+    enum View { ListingPage, YearlyPage, ChartPage };
+
+    // The views are laid out in `column` around the listing, which stays
+    // where it is: a child of the window.
+    ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* window);
+    ~ResultViews() override;
+
+    SummaryPanel* Summary;
+    QTabBar* Views;
+    ListingView* Listing;
+    ListingView* Yearly;  // "年別返済額"
+    QWidget* ChartPage_;
+    ChartView* Chart;
+    QPushButton* SaveChartButton;
+
+    void ShowView(View view);
+    View CurrentView() const { return static_cast<View>(Views->currentIndex()); }
+
+    // A press: its listing, being worked out, and what it was made from.
+    void Start(RepaymentMethod method, const LoanTerms& terms, const std::vector<ScheduleEvent>& events,
+               std::shared_ptr<const ComputedListing> listing);
+    // Shows what has been worked out since.
+    void Refresh();
+    // Stops the comparisons.
+    void Stop();
+    // The comparisons are done (or there are none).
+    bool ComparisonsFinished() const;
+
+private:
+    struct Comparison {
+        QString name;
+        std::unique_ptr<ListingComputation> computation;
+        QString failure;  // the error that kept it from starting
+    };
+    Comparison StartComparison(const QString& name, RepaymentMethod method, const LoanTerms& terms,
+                               const std::vector<ScheduleEvent>& events);
+    void StartComparisons();
+    void SwitchPane(QWidget* window);
+    SummaryColumn ColumnOf(const QString& name, const ComputedListing* listing, const QString& failure) const;
+    void RefreshSummary();
+
+    std::shared_ptr<const ComputedListing> shown_;
+    RepaymentMethod method_ = RepaymentMethod::EqualPrincipal;
+    std::int32_t monthsPerRow_ = 1;
+    struct PendingComparisons {
+        LoanTerms terms;
+        std::vector<ScheduleEvent> events;
+    };
+    std::optional<PendingComparisons> pending_;
+    std::optional<Comparison> plain_;
+    std::optional<Comparison> other_;
+    QTimer* refresh_;
+    QElapsedTimer summaryShown_;
+    int summaryFinished_ = -1;  // what had ended when the summary was last written
+    QPointer<QWidget> inputFocus_;  // where F6 left the terms
+};
+
+// The message an error carries, as the summary shows it.
+QString MessageOf(const std::exception_ptr& error);
+
+}  // namespace hensai
