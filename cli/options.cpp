@@ -54,7 +54,8 @@ constexpr std::string_view kUsage =
     "                        boxes read an integer and the rate\n"
     "  --summary             the totals instead of the listing; with events also\n"
     "                        the schedule without them and what the events save\n"
-    "  --yearly              a line per calendar year instead of the listing\n"
+    "  --yearly              a line per calendar year instead of the listing;\n"
+    "                        --summary and --yearly exclude each other\n"
     "  -o FILE               write to FILE instead (text then in code page 932);\n"
     "                        a file gets the whole listing or is left as it was;\n"
     "                        - is standard output\n"
@@ -149,6 +150,36 @@ std::string DefaultRate()
     return rate;
 }
 
+// What getopt found wrong with `argument`, in its own words: a short option
+// is named by its letter, a long one by what was typed.
+std::string OptionProblem(bool missingArgument, std::string_view argument)
+{
+    if (optopt > 0 && optopt < 256) {
+        const std::string letter(1, static_cast<char>(optopt));
+        return missingArgument ? "option requires an argument -- '" + letter + "'"
+                               : "invalid option -- '" + letter + "'";
+    }
+    if (missingArgument)
+        return "option '" + std::string(argument) + "' requires an argument";
+    // A long option given a value it takes none of, an abbreviation of
+    // more than one, or a name that is none of them.
+    const std::string_view name = argument.substr(2, argument.find('=') - 2);
+    const option* match = nullptr;
+    int matches = 0;
+    for (const option* known = kLongOptions; known->name != nullptr; ++known) {
+        if (std::string_view(known->name).starts_with(name)) {
+            match = known;
+            if (++matches, known->name == name) {
+                matches = 1;
+                break;
+            }
+        }
+    }
+    if (matches == 1)
+        return "option '--" + std::string(match->name) + "' doesn't allow an argument";
+    return "option '" + std::string(argument) + (matches > 1 ? "' is ambiguous" : "' unrecognized");
+}
+
 }  // namespace
 
 std::optional<int> ParseArguments(int argc, char** argv, Options& options)
@@ -165,9 +196,11 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
     std::string name(kProgram);
     arguments[0] = name.data();
     optind = 1;
-    opterr = 1;
+    // getopt's own messages would echo what was typed raw: ours escape it.
+    opterr = 0;
+    bool outputChosen = false;
     for (;;) {
-        const int code = ::getopt_long(argc, arguments.data(), "ho:V", kLongOptions, nullptr);
+        const int code = ::getopt_long(argc, arguments.data(), ":ho:V", kLongOptions, nullptr);
         if (code == -1)
             break;
         const std::string_view value = optarg != nullptr ? optarg : "";
@@ -192,9 +225,13 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
                 return UsageError("--encoding takes cp932 or utf-8, not '" + std::string(value) + "'");
             break;
         case kSummary:
-        case kYearly:
-            options.output = code == kSummary ? Output::Summary : Output::Yearly;
+        case kYearly: {
+            const Output output = code == kSummary ? Output::Summary : Output::Yearly;
+            if (std::exchange(outputChosen, true) && options.output != output)
+                return UsageError("--summary and --yearly cannot be given together");
+            options.output = output;
             break;
+        }
         case kPrepay:
         case kRateChange: {
             const auto kind = code == kPrepay ? ScheduleEvent::Kind::Prepayment : ScheduleEvent::Kind::RateChange;
@@ -232,12 +269,15 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
             else
                 return UsageError("--format takes text, csv or jsonl, not '" + std::string(value) + "'");
             break;
+        case ':':
+        case '?':
+            return UsageError(OptionProblem(code == ':', arguments[optind - 1]));
         default:
             if (code >= kPrincipal && code <= kFirstDay) {
                 *texts[code - kPrincipal] = value;
                 break;
             }
-            return UsageError("");  // getopt has named the problem
+            return UsageError("unexpected option");
         }
     }
     if (optind < argc)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <optional>
@@ -316,6 +317,13 @@ void CopyIntoLinkedFile(const std::string& path, const std::string& target, int 
         throw EWriteError();
 }
 
+// Where temporary files go when the target's own folder takes none.
+std::string TemporaryFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder == '/' ? folder : "/tmp";
+}
+
 bool ReservationSupported(int fd)
 {
     return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, 1) == 0 || (errno != EOPNOTSUPP && errno != ENOSYS);
@@ -387,27 +395,33 @@ void WriteListingFile(const std::string& path, const ListingBytes& bytes)
         throw EFCreateError(path);
 
     const std::string folder = FolderOf(target);
-    TemporaryFile temporary(folder);
-    if (!temporary.IsOpen())
+    std::optional<TemporaryFile> temporary(std::in_place, folder);
+    // A file we may write in a folder we may not: the new bytes wait in a
+    // temporary file elsewhere and are then written in place, as for a
+    // linked file.
+    const bool inPlace = !temporary->IsOpen() && exists;
+    if (inPlace)
+        temporary.emplace(TemporaryFolder());
+    if (!temporary->IsOpen())
         throw EFCreateError(path);
-    const bool linked = exists && old.st_nlink > 1 && ReservationSupported(temporary.get());
+    const bool linked = inPlace || (exists && old.st_nlink > 1 && ReservationSupported(temporary->get()));
     if (!linked)
-        TakeOnAttributes(temporary.get(), held.get(), old);
+        TakeOnAttributes(temporary->get(), held.get(), old);
 
     // The new bytes reach the disk before they take the old file's place, so
     // that the target holds the old listing or the whole new one, never a part.
-    WriteAllPieces(temporary.get(), bytes);
-    if (::fsync(temporary.get()) != 0)
+    WriteAllPieces(temporary->get(), bytes);
+    if (::fsync(temporary->get()) != 0)
         throw EWriteError();
     if (linked) {
-        CopyIntoLinkedFile(path, target, temporary.get());
+        CopyIntoLinkedFile(path, target, temporary->get());
         return;
     }
-    if (!temporary.Close())
+    if (!temporary->Close())
         throw EWriteError();
-    if (::rename(temporary.Path().c_str(), target.c_str()) != 0)
+    if (::rename(temporary->Path().c_str(), target.c_str()) != 0)
         throw EFCreateError(path);
-    temporary.Kept();
+    temporary->Kept();
     if (claim)
         claim->Keep();
 

@@ -29,12 +29,14 @@ void WriteAll(int fd, std::string_view bytes);
 // set them) stay; a symbolic link keeps pointing to the new file, where the
 // kernel's protected-symlinks rule would follow it. A file with other hard
 // links is written in place once room for the new content is reserved, so
-// every link sees it. What is not a regular file (a device, a pipe) and
+// every link sees it; so is a file we may write in a folder we may not,
+// its new content waiting in a temporary file in TMPDIR (or /tmp) until
+// room for it is reserved. What is not a regular file (a device, a pipe) and
 // names of open files (/dev/stdout, /dev/fd/N, /proc/PID/fd/N) are written
 // in place, an open file of ours through its own descriptor.
 //
-// Refused before anything is written, with EFCreateError: a missing folder or
-// one we may not write in, a file with no write permission bit (even for
+// Refused before anything is written, with EFCreateError: a missing folder, a
+// new file in a folder we may not write in, a file with no write permission bit (even for
 // root) or that we may not write, one another process holds locked (flock),
 // a name the file system refuses, a link we may not follow. A failed write
 // (EWriteError, EFCreateError if the rename fails), an error raised by the

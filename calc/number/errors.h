@@ -22,21 +22,25 @@ public:
 class EIntOverflow : public Error {
 public:
     EIntOverflow();
+    explicit EIntOverflow(const std::string& message) : Error(message) {}
 };
 
 class EZeroDivide : public Error {
 public:
     EZeroDivide();
+    explicit EZeroDivide(const std::string& message) : Error(message) {}
 };
 
 class EInvalidOp : public Error {
 public:
     EInvalidOp();
+    explicit EInvalidOp(const std::string& message) : Error(message) {}
 };
 
 class EOverflow : public Error {
 public:
     EOverflow();
+    explicit EOverflow(const std::string& message) : Error(message) {}
 };
 
 class EFCreateError : public Error {
@@ -55,6 +59,10 @@ class EWriteError : public Error {
 public:
     EWriteError();
 };
+
+// Raises an error of the same kind as `error`, its message preceded by
+// "name: ", so that the user learns what the error came from.
+[[noreturn]] void RaiseNamed(const Error& error, const std::string& name);
 
 // The error box's rule: a full stop is appended unless the message is empty
 // or ends in a single-byte character of code 0x2E or lower.

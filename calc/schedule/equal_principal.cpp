@@ -14,7 +14,7 @@ void EqualPrincipalStepper::Apply(const ScheduleEvent& event, ScheduleState& sta
 {
     const std::int64_t k = state.next - 1;
     if (event.kind == ScheduleEvent::Kind::RateChange) {
-        state.rate = event.periodRate;
+        state.rate = RatesOf(event, terms_).periodRate;
     } else if (ApplyPrepayment(event, state, outcome)) {
         const std::int64_t m = state.last - k;
         if (event.mode == PrepaymentMode::Reduce) {

@@ -95,7 +95,7 @@ std::vector<ScheduleEvent> ReadEvents(const std::vector<EventInput>& inputs, con
     events.reserve(inputs.size());
     for (const EventInput& input : inputs) {
         const std::string name = EventName(input.kind, input.year, input.month);
-        ScheduleEvent event{input.kind, {input.year, input.month}, 0, 0, input.mode, {}, 0, 0};
+        ScheduleEvent event{input.kind, {input.year, input.month}, 0, 0, input.mode, {}, 0};
         if (input.kind == ScheduleEvent::Kind::Prepayment) {
             std::int32_t amount = 0;
             try {
@@ -107,18 +107,13 @@ std::vector<ScheduleEvent> ReadEvents(const std::vector<EventInput>& inputs, con
                 throw EEventError(name + " の金額 " + std::to_string(amount) + " は 1 円以上ではありません");
             event.amount = amount;
         } else {
-            Extended percent = 0;
             try {
-                percent = ParseReal(input.text);
+                event.percent = ParseReal(input.text);
             } catch (const EConvertError&) {
                 throw EConvertError(name + " の利率 '" + input.text + "' は浮動小数点数ではありません");
             }
-            // As the rate box's text becomes the rates of the terms.
+            // Stored as rates only when the change applies: a skipped one never is.
             event.rateText = input.text;
-            const double riritsu = Store(Div(percent, 100));
-            const double monthly = Store(Div(riritsu, 12));
-            event.levelRate = Store(Mul(terms.KubunTsuki, monthly));
-            event.periodRate = Store(Div(riritsu, terms.KubunKaisuu));
         }
         events.push_back(std::move(event));
     }

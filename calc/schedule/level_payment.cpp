@@ -71,7 +71,7 @@ void LevelPaymentStepper::Apply(const ScheduleEvent& event, ScheduleState& state
 {
     const std::int64_t k = state.next - 1;
     if (event.kind == ScheduleEvent::Kind::RateChange) {
-        state.rate = event.levelRate;
+        state.rate = RatesOf(event, terms_).levelRate;
         state.payment = LevelPaymentFor(state.balance, static_cast<std::int32_t>(state.last - k), state.rate);
     } else if (ApplyPrepayment(event, state, outcome)) {
         const auto m = static_cast<std::int32_t>(state.last - k);

@@ -1,5 +1,7 @@
 #include "calc/schedule/schedule.h"
 
+#include "calc/schedule/events.h"
+
 namespace hensai {
 
 StepperBase::StepperBase(const LoanTerms& terms, std::vector<ScheduleEvent> events)
@@ -31,6 +33,18 @@ bool ApplyPrepayment(const ScheduleEvent& event, ScheduleState& state, EventOutc
         return false;
     }
     return true;
+}
+
+ChangedRates RatesOf(const ScheduleEvent& event, const LoanTerms& terms)
+{
+    const double riritsu = Store(Div(event.percent, 100));
+    const double monthly = Store(Div(riritsu, 12));
+    return {riritsu, Store(Mul(terms.KubunTsuki, monthly)), Store(Div(riritsu, terms.KubunKaisuu))};
+}
+
+void RaiseForEvent(const Error& error, const ScheduleEvent& event)
+{
+    RaiseNamed(error, EventName(event.kind, event.date.year, event.date.month));
 }
 
 ScheduleStepper MakeStepper(RepaymentMethod method, const LoanTerms& terms, std::vector<ScheduleEvent> events)

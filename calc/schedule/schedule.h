@@ -47,9 +47,18 @@ struct ScheduleEvent {
     double amount;         // prepayment: the amount asked for
     PrepaymentMode mode;   // prepayment
     std::string rateText;  // rate change: the text given
-    double levelRate;      // rate change: r of a level schedule
-    double periodRate;     // rate change: the period rate of an equal-principal schedule
+    Extended percent;      // rate change: the text's value, stored as rates when the change applies
 };
+
+// The rates a rate change puts in force, worked out as the rate box's text
+// becomes the terms' rates; raises EOverflow for a percentage beyond the
+// double range.
+struct ChangedRates {
+    double riritsu;     // the annual rate
+    double levelRate;   // r of a level schedule
+    double periodRate;  // the period rate of an equal-principal schedule
+};
+ChangedRates RatesOf(const ScheduleEvent& event, const LoanTerms& terms);
 
 // An event as it happened: applied after its row, or skipped because the
 // schedule had ended by then.
@@ -166,6 +175,10 @@ ScheduleState Start(const ScheduleStepper& stepper);
 // schedule at this row.
 bool ApplyPrepayment(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome);
 
+// Raises the error of an event's arithmetic with the event's name before its
+// message ("金利変更 2005/10: 0 による浮動小数点数除算").
+[[noreturn]] void RaiseForEvent(const Error& error, const ScheduleEvent& event);
+
 // Applies the events due before state.next, handing each outcome to
 // onEvent; once the schedule has ended, the events left are skipped.
 template <typename Method, typename OnEvent>
@@ -177,8 +190,13 @@ void ApplyEvents(const Method& method, ScheduleState& state, OnEvent&& onEvent)
         const ScheduleEvent& event = events[state.nextEvent++];
         EventOutcome outcome{&event, false, 0, state.total, state.balance, state.payment, state.last};
         // At the last row or after it there is nothing left to change.
-        if (event.afterRow < state.last)
-            method.Apply(event, state, outcome);
+        if (event.afterRow < state.last) {
+            try {
+                method.Apply(event, state, outcome);
+            } catch (const Error& error) {
+                RaiseForEvent(error, event);
+            }
+        }
         onEvent(outcome);
     }
     state.eventAt = state.nextEvent < events.size() ? events[state.nextEvent].afterRow + 1 : kNoEvent;
@@ -197,10 +215,18 @@ void RunRowsWhile(const ScheduleStepper& stepper, ScheduleState& state, std::int
             for (;;) {
                 // Between events the loop is the plain schedule's own.
                 const std::int64_t stop = std::min({end, state.last + 1, state.eventAt});
-                while (state.next < stop && keepGoing()) {
-                    const ListingRow row = method.Row(state);
-                    onRow(row);
-                    method.Advance(state, row);
+                try {
+                    while (state.next < stop && keepGoing()) {
+                        const ListingRow row = method.Row(state);
+                        onRow(row);
+                        method.Advance(state, row);
+                    }
+                } catch (const EIntOverflow&) {
+                    // The date could not step on past the row: its events
+                    // still follow it, before the error ends the schedule.
+                    if (state.next >= state.eventAt)
+                        ApplyEvents(method, state, onEvent);
+                    throw;
                 }
                 if (state.next < state.eventAt || state.next >= end || state.next > state.last)
                     break;

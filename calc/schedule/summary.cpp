@@ -68,10 +68,10 @@ ScheduleSummary Summarize(const ScheduleStepper& stepper)
         stepper, state, RowCount(stepper) + 1, [] { return true; }, [&](const ListingRow& row) { totals.Row(row); },
         [&](const EventOutcome& outcome) { totals.Event(outcome); });
     ScheduleSummary summary = totals.Summary();
-    if (IsLevel(stepper)) {
-        summary.firstPayment = Start(stepper).payment;
-        summary.finalPayment = state.payment;
-    }
+    // Level: the payment P; equal principal: the principal portion.
+    const bool level = IsLevel(stepper);
+    (level ? summary.firstPayment : summary.firstPortion) = Start(stepper).payment;
+    (level ? summary.finalPayment : summary.finalPortion) = state.payment;
     return summary;
 }
 

@@ -17,9 +17,14 @@ struct ScheduleSummary {
     double totalPaid = 0;     // the last total, prepayments included
     double interestPaid = 0;  // the interest column summed, stored after each addition
     double prepaid = 0;       // the prepayments summed the same way
-    // Level payments: the payment P at the start and at the end.
+    double firstRowPayment = 0;  // what row 1 pays, once there is a row
+    double lastRowPayment = 0;   // what the last row so far pays
+    // Level payments: the regular payment P at the start and at the end.
     std::optional<double> firstPayment;
     std::optional<double> finalPayment;
+    // Equal principal: the principal portion at the start and at the end.
+    std::optional<double> firstPortion;
+    std::optional<double> finalPortion;
     std::vector<ScheduleEvent> skipped;  // events the schedule had ended before
 };
 
@@ -51,7 +56,9 @@ public:
     // Inline: the listing adds up every row as it works them out.
     void Row(const ListingRow& row)
     {
-        ++summary_.rows;
+        if (++summary_.rows == 1) [[unlikely]]
+            summary_.firstRowPayment = row.payment;
+        summary_.lastRowPayment = row.payment;
         summary_.lastDate = {row.year, row.month};
         summary_.totalPaid = row.total;
         summary_.interestPaid = Store(Add(summary_.interestPaid, row.interest));

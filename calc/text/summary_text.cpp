@@ -35,6 +35,12 @@ std::string Padded(std::string text, std::size_t width)
 
 using Lines = std::vector<std::pair<std::string, std::string>>;  // heading, value (UTF-8)
 
+std::string LastDateText(const ScheduleSummary& summary)
+{
+    // No row, no payoff date.
+    return summary.rows == 0 ? "—" : DateText(summary.lastDate);
+}
+
 // The figures of one schedule: in the text amounts as the listing shows
 // them, in CSV as plain whole yen.
 Lines Figures(const ScheduleSummary& summary, bool csv, const Separators& separators)
@@ -44,33 +50,48 @@ Lines Figures(const ScheduleSummary& summary, bool csv, const Separators& separa
     };
     Lines figures = {{"返済回数", std::to_string(summary.rows) + (csv ? "" : " 回")}};
     if (csv) {
-        figures.emplace_back("完済年", std::to_string(summary.lastDate.year));
-        figures.emplace_back("完済月", std::to_string(summary.lastDate.month));
+        const bool paid = summary.rows > 0;
+        figures.emplace_back("完済年", paid ? std::to_string(summary.lastDate.year) : "");
+        figures.emplace_back("完済月", paid ? std::to_string(summary.lastDate.month) : "");
     } else {
-        figures.emplace_back("完済", DateText(summary.lastDate));
+        figures.emplace_back("完済", LastDateText(summary));
     }
     figures.emplace_back("総返済額", amount(summary.totalPaid));
     figures.emplace_back("利息総額", amount(summary.interestPaid));
     figures.emplace_back("繰上返済額", amount(summary.prepaid));
-    if (summary.firstPayment) {
-        figures.emplace_back("当初の返済額", amount(*summary.firstPayment));
-        figures.emplace_back("最後の返済額", amount(*summary.finalPayment));
+    if (summary.rows > 0) {
+        figures.emplace_back("初回の返済額", amount(summary.firstRowPayment));
+        figures.emplace_back("最終回の返済額", amount(summary.lastRowPayment));
+    }
+    // The regular payment (level) or principal portion (equal principal) the
+    // schedule starts with, and the one in force at its end.
+    const bool level = summary.firstPayment.has_value();
+    const auto& first = level ? summary.firstPayment : summary.firstPortion;
+    const auto& final = level ? summary.finalPayment : summary.finalPortion;
+    if (first) {
+        const std::string name = level ? "毎回の返済額" : "毎回の元金分";
+        figures.emplace_back(name + " (当初)", amount(*first));
+        figures.emplace_back(name + " (変更後)", amount(*final));
     }
     return figures;
 }
 
 std::string JsonFigures(const ScheduleSummary& summary)
 {
-    std::string json = "\"rows\":" + std::to_string(summary.rows) + ",\"last_year\":" +
-                       std::to_string(summary.lastDate.year) + ",\"last_month\":" +
-                       std::to_string(summary.lastDate.month) + ",\"total_paid\":" + PlainAmount(summary.totalPaid) +
-                       ",\"interest_paid\":" + PlainAmount(summary.interestPaid) +
-                       ",\"prepaid\":" + PlainAmount(summary.prepaid);
-    const auto payment = [](const std::optional<double>& value) {
+    const bool paid = summary.rows > 0;
+    const auto optional = [](const std::optional<double>& value) {
         return value ? PlainAmount(*value) : std::string("null");
     };
-    return json + ",\"first_payment\":" + payment(summary.firstPayment) +
-           ",\"final_payment\":" + payment(summary.finalPayment);
+    const auto ifPaid = [&](const std::string& value) { return paid ? value : std::string("null"); };
+    return "\"rows\":" + std::to_string(summary.rows) +
+           ",\"last_year\":" + ifPaid(std::to_string(summary.lastDate.year)) +
+           ",\"last_month\":" + ifPaid(std::to_string(summary.lastDate.month)) +
+           ",\"total_paid\":" + PlainAmount(summary.totalPaid) +
+           ",\"interest_paid\":" + PlainAmount(summary.interestPaid) + ",\"prepaid\":" + PlainAmount(summary.prepaid) +
+           ",\"first_payment\":" + optional(summary.firstPayment) +
+           ",\"final_payment\":" + optional(summary.finalPayment) +
+           ",\"first_row_payment\":" + ifPaid(PlainAmount(summary.firstRowPayment)) +
+           ",\"last_row_payment\":" + ifPaid(PlainAmount(summary.lastRowPayment));
 }
 
 std::string EventKind(const ScheduleEvent& event)
@@ -79,6 +100,36 @@ std::string EventKind(const ScheduleEvent& event)
 }
 
 }  // namespace
+
+std::vector<Effect> Effects(const ScheduleSummary& summary, const ScheduleSummary& plain, std::int32_t monthsPerRow,
+                            const Separators& separators)
+{
+    const ScheduleSavings saved = SavingsOf(summary, plain, monthsPerRow);
+    const auto amount = [&](double value) { return Cp932ToUtf8(FormatAmount(value < 0 ? -value : value, separators)); };
+    std::vector<Effect> effects;
+    effects.push_back({saved.interest < 0 ? "利息増加額" : "利息軽減額", amount(saved.interest), "円"});
+
+    const bool level = summary.firstPayment.has_value();
+    const auto& before = level ? plain.finalPayment : plain.finalPortion;
+    const auto& after = level ? summary.finalPayment : summary.finalPortion;
+    if (saved.rows == 0 && before && after && *before != *after) {
+        // The term stays: what changed is the regular payment.
+        const double fall = Store(Sub(*before, *after));
+        effects.push_back({level ? "毎回の返済額" : "毎回の元金分",
+                           amount(*before) + " → " + amount(*after) + " (" + amount(fall) +
+                               (fall > 0 ? " 円減)" : " 円増)"),
+                           ""});
+    } else {
+        const std::int64_t rows = saved.rows < 0 ? -saved.rows : saved.rows;
+        const std::int64_t months = rows * monthsPerRow;
+        effects.push_back({saved.rows < 0 ? "延長期間" : "短縮期間",
+                           std::to_string(months / 12) + " 年 " + std::to_string(months % 12) + " か月 (" +
+                               std::to_string(rows) + " 回)",
+                           ""});
+    }
+    effects.push_back({saved.total < 0 ? "総返済額の増加" : "総返済額の減少", amount(saved.total), "円"});
+    return effects;
+}
 
 std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* plain, std::int32_t monthsPerRow,
                         ListingFormat format, const Separators& separators)
@@ -112,14 +163,16 @@ std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* p
             lines.emplace_back("繰上返済・金利変更なしの場合:", "");
         for (const auto& [name, value] : Figures(*plain, csv, separators))
             lines.emplace_back(prefix + name, value);
-        const auto amount = [&](double difference) {
-            return csv ? PlainAmount(difference) : Cp932ToUtf8(FormatAmount(difference, separators));
-        };
-        lines.emplace_back("利息軽減額", amount(saved.interest));
-        lines.emplace_back("短縮期間", csv ? std::to_string(saved.rows)
-                                          : std::to_string(saved.rows) + " 回 (" + std::to_string(saved.years) +
-                                                " 年 " + std::to_string(saved.months) + " か月)");
-        lines.emplace_back("総返済額の差", amount(saved.total));
+        if (csv) {
+            const auto magnitude = [](double value) { return PlainAmount(value < 0 ? -value : value); };
+            lines.emplace_back(saved.interest < 0 ? "利息増加額" : "利息軽減額", magnitude(saved.interest));
+            lines.emplace_back(saved.rows < 0 ? "延長期間" : "短縮期間",
+                               std::to_string(saved.rows < 0 ? -saved.rows : saved.rows));
+            lines.emplace_back(saved.total < 0 ? "総返済額の増加" : "総返済額の減少", magnitude(saved.total));
+        } else {
+            for (const Effect& effect : Effects(summary, *plain, monthsPerRow, separators))
+                lines.emplace_back(effect.heading, effect.value);
+        }
         for (const ScheduleEvent& event : summary.skipped)
             lines.emplace_back("適用されなかった" + EventKind(event), DateText(event.date));
     }
@@ -170,8 +223,9 @@ std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separ
         return line + "\r\n";
     default:
         line = Padded(std::to_string(year.year), 6);
+        // Right-aligned in 12, and never run into the column before.
         for (const double amount : amounts)
-            line += Padded(FormatAmount(amount, separators), 12);
+            line += Padded(FormatAmount(amount, separators), 11).insert(0, 1, ' ');
         return format == ListingFormat::TextCp932 ? line + "\r\n" : Cp932ToUtf8(line) + "\n";
     }
 }

@@ -4,11 +4,25 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "calc/text/listing_text.h"
 #include "calc/schedule/summary.h"
 
 namespace hensai {
+
+// What the events did against the schedule without them, as headings and
+// values in UTF-8, each named for what happened: 利息軽減額 or 利息増加額,
+// 短縮期間 (or, when the term stays and the regular payment moves, the
+// payment's change), 総返済額の減少 or 総返済額の増加. Values are
+// magnitudes: the heading says which way.
+struct Effect {
+    std::string heading;
+    std::string value;
+    std::string unit;  // "円" after an amount in a sentence; empty where the value says it
+};
+std::vector<Effect> Effects(const ScheduleSummary& summary, const ScheduleSummary& plain, std::int32_t monthsPerRow,
+                            const Separators& separators);
 
 // The whole summary; with events, `plain` is the schedule without them and
 // what the events save follows. Months per row: 1 monthly, 6 twice a year.

@@ -34,6 +34,8 @@ ComputedListing::ComputedListing(const ScheduleStepper& stepper, const Separator
     events_.reserve(std::visit([](const auto& method) { return method.Events().size(); }, stepper_));
     if (MethodOf(stepper_) == RepaymentMethod::LevelPayment)
         summary_.firstPayment = summary_.finalPayment = checkpoints_[0].payment;
+    else
+        summary_.firstPortion = summary_.finalPortion = checkpoints_[0].payment;
 }
 
 void ComputedListing::Compute(const std::atomic<bool>& stop)
@@ -51,9 +53,10 @@ void ComputedListing::Compute(const std::atomic<bool>& stop)
         summary_.totalPaid = sums.totalPaid;
         summary_.interestPaid = sums.interestPaid;
         summary_.prepaid = sums.prepaid;
+        summary_.firstRowPayment = sums.firstRowPayment;
+        summary_.lastRowPayment = sums.lastRowPayment;
         summary_.skipped = sums.skipped;
-        if (summary_.finalPayment)
-            summary_.finalPayment = state.payment;
+        (summary_.finalPayment ? summary_.finalPayment : summary_.finalPortion) = state.payment;
     };
     Outcome outcome = Outcome::Completed;
     try {

@@ -280,7 +280,7 @@ TEST_F(Cli, UsageErrors)
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--bogus"}, {"--payments"}, {"--interval", "weekly"}, {"--method", "annuity"}, {"--format", "xml"},
              {"extra"}, {"--cp932=no"}, {"--help=x"}, {"--version=1"}, {"-x"}, {"-o"}, {"--", "extra"},
-             {"--encoding", "latin1"}}) {
+             {"--encoding", "latin1"}, {"--summary", "--yearly"}, {"--rat=1"}}) {
         SCOPED_TRACE(::testing::PrintToString(args));
         const CliResult result = Run(args);
         EXPECT_EQ(result.status, 2);
@@ -485,6 +485,10 @@ TEST_F(Cli, ControlCharactersInMessagesAreShownEscaped)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "hensai-cli: ファイル " + dir_.string() + "/no\\x1b[2Jfolder/out\\x07.txt を作成できません.\n");
     EXPECT_EQ(Run({"--payments", "1\t2"}).err, "hensai-cli: '1\\x092' は整数ではありません.\n");
+    // getopt's complaints too.
+    EXPECT_EQ(Run({"--\x1b]0;x\x07"}).err,
+              "hensai-cli: option '--\\x1b]0;x\\x07' unrecognized\nTry 'hensai-cli --help' for more information.\n");
+    EXPECT_EQ(Run({"--cp932=\x1b"}).err.substr(0, 54), "hensai-cli: option '--cp932' doesn't allow an argument");
 }
 
 TEST_F(Cli, EventsInEveryFormat)
@@ -528,19 +532,40 @@ TEST_F(Cli, SummaryAndYearlyTable)
 {
     const CliResult plain = Run({"--method", "level", "--summary", "--format", "jsonl"});
     EXPECT_EQ(plain.out, "{\"rows\":120,\"last_year\":2015,\"last_month\":8,\"total_paid\":11242025,"
-                         "\"interest_paid\":1242025,\"prepaid\":0,\"first_payment\":93702,\"final_payment\":93702}\n");
+                         "\"interest_paid\":1242025,\"prepaid\":0,\"first_payment\":93702,\"final_payment\":93702,"
+                         "\"first_row_payment\":91479,\"last_row_payment\":93710}\n");
     const CliResult shorten = Run({"--method", "level", "--summary", "--format", "jsonl", "--prepay", "2006/8:1000000"});
     EXPECT_EQ(shorten.out,
               "{\"rows\":107,\"last_year\":2014,\"last_month\":7,\"total_paid\":11019149,\"interest_paid\":1019149,"
               "\"prepaid\":1000000,\"first_payment\":93702,\"final_payment\":93652,"
+              "\"first_row_payment\":91479,\"last_row_payment\":93660,"
               "\"plain\":{\"rows\":120,\"last_year\":2015,\"last_month\":8,\"total_paid\":11242025,"
-              "\"interest_paid\":1242025,\"prepaid\":0,\"first_payment\":93702,\"final_payment\":93702},"
+              "\"interest_paid\":1242025,\"prepaid\":0,\"first_payment\":93702,\"final_payment\":93702,"
+              "\"first_row_payment\":91479,\"last_row_payment\":93710},"
               "\"saved\":{\"interest\":222876,\"rows\":13,\"years\":1,\"months\":1,\"total\":222876},\"skipped\":[]}\n");
     EXPECT_NE(Run({"--summary", "--format", "jsonl"}).out.find("\"first_payment\":null,\"final_payment\":null"),
               std::string::npos);
     const CliResult text = Run({"--method", "level", "--summary", "--prepay", "2006/8:1000000:reduce"});
     EXPECT_NE(text.out.find("利息軽減額                       111,676\n"), std::string::npos);
-    EXPECT_NE(text.out.find("最後の返済額                      83,409\n"), std::string::npos);
+    EXPECT_NE(text.out.find("毎回の返済額 (変更後)             83,409\n"), std::string::npos);
+    EXPECT_NE(text.out.find("初回の返済額                      91,479\n最終回の返済額                    83,385\n"),
+              std::string::npos);
+    // The term stays: the effect is the payment's fall, not a shortening of nothing.
+    EXPECT_NE(text.out.find("毎回の返済額            93,702 → 83,409 (10,293 円減)\n"), std::string::npos);
+    EXPECT_EQ(text.out.find("短縮期間"), std::string::npos);
+
+    // A rise is named as one, never a negative saving.
+    const CliResult rise = Run({"--method", "level", "--summary", "--rate-change", "2006/8:3"});
+    EXPECT_NE(rise.out.find("利息増加額                       278,967\n"), std::string::npos);
+    EXPECT_NE(rise.out.find("総返済額の増加                   278,967\n"), std::string::npos);
+    EXPECT_EQ(rise.out.find("-278,967"), std::string::npos);
+
+    // No row, no payoff date.
+    EXPECT_NE(Run({"--payments", "-1", "--summary"}).out.find("完済                                 —\n"),
+              std::string::npos);
+    EXPECT_NE(Run({"--payments", "-1", "--summary", "--format", "jsonl"}).out.find("\"last_year\":null,\"last_month\":null"),
+              std::string::npos);
+    EXPECT_EQ(Run({"--summary", "--yearly"}).status, 2);
 
     const CliResult yearly = Run({"--method", "level", "--yearly", "--format", "jsonl", "--prepay", "2006/8:1000000"});
     EXPECT_EQ(std::count(yearly.out.begin(), yearly.out.end(), '\n'), 10);
@@ -551,11 +576,49 @@ TEST_F(Cli, SummaryAndYearlyTable)
     EXPECT_EQ(table.out.substr(0, table.out.find('\n')), "    年      返済額        利息        元金    繰上返済    年末残高");
     EXPECT_NE(table.out.find("\n  2015     749,624       6,629     742,995           0           0\n"),
               std::string::npos);
+    // Amounts wider than their column keep a space before them.
+    EXPECT_NE(Run({"--principal", "2147483647", "--payments", "2", "--yearly"})
+                  .out.find("\n  2005 2,153,858,989   6,375,342 2,147,483,647           0           0\n"),
+              std::string::npos);
 
     // To a file too, whole or not at all.
     const fs::path file = dir_ / "years.csv";
     EXPECT_EQ(Run({"--yearly", "--format", "csv", "-o", file.string()}).status, 0);
     EXPECT_EQ(ReadFile(file), Run({"--yearly", "--format", "csv"}).out);
+}
+
+TEST_F(Cli, AnEventsArithmeticErrorNamesTheEventAfterTheRowsBeforeIt)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::size_t rows;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--method", "level", "--rate-change", "2005/10:0"}, 2, "hensai-cli: 金利変更 2005/10: 0 による浮動小数点数除算.\n"},
+        {{"--method", "level", "--payments", "5", "--rate-change", "2005/11:1e400"}, 3,
+         "hensai-cli: 金利変更 2005/11: 浮動小数点数のオーバーフロー.\n"},
+        {{"--rate-change", "2005/11:1e400"}, 3, "hensai-cli: 金利変更 2005/11: 浮動小数点数のオーバーフロー.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CliResult result = Run(c.args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1 + static_cast<std::ptrdiff_t>(c.rows));
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
+TEST_F(Cli, TheEventsOfARowWhoseDateCannotStepOnComeBeforeTheError)
+{
+    const CliResult result = Run({"--borrow-year", "2147483647", "--borrow-month", "10", "--first-year", "2147483647",
+                                  "--first-month", "11", "--payments", "3", "--prepay", "2147483647/12:1000",
+                                  "--format", "jsonl"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "hensai-cli: 整数のオーバーフロー.\n");
+    EXPECT_NE(result.out.find("\"month\":12,\"payment\":3346527,\"interest\":13194,\"principal\":3333333,"
+                              "\"total\":6699652,\"balance\":3333334}\n{\"event\":\"prepayment\",\"after\":2,"),
+              std::string::npos);
 }
 
 TEST_F(Cli, EventsAreCheckedBeforeAnyRow)
@@ -578,6 +641,10 @@ TEST_F(Cli, EventsAreCheckedBeforeAnyRow)
         {{"--prepay", "2006/8:1000:bogus"}, 2, ""},
         {{"--rate-change", "2007/1:3:reduce"}, 2, ""},
         {{"--prepay", " +2006/ 08:1000:reduce", "--summary"}, 0, ""},
+        // A rate is stored when its change applies: one that never does is
+        // no error, one beyond the double range fails where it applies.
+        {{"--method", "level", "--payments", "5", "--prepay", "2005/9:20000000", "--rate-change", "2005/11:1e400"},
+         0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

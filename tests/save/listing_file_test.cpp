@@ -215,17 +215,47 @@ TEST_F(ListingFile, ASymbolicLinkStaysAndItsFileIsReplaced)
     EXPECT_EQ(ReadFile(dir_ / "real" / "made.txt"), "made");
 }
 
-TEST_F(ListingFile, AFolderWeMayNotWriteInIsRefused)
+// Runs `check` as a user without root's power over permissions: in a child
+// that gives up root when we have it. The child's exit status is the result.
+template <typename Check>
+void AsOrdinaryUser(const fs::path& folder, Check check)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write in any folder";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::chown(folder.c_str(), 65534, 65534) != 0 || ::setgid(65534) != 0 ||
+                                 ::setuid(65534) != 0))
+            ::_exit(3);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(ListingFile, AFolderWeMayNotWriteInTakesNoNewFile)
+{
     const fs::path folder = dir_ / "closed";
     fs::create_directories(folder);
-    WriteFile(folder / "loan.txt", "old");
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(ErrorOf<EFCreateError>(folder / "loan.txt", "new"),
-              "ファイル " + (folder / "loan.txt").string() + " を作成できません");
-    EXPECT_EQ(ReadFile(folder / "loan.txt"), "old");
+    AsOrdinaryUser(folder, [&] {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        return ErrorOf<EFCreateError>(folder / "loan.txt", "new") ==
+                   "ファイル " + (folder / "loan.txt").string() + " を作成できません" &&
+               !fs::exists(folder / "loan.txt");
+    });
+}
+
+TEST_F(ListingFile, AFileWeMayWriteInAFolderWeMayNotIsWrittenInPlace)
+{
+    const fs::path folder = dir_ / "closed";
+    fs::create_directories(folder);
+    AsOrdinaryUser(folder, [&] {
+        WriteFile(folder / "loan.txt", "an old, longer listing");
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        WriteListingFile(folder / "loan.txt", Pieces({"new"}));
+        return ReadFile(folder / "loan.txt") == "new" && NamesIn(folder) == std::vector<std::string>{"loan.txt"};
+    });
 }
 
 TEST_F(ListingFile, ANameTheFileSystemRefusesIsRefusedFirst)
