@@ -2,6 +2,7 @@
 // buttons of the design, and the button of the events list beside them.
 #include "ui/form/form_loan.h"
 
+#include <QScreen>
 #include <QWindow>
 
 #include "ui/application.h"
@@ -110,11 +111,20 @@ void TFormLoan::MakeEventsButton()
 void TFormLoan::ButtonKuriageKinriClick(QObject*)
 {
     if (!DialogKuriageKinri->isVisible()) {
-        // Kept above the window by the window manager, and opened over its listing.
+        // Kept above the window by the window manager, and opened beside it,
+        // where it hides neither the listing nor 概要: to the right when the
+        // screen has room, else to the left, else over the listing's foot.
         DialogKuriageKinri->winId();
         DialogKuriageKinri->windowHandle()->setTransientParent(windowHandle());
-        const QPoint listing = MemoHensai->mapToGlobal(QPoint(0, 0));
-        DialogKuriageKinri->move(listing + QPoint(40, 20));
+        const QRect window = frameGeometry();
+        const QRect screenArea = screen()->availableGeometry();
+        const QSize size = DialogKuriageKinri->frameGeometry().size();
+        QPoint at(window.right() + 1, window.top());
+        if (at.x() + size.width() > screenArea.right() + 1)
+            at.setX(window.left() - size.width());
+        if (at.x() < screenArea.left())
+            at = MemoHensai->mapToGlobal(QPoint(40, 20));
+        DialogKuriageKinri->move(at);
     }
     DialogKuriageKinri->show();
     DialogKuriageKinri->raise();

@@ -6,9 +6,19 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
 #include "calc/number/errors.h"
+#include "calc/terms/separators.h"
+#include "calc/text/cp932.h"
+#include "calc/text/listing.h"
 #include "calc/terms/parse.h"
 #include "ui/application.h"
+#include "ui/what_if/accessible_combo_box.h"
 
 namespace hensai {
 
@@ -22,6 +32,17 @@ const QString kReduce = QStringLiteral("返済額軽減型");
 QString ModeName(PrepaymentMode mode) { return mode == PrepaymentMode::Shorten ? kShorten : kReduce; }
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// An accepted entry's amount, grouped as the listing groups amounts; its
+// text as typed where it does not read (it is checked when pressed).
+QString AmountText(const EventInput& event)
+{
+    try {
+        return Text(Cp932ToUtf8(FormatAmount(ParseInteger(event.text), CurrentSeparators())));
+    } catch (const Error&) {
+        return Text(event.text);
+    }
+}
 
 // Terms under which any date is a payment date: an entry's texts are still
 // checked when the loan's own terms do not read.
@@ -42,7 +63,7 @@ QString EventCaption(const EventInput& event)
     const QString date = Text(DateText({event.year, event.month}));
     if (event.kind == ScheduleEvent::Kind::RateChange)
         return QStringLiteral("%1 %2 %3 %").arg(kRateChange, date, Text(event.text));
-    return QStringLiteral("%1 %2 %3 円 %4").arg(kPrepayment, date, Text(event.text), ModeName(event.mode));
+    return QStringLiteral("%1 %2 %3 円 %4").arg(kPrepayment, date, AmountText(event), ModeName(event.mode));
 }
 
 EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
@@ -52,6 +73,7 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     // Open or not, it never keeps the program running once the window is closed.
     setAttribute(Qt::WA_QuitOnClose, false);
     setAccessibleName(QStringLiteral("繰上返済・金利変更"));
+    NameComboBoxesByTheirAccessibleNames();
 
     List = new QTreeWidget(this);
     List->setAccessibleName(QStringLiteral("繰上返済・金利変更の一覧"));
@@ -130,6 +152,7 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
     connect(EntryKind, &QComboBox::currentIndexChanged, this, [this] { ShowKind(); });
     connect(List, &QTreeWidget::itemSelectionChanged, this, [this] { ShowSelected(); });
+    List->installEventFilter(this);
 
     // The entry in reading order, then its buttons, then the list.
     QWidget* const order[] = {EntryKind, EntryYear, EntryMonth, EntryValue, EntryMode, AddButton,
@@ -158,13 +181,32 @@ void EventsDialog::ShowKind()
     EntryMode->setEnabled(prepayment);
 }
 
+int EventsDialog::SelectedRow() const
+{
+    const QList<QTreeWidgetItem*> selected = List->selectedItems();
+    const int row = selected.size() == 1 ? List->indexOfTopLevelItem(selected.front()) : -1;
+    return row >= 0 && static_cast<std::size_t>(row) < events_.size() ? row : -1;
+}
+
+void EventsDialog::SetCurrentRow(int row, bool select)
+{
+    List->clearSelection();
+    QTreeWidgetItem* item = List->topLevelItem(row);
+    if (item != nullptr) {
+        List->setCurrentItem(item, 0, select ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+        List->scrollToItem(item);
+    }
+    ShowSelected();
+}
+
 void EventsDialog::ShowSelected()
 {
-    const int row = List->currentItem() != nullptr && List->currentItem()->isSelected()
-                        ? List->indexOfTopLevelItem(List->currentItem())
-                        : -1;
+    const int row = SelectedRow();
     ChangeButton->setEnabled(row >= 0);
     RemoveButton->setEnabled(row >= 0);
+    // Enter changes the selected entry, or adds a new one when none is.
+    ChangeButton->setDefault(row >= 0);
+    AddButton->setDefault(row < 0);
     if (row < 0)
         return;
     const EventInput& event = events_[static_cast<std::size_t>(row)];
@@ -175,23 +217,48 @@ void EventsDialog::ShowSelected()
     EntryMode->setCurrentIndex(event.mode == PrepaymentMode::Shorten ? 0 : 1);
 }
 
+bool EventsDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == List && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && SelectedRow() >= 0) {
+        Application::RunHandler([this] { RemoveSelected(); });
+        return true;
+    }
+    if (watched == List && event->type() == QEvent::FocusIn && SelectedRow() < 0 && List->topLevelItemCount() > 0) {
+        const int current = List->indexOfTopLevelItem(List->currentItem());
+        SetCurrentRow(current >= 0 ? current : 0, true);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void EventsDialog::FillList()
 {
+    // Rebuilt whole, without the selection's signals in between: a handler
+    // must never see rows that are about to go.
+    const QSignalBlocker quiet(List);
     List->clear();
     for (const EventInput& event : events_) {
         const bool prepayment = event.kind == ScheduleEvent::Kind::Prepayment;
         auto* item = new QTreeWidgetItem(
             List, {prepayment ? kPrepayment : kRateChange, Text(DateText({event.year, event.month})),
-                   Text(event.text) + (prepayment ? QStringLiteral(" 円") : QStringLiteral(" %")),
+                   prepayment ? AmountText(event) + QStringLiteral(" 円") : Text(event.text) + QStringLiteral(" %"),
                    prepayment ? ModeName(event.mode) : QString()});
         item->setData(0, Qt::AccessibleTextRole, EventCaption(event));
     }
+    List->viewport()->update();
     emit eventsChanged();
 }
 
 void EventsDialog::Refuse(const QString& message, QLineEdit* box)
 {
     Message->setText(message);
+    // Heard, not only seen: the message describes the field refused and the label.
+    Message->setAccessibleDescription(message);
+    box->setAccessibleDescription(message);
+    QAccessibleEvent described(box, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
+    QAccessibleEvent alert(Message, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
     box->setFocus();
     box->selectAll();
 }
@@ -199,6 +266,9 @@ void EventsDialog::Refuse(const QString& message, QLineEdit* box)
 std::optional<EventInput> EventsDialog::CheckedEntry()
 {
     Message->clear();
+    Message->setAccessibleDescription({});
+    for (QLineEdit* box : {EntryYear, EntryMonth, EntryValue})
+        box->setAccessibleDescription({});
     EventInput event{EntryKind->currentIndex() == 0 ? ScheduleEvent::Kind::Prepayment
                                                      : ScheduleEvent::Kind::RateChange,
                      0, 0, EntryValue->text().toStdString(),
@@ -243,14 +313,15 @@ bool EventsDialog::AddEntry()
         return false;
     events_.push_back(*event);
     FillList();
-    List->clearSelection();
+    // The new entry is current, not selected: Enter adds the next one.
+    SetCurrentRow(static_cast<int>(events_.size()) - 1, false);
     EntryValue->setFocus();
     return true;
 }
 
 bool EventsDialog::ChangeEntry()
 {
-    const int row = List->indexOfTopLevelItem(List->currentItem());
+    const int row = SelectedRow();
     if (row < 0)
         return false;
     const std::optional<EventInput> event = CheckedEntry();
@@ -258,18 +329,21 @@ bool EventsDialog::ChangeEntry()
         return false;
     events_[static_cast<std::size_t>(row)] = *event;
     FillList();
-    List->setCurrentItem(List->topLevelItem(row));
+    SetCurrentRow(row, true);
     return true;
 }
 
 void EventsDialog::RemoveSelected()
 {
-    const int row = List->indexOfTopLevelItem(List->currentItem());
+    const int row = SelectedRow();
     if (row < 0)
         return;
     events_.erase(events_.begin() + row);
     FillList();
     Message->clear();
+    // The entry that took its place (or the one before, at the end) is
+    // current and selected, so Delete goes on removing.
+    SetCurrentRow(std::min(row, static_cast<int>(events_.size()) - 1), true);
 }
 
 }  // namespace hensai

@@ -56,11 +56,19 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The list from the keyboard: Delete removes the selected entry, and
+    // coming to it selects the current one.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The entry as an event, checked against the terms; none when refused.
     std::optional<EventInput> CheckedEntry();
     void Refuse(const QString& message, QLineEdit* box);
+    // The row selected, or -1.
+    int SelectedRow() const;
+    // Makes `row` current; selected too when `select`, so that Enter
+    // changes it rather than adding an entry.
+    void SetCurrentRow(int row, bool select);
     void ShowSelected();
     void ShowKind();
     void FillList();
@@ -69,7 +77,7 @@ private:
     std::vector<EventInput> events_;
 };
 
-// "繰上返済 2006/8 1000000 円 期間短縮型": an event as the list shows it, for screen readers.
+// "繰上返済 2006/8 1,000,000 円 期間短縮型": an event as the list shows it, for screen readers.
 QString EventCaption(const EventInput& event);
 
 }  // namespace hensai

@@ -20,7 +20,7 @@ constexpr int kRefreshMs = 30;
 // follow, without laying out its table thirty times a second.
 constexpr qint64 kSummaryMs = 250;
 
-const QString kPlainName = QStringLiteral("変更なし");
+const QString kPlainName = QStringLiteral("繰上返済・金利変更なし");
 
 RepaymentMethod OtherMethod(RepaymentMethod method)
 {
@@ -52,10 +52,6 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
     : QObject(window), Listing(listing)
 {
     Summary = new SummaryPanel(window);
-    Summary->setFocusPolicy(Qt::NoFocus);
-    // Never wider than the window leaves it: the window keeps its size.
-    Summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
-    Summary->setMinimumWidth(1);
 
     // Views are chosen with the mouse or Alt and the underlined letter; the
     // tabs take no part in the window's Tab order.
@@ -68,6 +64,10 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
     Views->addTab(QStringLiteral("返済予定表(&L)"));
     Views->addTab(QStringLiteral("年別(&Y)"));
     Views->addTab(QStringLiteral("グラフ(&G)"));
+    // Screen readers say the names, not the underlined letters.
+    for (const auto& [index, name] : {std::pair{0, QStringLiteral("返済予定表")}, std::pair{1, QStringLiteral("年別")},
+                                      std::pair{2, QStringLiteral("グラフ")}})
+        Views->setAccessibleTabName(index, name);
 
     Yearly = new ListingView(window, std::make_shared<HeadingOnly>(YearlyHeading(), YearlyRecordHeading()));
     Yearly->setAccessibleName(QStringLiteral("年別返済額"));
@@ -98,8 +98,8 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
     column->insertWidget(at + 1, Yearly);
     column->insertWidget(at + 2, ChartPage_);
     column->insertWidget(at + 3, Views);
-    column->insertWidget(at + 4, Summary);
-    for (QWidget* hidden : std::initializer_list<QWidget*>{Summary, Views, Yearly, ChartPage_}) {
+    column->insertWidget(at + 4, Summary->Area());
+    for (QWidget* hidden : std::initializer_list<QWidget*>{Summary->Area(), Views, Yearly, ChartPage_}) {
         hidden->hide();
     }
     // Styled, laid out and drawn once now, off screen: the first press does
@@ -134,11 +134,17 @@ ResultViews::~ResultViews() { Stop(); }
 
 void ResultViews::SwitchPane(QWidget* window)
 {
+    // The terms, the view shown, 概要, and round again.
     QWidget* const views[] = {Listing, Yearly, Chart};
     QWidget* focus = QApplication::focusWidget();
-    if (std::find(std::begin(views), std::end(views), focus) == std::end(views)) {
+    const bool inView = std::find(std::begin(views), std::end(views), focus) != std::end(views);
+    if (!inView && focus != Summary) {
         inputFocus_ = focus;
         views[CurrentView()]->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    if (inView && Summary->Area()->isVisible()) {
+        Summary->setFocus(Qt::ShortcutFocusReason);
         return;
     }
     // Back where the keyboard was, or else the first Tab stop.
@@ -189,6 +195,7 @@ void ResultViews::Start(RepaymentMethod method, const LoanTerms& terms, const st
     shown_ = std::move(listing);
     method_ = method;
     monthsPerRow_ = terms.KubunTsuki;
+    withEvents_ = !events.empty();
     plain_.reset();
     other_.reset();
     // The comparisons start once the press has shown its first rows and figures.
@@ -199,7 +206,7 @@ void ResultViews::Start(RepaymentMethod method, const LoanTerms& terms, const st
     Chart->SetListings(shown_, nullptr);
     summaryShown_.invalidate();
     summaryFinished_ = -1;
-    Summary->show();
+    Summary->Area()->show();
     Views->show();
     RefreshSummary();
     refresh_->start();
@@ -266,17 +273,18 @@ void ResultViews::RefreshSummary()
                         comparison.computation ? comparison.computation->Listing().get() : nullptr,
                         comparison.failure);
     };
+    // Comparisons about to start already have their rows, and those a stop
+    // kept from starting say so: the summary keeps its height, and the
+    // listing its place, all through a press.
+    const auto waiting = [this](const QString& name) {
+        return SummaryColumn{name, {}, pending_ ? ComputedListing::Outcome::Running : ComputedListing::Outcome::Stopped,
+                             {}};
+    };
     if (plain_)
         figures.plain = column(*plain_);
-    if (other_)
-        figures.other = column(*other_);
-    // Comparisons about to start already have their rows: the summary keeps
-    // its height, and the listing its place, all through a press.
-    if (pending_) {
-        if (!pending_->events.empty())
-            figures.plain = SummaryColumn{kPlainName, {}, ComputedListing::Outcome::Running, {}};
-        figures.other = SummaryColumn{MethodName(OtherMethod(method_)), {}, ComputedListing::Outcome::Running, {}};
-    }
+    else if (withEvents_)
+        figures.plain = waiting(kPlainName);
+    figures.other = other_ ? column(*other_) : waiting(MethodName(OtherMethod(method_)));
     figures.monthsPerRow = monthsPerRow_;
     figures.separators = shown_->LineSeparators();
     Summary->Show(figures);

@@ -75,6 +75,7 @@ private:
     std::shared_ptr<const ComputedListing> shown_;
     RepaymentMethod method_ = RepaymentMethod::EqualPrincipal;
     std::int32_t monthsPerRow_ = 1;
+    bool withEvents_ = false;
     struct PendingComparisons {
         LoanTerms terms;
         std::vector<ScheduleEvent> events;

@@ -1,10 +1,12 @@
 #include "ui/what_if/summary_panel.h"
 
 #include <QAccessible>
+#include <QScrollBar>
 
-#include "calc/text/cp932.h"
 #include "calc/schedule/events.h"
+#include "calc/text/cp932.h"
 #include "calc/text/listing.h"
+#include "calc/text/summary_text.h"
 #include "ui/listing/accessible_text.h"
 
 namespace hensai {
@@ -23,18 +25,21 @@ QString Amount(double amount, const Separators& separators)
     return QString::fromStdString(Cp932ToUtf8(FormatAmount(amount, separators)));
 }
 
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
 // How far a schedule's figures go, when not to its end.
 QString Coverage(const SummaryColumn& column)
 {
-    const QString rows = QStringLiteral("1〜%1 回目").arg(column.summary.rows);
+    const bool none = column.summary.rows == 0;
+    const QString rows = QStringLiteral("1〜%1 回目 の集計").arg(column.summary.rows);
     switch (column.outcome) {
     case ComputedListing::Outcome::Running:
-        return QStringLiteral("計算中: %1 の集計").arg(rows);
+        return none ? QStringLiteral("計算中") : QStringLiteral("計算中: %1").arg(rows);
     case ComputedListing::Outcome::Stopped:
-        return QStringLiteral("中止: %1 の集計").arg(rows);
+        return none ? QStringLiteral("中止") : QStringLiteral("中止: %1").arg(rows);
     case ComputedListing::Outcome::Failed:
-        return column.summary.rows == 0 ? QStringLiteral("エラー: %1").arg(column.failure)
-                                        : QStringLiteral("エラー: %1 の集計 (%2)").arg(rows, column.failure);
+        return none ? QStringLiteral("エラー: %1").arg(column.failure)
+                    : QStringLiteral("エラー: %1 (%2)").arg(rows, column.failure);
     case ComputedListing::Outcome::Completed:
         break;
     }
@@ -42,7 +47,7 @@ QString Coverage(const SummaryColumn& column)
 }
 
 struct Cells {
-    QString total, interest, rows, last, payment, coverage;
+    QString total, interest, prepaid, rows, last, payment, coverage;
 };
 
 Cells CellsOf(const SummaryColumn& column, const Separators& separators)
@@ -54,17 +59,60 @@ Cells CellsOf(const SummaryColumn& column, const Separators& separators)
         return cells;
     cells.total = Amount(summary.totalPaid, separators);
     cells.interest = Amount(summary.interestPaid, separators);
+    cells.prepaid = Amount(summary.prepaid, separators);
     cells.rows = QStringLiteral("%1 回").arg(summary.rows);
-    cells.last = QString::fromStdString(DateText(summary.lastDate));
+    cells.last = Utf8(DateText(summary.lastDate));
     if (summary.firstPayment) {
+        // Level: the regular payment, and where events moved it.
         cells.payment = Amount(*summary.firstPayment, separators);
         if (*summary.finalPayment != *summary.firstPayment)
             cells.payment += QStringLiteral(" → ") + Amount(*summary.finalPayment, separators);
+    } else {
+        // Equal principal: every payment differs; the first is the largest.
+        cells.payment = QStringLiteral("初回 ") + Amount(summary.firstRowPayment, separators);
     }
     return cells;
 }
 
+// What keeps a comparison from being complete, the gravest first.
+QString Missing(const SummaryColumn& shown, const SummaryColumn& plain)
+{
+    for (const auto outcome :
+         {ComputedListing::Outcome::Failed, ComputedListing::Outcome::Stopped, ComputedListing::Outcome::Running}) {
+        if (shown.outcome != outcome && plain.outcome != outcome)
+            continue;
+        switch (outcome) {
+        case ComputedListing::Outcome::Failed:
+            return QStringLiteral("エラーで終わった計算があるため、示せません");
+        case ComputedListing::Outcome::Stopped:
+            return QStringLiteral("中止した計算があるため、示せません");
+        default:
+            return QStringLiteral("計算中 (両方の計算が終わると示します)");
+        }
+    }
+    return {};
+}
+
 }  // namespace
+
+QString EffectsLine(const SummaryFigures& figures)
+{
+    if (!figures.plain)
+        return {};
+    const SummaryColumn& shown = figures.shown;
+    const SummaryColumn& plain = *figures.plain;
+    // Savings from two schedules stopped at different rows would be no savings.
+    if (shown.outcome != ComputedListing::Outcome::Completed || plain.outcome != ComputedListing::Outcome::Completed)
+        return QStringLiteral("効果: ") + Missing(shown, plain);
+    QStringList parts;
+    for (const Effect& effect : Effects(shown.summary, plain.summary, figures.monthsPerRow, figures.separators))
+        parts << Utf8(effect.heading + " " + effect.value + (effect.unit.empty() ? "" : " " + effect.unit));
+    QString line = QStringLiteral("効果: ") + parts.join(QStringLiteral(", "));
+    for (const ScheduleEvent& event : shown.summary.skipped)
+        line += QStringLiteral("; 適用されなかった") +
+                Utf8(EventName(event.kind, event.date.year, event.date.month));
+    return line;
+}
 
 SummaryPanel::SummaryPanel(QWidget* parent) : QLabel(parent)
 {
@@ -78,44 +126,65 @@ SummaryPanel::SummaryPanel(QWidget* parent) : QLabel(parent)
     small.setPixelSize(13);
     setFont(small);
     setTextFormat(Qt::RichText);
-    setWordWrap(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setWordWrap(false);
+    // Reached with F6 and read with the arrow keys; never a Tab stop.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFocusPolicy(Qt::ClickFocus);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setContentsMargins(6, 3, 6, 3);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
-    // One height for every press, the tallest figures' (with events): the
-    // listing above never moves. Laid out now, the glyphs are loaded too.
+
+    area_ = new QScrollArea(parent);
+    area_->setWidget(this);
+    area_->setWidgetResizable(true);
+    area_->setFrameShape(QFrame::NoFrame);
+    area_->setFocusPolicy(Qt::NoFocus);
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Never wider than the window leaves it: the window keeps its size.
+    area_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    area_->setMinimumWidth(1);
+
+    // One height for every press, the tallest figures' (with events) and
+    // room for a scroll bar: the listing above never moves. Laid out now,
+    // the glyphs are loaded too.
     SummaryFigures tallest;
     tallest.shown.summary.rows = tallest.shown.summary.lastDate.year = 1;
     tallest.plain = tallest.other = tallest.shown;
     Show(tallest);
-    setFixedHeight(heightForWidth(4000));
+    area_->setFixedHeight(sizeHint().height() + area_->horizontalScrollBar()->sizeHint().height());
     Show({});
     figures_.clear();
 }
 
 void SummaryPanel::Show(const SummaryFigures& figures)
 {
-    static const QString headings[] = {QStringLiteral("総返済額"), QStringLiteral("利息総額"),
-                                       QStringLiteral("返済回数"), QStringLiteral("完済"),
-                                       QStringLiteral("返済額")};
-    QString html = QStringLiteral("<table cellspacing=0 cellpadding=1><tr><th align=left>概要</th>");
+    const bool withEvents = figures.plain.has_value();
+    QStringList headings = {QStringLiteral("総返済額"), QStringLiteral("利息総額")};
+    if (withEvents)
+        headings << QStringLiteral("繰上返済額");
+    headings << QStringLiteral("返済回数") << QStringLiteral("完済") << QStringLiteral("返済額");
+    QString html = QStringLiteral("<table cellspacing=0 cellpadding=1><tr><th align=left nowrap>概要</th>");
     for (const QString& heading : headings)
-        html += QStringLiteral("<th align=right>&nbsp;&nbsp;%1</th>").arg(heading);
+        html += QStringLiteral("<th align=right nowrap>&nbsp;&nbsp;%1</th>").arg(heading);
     html += QStringLiteral("<th></th></tr>");
     QStringList lines;
 
     const auto addRow = [&](const SummaryColumn& column, bool bold) {
         const Cells cells = CellsOf(column, figures.separators);
-        const QString values[] = {cells.total, cells.interest, cells.rows, cells.last, cells.payment};
-        html += QStringLiteral("<tr><td nowrap>%1</td>").arg(bold ? QStringLiteral("<b>%1</b>").arg(column.name) : column.name);
+        QStringList values = {cells.total, cells.interest};
+        if (withEvents)
+            values << cells.prepaid;
+        values << cells.rows << cells.last << cells.payment;
+        const QString name = column.name.toHtmlEscaped();
+        html += QStringLiteral("<tr><td nowrap>%1</td>").arg(bold ? QStringLiteral("<b>%1</b>").arg(name) : name);
         for (const QString& value : values)
             html += QStringLiteral("<td align=right nowrap>&nbsp;&nbsp;%1</td>").arg(value.toHtmlEscaped());
         html += QStringLiteral("<td nowrap>&nbsp;&nbsp;%1</td></tr>").arg(cells.coverage.toHtmlEscaped());
 
         QStringList spoken;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < values.size(); ++i) {
             if (!values[i].isEmpty())
                 spoken << headings[i] + QLatin1Char(' ') + values[i];
         }
@@ -130,33 +199,17 @@ void SummaryPanel::Show(const SummaryFigures& figures)
         addRow(*figures.other, false);
     html += QStringLiteral("</table>");
 
-    if (!figures.plain) {
-        html += QStringLiteral("<div style=\"white-space:nowrap\">%1</div>")
+    const QString effects = EffectsLine(figures);
+    if (!withEvents) {
+        html += QStringLiteral("<div style=\"white-space:pre\">%1</div>")
                     .arg(QStringLiteral("繰上返済・金利変更(E)… で、繰上返済や金利変更の効果を比べられます"));
-    } else if (figures.shown.summary.rows == 0 || figures.plain->summary.rows == 0) {
-        // The line is there from the start, so the summary keeps its height.
-        const QString waiting = QStringLiteral("効果: 計算中");
-        html += QStringLiteral("<div style=\"white-space:nowrap\">%1</div>").arg(waiting);
-        lines << waiting;
-    } else if (figures.plain) {
-        const ScheduleSavings saved = SavingsOf(figures.shown.summary, figures.plain->summary, figures.monthsPerRow);
-        QString savings = QStringLiteral("効果: 利息軽減額 %1 円, 短縮期間 %2 年 %3 か月 (%4 回), "
-                                         "総返済額の差 %5 円")
-                              .arg(Amount(saved.interest, figures.separators))
-                              .arg(saved.years)
-                              .arg(saved.months)
-                              .arg(saved.rows)
-                              .arg(Amount(saved.total, figures.separators));
-        for (const ScheduleEvent& event : figures.shown.summary.skipped)
-            savings += QStringLiteral("; 適用されなかった%1 %2")
-                           .arg(event.kind == ScheduleEvent::Kind::Prepayment ? QStringLiteral("繰上返済")
-                                                                              : QStringLiteral("金利変更"),
-                                QString::fromStdString(DateText(event.date)));
-        html += QStringLiteral("<div style=\"white-space:nowrap\">%1</div>").arg(savings.toHtmlEscaped());
-        lines << savings;
+    } else {
+        html += QStringLiteral("<div style=\"white-space:pre\">%1</div>").arg(effects.toHtmlEscaped());
+        lines << effects;
     }
     setText(html);
     figures_ = lines.join(QLatin1Char('\n'));
+    setToolTip(figures_);
     QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&changed);
 }

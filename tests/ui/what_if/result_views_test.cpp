@@ -6,8 +6,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <tuple>
 
 #include <map>
 
@@ -50,7 +53,8 @@ std::map<QString, QString> CliSummary(const QStringList& options)
     std::map<QString, QString> figures;
     for (const QString& line : Cli(options + QStringList{"--summary"}).split('\n', Qt::SkipEmptyParts)) {
         const bool plain = line.startsWith("  ");
-        const QStringList parts = line.simplified().split(' ');
+        // The heading, then at least two spaces, then the value.
+        const QStringList parts = line.trimmed().split(QRegularExpression(" {2,}"));
         if (parts.size() < 2)
             continue;
         figures[(plain ? "plain " : "") + parts[0]] = parts.mid(1).join(' ');
@@ -136,16 +140,17 @@ private slots:
         QVERIFY2(shown.startsWith(level ? "元利均等返済: " : "元金均等返済: "), qPrintable(shown));
         for (const QString& heading : {"総返済額", "利息総額", "返済回数", "完済"})
             QVERIFY2(shown.contains(heading + " " + cli.at(heading)), qPrintable(shown + " / " + cli.at(heading)));
+        QString payment = "初回 " + cli.at("初回の返済額");
         if (level) {
-            QString payment = cli.at("当初の返済額");
-            if (cli.at("最後の返済額") != payment)
-                payment += " → " + cli.at("最後の返済額");
-            QVERIFY2(shown.contains("返済額 " + payment), qPrintable(shown));
+            payment = cli.at("毎回の返済額 (当初)");
+            if (cli.at("毎回の返済額 (変更後)") != payment)
+                payment += " → " + cli.at("毎回の返済額 (変更後)");
         }
+        QVERIFY2(shown.contains("返済額 " + payment), qPrintable(shown));
         int next = 1;
         if (withEvents) {
             const QString plain = lines.value(next++);
-            QVERIFY2(plain.startsWith("変更なし: "), qPrintable(plain));
+            QVERIFY2(plain.startsWith("繰上返済・金利変更なし: "), qPrintable(plain));
             for (const QString& heading : {"総返済額", "利息総額", "返済回数", "完済"})
                 QVERIFY2(plain.contains(heading + " " + cli.at("plain " + heading)), qPrintable(plain));
         }
@@ -157,12 +162,21 @@ private slots:
             QVERIFY2(other.contains(heading + " " + otherCli.at(heading)), qPrintable(other));
         if (withEvents) {
             const QString savings = lines.value(next++);
-            QVERIFY2(savings.contains("利息軽減額 " + cli.at("利息軽減額") + " 円"), qPrintable(savings));
-            QVERIFY2(savings.contains("総返済額の差 " + cli.at("総返済額の差") + " 円"), qPrintable(savings));
-            const QStringList shortened = cli.at("短縮期間").split(' ');  // "13 回 (1 年 1 か月)"
-            QVERIFY2(savings.contains(QString("短縮期間 %1 年 %2 か月 (%3 回)")
-                                          .arg(shortened.value(2).mid(1), shortened.value(4), shortened.value(0))),
-                     qPrintable(savings));
+            // The command line's effects, each in the window's sentence.
+            int effects = 0;
+            for (const QString heading : {"利息軽減額", "利息増加額", "総返済額の減少", "総返済額の増加"}) {
+                if (cli.count(heading) != 0) {
+                    ++effects;
+                    QVERIFY2(savings.contains(heading + " " + cli.at(heading) + " 円"), qPrintable(savings));
+                }
+            }
+            for (const QString heading : {"短縮期間", "延長期間", "毎回の返済額", "毎回の元金分"}) {
+                if (cli.count(heading) != 0) {
+                    ++effects;
+                    QVERIFY2(savings.contains(heading + " " + cli.at(heading)), qPrintable(savings));
+                }
+            }
+            QCOMPARE(effects, 3);
         }
         QCOMPARE(lines.size(), next);
 
@@ -301,6 +315,106 @@ private slots:
         QCOMPARE(form->ButtonKuriageKinri->text(), QString("繰上返済・金利変更 1件(&E)…"));
     }
 
+    void theEventsListFromTheKeyboard()
+    {
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QVERIFY(AddEvent(form, 0, "2006", "8", "1000000"));
+        QVERIFY(AddEvent(form, 0, "2007", "8", "2000000"));
+        QVERIFY(AddEvent(form, 0, "2008", "8", "3000000"));
+        // The entry added is current but not selected: Enter adds the next.
+        QCOMPARE(dialog->List->currentItem(), dialog->List->topLevelItem(2));
+        QVERIFY(dialog->List->selectedItems().isEmpty());
+        QVERIFY(dialog->AddButton->isDefault());
+        QCOMPARE(dialog->List->topLevelItem(0)->text(2), QString("1,000,000 円"));
+
+        // Coming to the list selects the current entry; Home the first.
+        QTest::keyClick(dialog, Qt::Key_L, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), dialog->List);
+        QCOMPARE(dialog->List->selectedItems(), QList<QTreeWidgetItem*>{dialog->List->topLevelItem(2)});
+        QTest::keyClick(dialog->List, Qt::Key_Home);
+        QCOMPARE(dialog->List->selectedItems(), QList<QTreeWidgetItem*>{dialog->List->topLevelItem(0)});
+        QVERIFY(dialog->RemoveButton->isEnabled());
+        QTest::keyClick(dialog->List, Qt::Key_Down);
+
+        // Delete removes the second; the list is the first and the third,
+        // once each, and the third is now selected.
+        QTest::keyClick(dialog->List, Qt::Key_Delete);
+        QCOMPARE(dialog->Events().size(), 2u);
+        QCOMPARE(dialog->List->topLevelItemCount(), 2);
+        QCOMPARE(dialog->List->topLevelItem(0)->text(1), QString("2006/8"));
+        QCOMPARE(dialog->List->topLevelItem(1)->text(1), QString("2008/8"));
+        QCOMPARE(dialog->List->selectedItems(), QList<QTreeWidgetItem*>{dialog->List->topLevelItem(1)});
+        QCOMPARE(dialog->EntryYear->text(), QString("2008"));
+        QCOMPARE(form->ButtonKuriageKinri->text(), QString("繰上返済・金利変更 2件(&E)…"));
+
+        // With an entry selected, editing and Enter changes it.
+        QVERIFY(dialog->ChangeButton->isDefault());
+        dialog->EntryValue->setFocus();
+        dialog->EntryValue->setText("4000000");
+        QTest::keyClick(dialog->EntryValue, Qt::Key_Return);
+        QCOMPARE(dialog->Events().size(), 2u);
+        QCOMPARE(dialog->Events()[1].text, std::string("4000000"));
+        QCOMPARE(dialog->List->topLevelItem(1)->text(2), QString("4,000,000 円"));
+    }
+
+    void aRefusalReachesScreenReaders()
+    {
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        dialog->show();
+        QVERIFY(!AddEvent(form, 0, "2006", "8", "0"));
+        const QString message = "繰上返済 2006/8 の金額 0 は 1 円以上ではありません";
+        QCOMPARE(dialog->Message->text(), message);
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(dialog->EntryValue);
+        QCOMPARE(field->text(QAccessible::Description), message);
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog->Message)->text(QAccessible::Description), message);
+        // Mended, the description goes.
+        QVERIFY(AddEvent(form, 0, "2006", "8", "1"));
+        QCOMPARE(field->text(QAccessible::Description), QString());
+        // The choices are named for what they choose, their item the value.
+        for (const auto& [box, name, value] : {std::tuple{dialog->EntryKind, "種類", "繰上返済"},
+                                               std::tuple{dialog->EntryMode, "方式", "期間短縮型"}}) {
+            QAccessibleInterface* choice = QAccessible::queryAccessibleInterface(box);
+            QCOMPARE(choice->role(), QAccessible::ComboBox);
+            QCOMPARE(choice->text(QAccessible::Name), QString(name));
+            QCOMPARE(choice->text(QAccessible::Value), QString(value));
+        }
+    }
+
+    void effectsWaitForBothSchedulesToBeComplete()
+    {
+        // Failed: a rate of 0 with level payments, named in the error.
+        ErrorBoxes boxes;
+        QVERIFY(AddEvent(form, 1, "2005", "10", "0"));
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        form->Results->Refresh();
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        QCOMPARE(boxes.texts[0], QString("金利変更 2005/10: 0 による浮動小数点数除算."));
+        QString effects = form->Results->Summary->Figures().section('\n', -1);
+        QVERIFY2(effects.startsWith("効果: ") && effects.contains("エラー") && !effects.contains("利息"),
+                 qPrintable(effects));
+
+        // Running, then stopped.
+        form->DialogKuriageKinri->List->setCurrentItem(form->DialogKuriageKinri->List->topLevelItem(0));
+        form->DialogKuriageKinri->RemoveSelected();
+        QVERIFY(AddEvent(form, 1, "2006", "8", "3"));
+        form->EditKaisuu->setText("2147483647");
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QVERIFY(form->PressRunning());
+        form->Results->Refresh();
+        effects = form->Results->Summary->Figures().section('\n', -1);
+        QVERIFY2(effects.contains("計算中") && !effects.contains("利息"), qPrintable(effects));
+        QTest::keyClick(form, Qt::Key_Escape);
+        form->Results->Stop();
+        QTRY_VERIFY(form->Results->ComparisonsFinished());
+        form->Results->Refresh();
+        effects = form->Results->Summary->Figures().section('\n', -1);
+        QVERIFY2(effects.contains("中止") && !effects.contains("利息"), qPrintable(effects));
+    }
+
     void theYearlyViewIsTheCommandLinesYearlyTable()
     {
         QVERIFY(AddEvent(form, 0, "2006", "8", "1000000"));
@@ -373,6 +487,8 @@ private slots:
         form->EditRiritsu->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
         QCOMPARE(QApplication::focusWidget(), form->MemoHensai);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), form->Results->Summary);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
         QCOMPARE(QApplication::focusWidget(), form->EditRiritsu);
         // In the yearly view F6 reaches it instead.
