@@ -230,6 +230,11 @@ void TFormLoan::StartListing(RepaymentMethod method)
             [this] { Application::RunHandler([this] { FinishListing(); }); });
     pressMethod_ = method;
     running_ = true;
+    // A press shows its figures under the listing: the events list moves
+    // off them if it lies over them.
+    if (DialogKuriageKinri->isVisible() &&
+        DialogKuriageKinri->frameGeometry().intersects(QRect(mapToGlobal(QPoint(0, 0)), size())))
+        PlaceEventsDialog();
     hozonBeforePress_ = ButtonHozon->isEnabled();
     ButtonHozon->setEnabled(false);
     MemoHensai->SetListing(computation_->Listing());

@@ -88,6 +88,8 @@ public:
     // A window of its own, not a child: the window's controls stay those of the design.
     std::unique_ptr<EventsDialog> DialogKuriageKinri;
     void ButtonKuriageKinriClick(QObject* Sender);
+    // Puts the events list where it hides the least of the window.
+    void PlaceEventsDialog();
     // The summary, the yearly table and the chart, shown after the first press.
     ResultViews* Results;
 

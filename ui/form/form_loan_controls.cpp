@@ -3,6 +3,8 @@
 #include "ui/form/form_loan.h"
 
 #include <QScreen>
+
+#include <algorithm>
 #include <QWindow>
 
 #include "ui/application.h"
@@ -111,24 +113,41 @@ void TFormLoan::MakeEventsButton()
 void TFormLoan::ButtonKuriageKinriClick(QObject*)
 {
     if (!DialogKuriageKinri->isVisible()) {
-        // Kept above the window by the window manager, and opened beside it,
-        // where it hides neither the listing nor 概要: to the right when the
-        // screen has room, else to the left, else over the listing's foot.
+        // Kept above the window by the window manager.
         DialogKuriageKinri->winId();
         DialogKuriageKinri->windowHandle()->setTransientParent(windowHandle());
-        const QRect window = frameGeometry();
-        const QRect screenArea = screen()->availableGeometry();
-        const QSize size = DialogKuriageKinri->frameGeometry().size();
-        QPoint at(window.right() + 1, window.top());
-        if (at.x() + size.width() > screenArea.right() + 1)
-            at.setX(window.left() - size.width());
-        if (at.x() < screenArea.left())
-            at = MemoHensai->mapToGlobal(QPoint(40, 20));
-        DialogKuriageKinri->move(at);
+        PlaceEventsDialog();
     }
     DialogKuriageKinri->show();
     DialogKuriageKinri->raise();
     DialogKuriageKinri->activateWindow();
+}
+
+void TFormLoan::PlaceEventsDialog()
+{
+    // Beside the window where the screen has room, else where it hides
+    // the least of it: to the right, the left, below or above, kept on the screen.
+    const QRect window = frameGeometry();
+    const QRect screenArea = screen()->availableGeometry();
+    const QSize size = DialogKuriageKinri->frameGeometry().size();
+    const QPoint candidates[] = {{window.right() + 1, window.top()},
+                                 {window.left() - size.width(), window.top()},
+                                 {window.right() - size.width() + 1, window.bottom() + 1},
+                                 {window.right() - size.width() + 1, window.top() - size.height()}};
+    QRect best;
+    qint64 hidden = -1;
+    for (const QPoint& candidate : candidates) {
+        QRect place(candidate, size);
+        place.moveLeft(std::clamp(place.left(), screenArea.left(), std::max(screenArea.left(), screenArea.right() - size.width() + 1)));
+        place.moveTop(std::clamp(place.top(), screenArea.top(), std::max(screenArea.top(), screenArea.bottom() - size.height() + 1)));
+        const QRect covered = place.intersected(window);
+        const qint64 area = covered.isEmpty() ? 0 : qint64(covered.width()) * covered.height();
+        if (hidden < 0 || area < hidden) {
+            hidden = area;
+            best = place;
+        }
+    }
+    DialogKuriageKinri->move(best.topLeft());
 }
 
 }  // namespace hensai

@@ -107,9 +107,40 @@ void ListingView::ScrollToLine(std::int64_t line)
 
 qreal ListingView::WrapWidth() const { return std::max<qreal>(1, viewport()->width() - 2 * kMargin); }
 
+namespace {
+
+// An event's line ("    * 2006/8 繰上返済 …: 返済額 93,652, 最終回 107, …") is
+// broken, where it is wider than the view, only after its ": " and ", ":
+// a space there becomes a line separator, so the text keeps its length and
+// every offset its character.
+QString WithEventBreaks(const QString& text, qreal width, const QFontMetricsF& metrics)
+{
+    if (!text.startsWith(QStringLiteral("    *")) || metrics.horizontalAdvance(text) <= width)
+        return text;
+    QString broken = text;
+    qsizetype lineStart = 0;
+    qsizetype lastFit = -1;
+    for (qsizetype i = 1; i <= text.size(); ++i) {
+        const bool end = i == text.size();
+        const bool breakable = !end && text[i] == QLatin1Char(' ') &&
+                               (text[i - 1] == QLatin1Char(',') || text[i - 1] == QLatin1Char(':'));
+        if (!end && !breakable)
+            continue;
+        if (metrics.horizontalAdvance(text.mid(lineStart, i - lineStart)) > width && lastFit > lineStart) {
+            broken[lastFit] = QChar::LineSeparator;
+            lineStart = lastFit + 1;
+        }
+        if (breakable)
+            lastFit = i;
+    }
+    return broken;
+}
+
+}  // namespace
+
 std::unique_ptr<QTextLayout> ListingView::LayOut(const QString& text) const
 {
-    auto layout = std::make_unique<QTextLayout>(text, font());
+    auto layout = std::make_unique<QTextLayout>(WithEventBreaks(text, WrapWidth(), QFontMetricsF(font())), font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->setTextOption(option);

@@ -31,6 +31,7 @@ const QColor kShownColour(0x1f, 0x5f, 0xa8);
 const QColor kPlainColour(0x8a, 0x8a, 0x8a);
 const QColor kInterestColour(0xe0, 0x7b, 0x28);
 const QColor kPrincipalColour(0x3a, 0x8f, 0x6c);
+const QColor kPrepaidColour(0x9b, 0x6f, 0xc4);
 
 QString Amount(double amount)
 {
@@ -51,17 +52,60 @@ double NiceStep(double range, int ticks)
     return 10 * magnitude;
 }
 
+// Amounts of a million yen and more are read in 万円, as Japanese tables do.
+bool InManYen(double top) { return top >= 1e6; }
+
 // Draws horizontal grid lines and their amounts for 0 .. top in `plot`.
 void DrawAmountAxis(QPainter& painter, const QRectF& plot, double top)
 {
     const double step = NiceStep(top, 4);
+    const double unit = InManYen(top) ? 10000 : 1;
     for (double value = 0; value <= top * 1.0001 && step > 0; value += step) {
         const qreal y = plot.bottom() - plot.height() * (top > 0 ? value / top : 0);
         painter.setPen(QColor(0xdd, 0xdd, 0xdd));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(0, y - 8, plot.left() - 4, 16), Qt::AlignRight | Qt::AlignVCenter, Amount(value));
+        painter.drawText(QRectF(0, y - 8, plot.left() - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
+                         Amount(value / unit));
     }
+}
+
+// Marks along the bottom of `plot` for first .. last, with the ends and
+// round values between them labelled, grouped as amounts are ("462,721,024 回").
+void DrawTicks(QPainter& painter, const QRectF& plot, std::int64_t first, std::int64_t last, const QString& unit)
+{
+    const auto label = [&](std::int64_t value) { return Amount(static_cast<double>(value)) + unit; };
+    const auto xOf = [&](std::int64_t value) {
+        return last > first ? plot.left() + plot.width() * static_cast<double>(value - first) / (last - first)
+                            : plot.left();
+    };
+    const QFontMetricsF metrics(painter.font());
+    const qreal y = plot.bottom() + 2;
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(plot.left(), y, plot.width(), 16), Qt::AlignLeft, label(first));
+    const QString lastLabel = label(last);
+    if (last != first)
+        painter.drawText(QRectF(plot.left(), y, plot.width(), 16), Qt::AlignRight, lastLabel);
+    const qreal leftEnd = plot.left() + metrics.horizontalAdvance(label(first)) + 8;
+    const qreal rightEnd = plot.right() - metrics.horizontalAdvance(lastLabel) - 8;
+    const auto step = static_cast<std::int64_t>(std::max(1.0, NiceStep(static_cast<double>(last - first), 5)));
+    for (std::int64_t value = (first / step + 1) * step; value < last; value += step) {
+        const qreal x = xOf(value);
+        const QString text = label(value);
+        const qreal half = metrics.horizontalAdvance(text) / 2;
+        painter.setPen(QColor(0x99, 0x99, 0x99));
+        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 3));
+        if (x - half < leftEnd || x + half > rightEnd)
+            continue;
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(x - half - 1, y, 2 * half + 2, 16), Qt::AlignHCenter, text);
+    }
+}
+
+QString MethodName(const ScheduleStepper& stepper)
+{
+    return std::holds_alternative<LevelPaymentStepper>(stepper) ? QStringLiteral("元利均等返済")
+                                                               : QStringLiteral("元金均等返済");
 }
 
 }  // namespace
@@ -136,17 +180,71 @@ void ChartView::paintEvent(QPaintEvent*)
     Draw(painter, rect());
 }
 
-void ChartView::Draw(QPainter& painter, const QRectF& area) const
+QString ChartView::Title() const
 {
-    painter.fillRect(area, Qt::white);
+    if (!shownListing_)
+        return {};
+    const LoanTerms& terms = TermsOf(shownListing_->Stepper());
+    QString title = QStringLiteral("%1: 借入金額 %2 円, 年 %3 %, %4 回 (%5), 初回返済 %6/%7")
+                        .arg(MethodName(shownListing_->Stepper()), Amount(terms.Gankin),
+                             QString::number(terms.Riritsu * 100, 'g', 12), QString::number(terms.Kaisuu),
+                             terms.KubunKaisuu == 2 ? QStringLiteral("年２回") : QStringLiteral("毎月"))
+                        .arg(terms.SyokaiNen)
+                        .arg(terms.SyokaiTsuki);
+    const std::size_t events = std::visit([](const auto& method) { return method.Events().size(); },
+                                          shownListing_->Stepper());
+    if (events > 0)
+        title += QStringLiteral(", 繰上返済・金利変更 %1 件").arg(events);
+    return title;
+}
+
+QString ChartView::Unfinished() const
+{
+    if (!shownListing_)
+        return {};
+    const QString rows = QStringLiteral("1〜%1 回目").arg(Amount(static_cast<double>(sampledRows_)));
+    switch (shownListing_->GetOutcome()) {
+    case ComputedListing::Outcome::Running:
+        return QStringLiteral("計算中の %1 のグラフ").arg(rows);
+    case ComputedListing::Outcome::Stopped:
+        return QStringLiteral("中止した計算の %1 のグラフ").arg(rows);
+    case ComputedListing::Outcome::Failed:
+        return QStringLiteral("エラーで終わった計算の %1 のグラフ").arg(rows);
+    case ComputedListing::Outcome::Completed:
+        break;
+    }
+    return {};
+}
+
+void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
+{
+    painter.fillRect(whole, Qt::white);
     painter.setRenderHint(QPainter::Antialiasing);
     QFont font = painter.font();
     font.setPixelSize(11);
     painter.setFont(font);
     painter.setPen(Qt::black);
     if (shown_.empty()) {
-        painter.drawText(area, Qt::AlignCenter, QStringLiteral("元利均等返済か元金均等返済を押すと、ここにグラフが出ます"));
+        painter.drawText(whole, Qt::AlignCenter, QStringLiteral("元利均等返済か元金均等返済を押すと、ここにグラフが出ます"));
         return;
+    }
+    QRectF area = whole;
+    if (titled) {
+        // A saved chart says what it is of, and when it is of unfinished work.
+        QFont bold = font;
+        bold.setPixelSize(13);
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.drawText(QRectF(whole.left() + 8, whole.top() + 6, whole.width() - 16, 18), Qt::AlignLeft, Title());
+        painter.setFont(font);
+        const QString unfinished = Unfinished();
+        if (!unfinished.isEmpty()) {
+            painter.setPen(QColor(0xb0, 0x00, 0x20));
+            painter.drawText(QRectF(whole.left() + 8, whole.top() + 24, whole.width() - 16, 16), Qt::AlignLeft,
+                             unfinished);
+            painter.setPen(Qt::black);
+        }
+        area.setTop(whole.top() + 44);
     }
 
     const qreal left = area.left() + 86;
@@ -167,7 +265,7 @@ void ChartView::Draw(QPainter& painter, const QRectF& area) const
         }
     }
     painter.drawText(QRectF(area.left() + 8, area.top() + 4, area.width() - 16, 18), Qt::AlignLeft,
-                     QStringLiteral("残高 (円)"));
+                     InManYen(topBalance) ? QStringLiteral("残高 (万円)") : QStringLiteral("残高 (円)"));
     DrawAmountAxis(painter, balancePlot, topBalance);
     const auto path = [&](const std::vector<BalancePoint>& points) {
         QPainterPath line;
@@ -188,13 +286,10 @@ void ChartView::Draw(QPainter& painter, const QRectF& area) const
     }
     painter.setPen(QPen(kShownColour, 2));
     painter.drawPath(path(shown_));
-    painter.setPen(Qt::black);
-    painter.drawText(QRectF(left, balanceBottom + 2, right - left, 16), Qt::AlignLeft, QStringLiteral("1 回"));
-    painter.drawText(QRectF(left, balanceBottom + 2, right - left, 16), Qt::AlignRight,
-                     QStringLiteral("%1 回").arg(lastRow));
+    DrawTicks(painter, balancePlot, 0, lastRow, QStringLiteral(" 回"));
 
     // The legend, top right.
-    qreal legendX = right - 250;
+    qreal legendX = right - 280;
     const auto legend = [&](const QColor& colour, Qt::PenStyle style, const QString& text, bool box) {
         if (box)
             painter.fillRect(QRectF(legendX, area.top() + 8, 10, 10), colour);
@@ -208,23 +303,26 @@ void ChartView::Draw(QPainter& painter, const QRectF& area) const
     };
     legend(kShownColour, Qt::SolidLine, QStringLiteral("残高"), false);
     if (!plain_.empty())
-        legend(kPlainColour, Qt::DashLine, QStringLiteral("変更なし"), false);
+        legend(kPlainColour, Qt::DashLine, QStringLiteral("繰上返済・金利変更なし"), false);
 
-    // Each year's interest over its principal.
+    // What each year paid, as 年別 adds it up: its interest, its principal
+    // and its prepayments, stacked.
     const QRectF barsPlot(QPointF(left, barsTop), QPointF(right, barsBottom));
     double topYear = 0;
     for (const YearRecord& year : years_)
-        topYear = std::max(topYear, year.interest + year.principal);
+        topYear = std::max(topYear, year.interest + year.principal + year.prepaid);
+    const QString unit = InManYen(topYear) ? QStringLiteral("万円") : QStringLiteral("円");
     painter.drawText(QRectF(area.left() + 8, barsTop - 22, area.width() - 16, 18), Qt::AlignLeft,
-                     allYears_ ? QStringLiteral("年ごとの利息と元金 (円)")
-                               : QStringLiteral("年ごとの利息と元金 (円、%1 年を抜き出し)").arg(years_.size()));
-    legendX = right - 150;
+                     allYears_ ? QStringLiteral("年ごとの返済額 (%1)").arg(unit)
+                               : QStringLiteral("年ごとの返済額 (%1、%2 年を抜き出し)").arg(unit).arg(years_.size()));
+    legendX = right - 210;
     const qreal legendY = barsTop - 22;
     for (const auto& [colour, text] : {std::pair{kInterestColour, QStringLiteral("利息")},
-                                       std::pair{kPrincipalColour, QStringLiteral("元金")}}) {
+                                       std::pair{kPrincipalColour, QStringLiteral("元金")},
+                                       std::pair{kPrepaidColour, QStringLiteral("繰上返済")}}) {
         painter.fillRect(QRectF(legendX, legendY + 4, 10, 10), colour);
         painter.drawText(QPointF(legendX + 14, legendY + 13), text);
-        legendX += 60;
+        legendX += 20 + painter.fontMetrics().horizontalAdvance(text) + 12;
     }
     DrawAmountAxis(painter, barsPlot, topYear);
     if (years_.empty() || !(topYear > 0))
@@ -236,14 +334,34 @@ void ChartView::Draw(QPainter& painter, const QRectF& area) const
         const qreal x = barsPlot.left() + slot * static_cast<qreal>(i) + (slot - width) / 2;
         const qreal principal = barsPlot.height() * year.principal / topYear;
         const qreal interest = barsPlot.height() * year.interest / topYear;
+        const qreal prepaid = barsPlot.height() * year.prepaid / topYear;
         painter.fillRect(QRectF(x, barsPlot.bottom() - principal, width, principal), kPrincipalColour);
         painter.fillRect(QRectF(x, barsPlot.bottom() - principal - interest, width, interest), kInterestColour);
+        painter.fillRect(QRectF(x, barsPlot.bottom() - principal - interest - prepaid, width, prepaid), kPrepaidColour);
     }
+    // The years under the bars: the first, the last and round ones between,
+    // placed at the middle of their bars.
+    const QRectF yearAxis(QPointF(barsPlot.left() + slot / 2, barsTop), QPointF(barsPlot.right() - slot / 2, barsBottom));
+    const QString yearUnit = QStringLiteral(" 年");
+    const auto yearLabel = [&](std::int64_t year) { return QString::number(year) + yearUnit; };
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(left, barsBottom + 2, right - left, 16), Qt::AlignLeft,
-                     QStringLiteral("%1 年").arg(years_.front().year));
-    painter.drawText(QRectF(left, barsBottom + 2, right - left, 16), Qt::AlignRight,
-                     QStringLiteral("%1 年").arg(years_.back().year));
+    painter.drawText(QRectF(left, barsBottom + 2, right - left, 16), Qt::AlignLeft, yearLabel(years_.front().year));
+    if (years_.size() > 1)
+        painter.drawText(QRectF(left, barsBottom + 2, right - left, 16), Qt::AlignRight, yearLabel(years_.back().year));
+    const std::int64_t firstYear = years_.front().year;
+    const std::int64_t lastYear = years_.back().year;
+    const auto yearStep = static_cast<std::int64_t>(std::max(1.0, NiceStep(static_cast<double>(lastYear - firstYear), 5)));
+    const QFontMetricsF metrics(painter.font());
+    const qreal leftEnd = left + metrics.horizontalAdvance(yearLabel(firstYear)) + 8;
+    const qreal rightEnd = right - metrics.horizontalAdvance(yearLabel(lastYear)) - 8;
+    for (std::int64_t year = (firstYear / yearStep + 1) * yearStep; year < lastYear; year += yearStep) {
+        const qreal x = yearAxis.left() + yearAxis.width() * static_cast<double>(year - firstYear) / (lastYear - firstYear);
+        const QString text = yearLabel(year);
+        const qreal half = metrics.horizontalAdvance(text) / 2;
+        if (x - half < leftEnd || x + half > rightEnd)
+            continue;
+        painter.drawText(QRectF(x - half - 1, barsBottom + 2, 2 * half + 2, 16), Qt::AlignHCenter, text);
+    }
 }
 
 void ChartView::SaveImage(const QString& path) const
@@ -257,14 +375,16 @@ void ChartView::SaveImage(const QString& path) const
         svg.setSize(kImageSize);
         svg.setViewBox(QRect(QPoint(), kImageSize));
         svg.setTitle(QStringLiteral("グラフ"));
+        svg.setDescription(Title());
         QPainter painter(&svg);
-        Draw(painter, QRectF(QPointF(), kImageSize));
+        Draw(painter, QRectF(QPointF(), kImageSize), true);
     } else {
         QImage image(kImageSize, QImage::Format_RGB32);
         {
             QPainter painter(&image);
-            Draw(painter, QRectF(QPointF(), kImageSize));
+            Draw(painter, QRectF(QPointF(), kImageSize), true);
         }
+        image.setText(QStringLiteral("Title"), Title());
         image.save(&buffer, "PNG");
     }
     bool given = false;

@@ -37,8 +37,14 @@ public:
     // Every year of the table is among the bars.
     bool AllYearsShown() const { return allYears_; }
 
-    // Draws the chart into `area`: on screen, into an image or an SVG.
-    void Draw(QPainter& painter, const QRectF& area) const;
+    // Draws the chart into `area`: on screen, into an image or an SVG; a
+    // titled chart (a saved one) says what it is of and whether it is of
+    // unfinished work.
+    void Draw(QPainter& painter, const QRectF& area, bool titled = false) const;
+    // The method and the terms: "元利均等返済: 借入金額 10,000,000 円, …".
+    QString Title() const;
+    // Empty for a completed schedule; else what the chart covers and why.
+    QString Unfinished() const;
     // The chart as PNG, or as SVG when the name ends in .svg; raises the writer's errors.
     void SaveImage(const QString& path) const;
     // Asks for a file name and saves the chart there.

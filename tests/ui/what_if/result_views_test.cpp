@@ -614,6 +614,26 @@ private slots:
         const QByteArray svg = ReadAll(dir.filePath("chart.svg"));
         QVERIFY(svg.contains("<svg"));
         QVERIFY(svg.contains("残高"));
+        // A saved chart says what it is of: the method and the terms.
+        const QString title = "元利均等返済: 借入金額 10,000,000 円, 年 2.375 %, 120 回 (毎月), 初回返済 2005/9, "
+                              "繰上返済・金利変更 1 件";
+        QCOMPARE(form->Results->Chart->Title(), title);
+        QCOMPARE(image.text("Title"), title);
+        QVERIFY(QString::fromUtf8(svg).contains(title));
+        QCOMPARE(form->Results->Chart->Unfinished(), QString());
+    }
+
+    void aChartOfUnfinishedWorkSaysSo()
+    {
+        form->EditKaisuu->setText("2147483647");
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QVERIFY(form->PressRunning());
+        QTest::qWait(100);
+        QTest::keyClick(form, Qt::Key_Escape);
+        form->Results->ShowView(ResultViews::ChartPage);
+        form->Results->Refresh();
+        QVERIFY2(form->Results->Chart->Unfinished().startsWith("中止した計算の 1〜"),
+                 qPrintable(form->Results->Chart->Unfinished()));
     }
 
 private:
