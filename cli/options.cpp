@@ -52,6 +52,9 @@ constexpr std::string_view kUsage =
     "                        a new annual rate (金利変更) after that payment;\n"
     "                        repeatable. AMOUNT and PERCENT read as the window's\n"
     "                        boxes read an integer and the rate\n"
+    "  --bonus AMOUNT:MONTH  ボーナス併用払い: AMOUNT yen of the loan repaid in the\n"
+    "                        bonus months, MONTH (1 to 12) and the month six\n"
+    "                        away; monthly repayment only, no events beside it\n"
     "  --summary             the totals instead of the listing; with events also\n"
     "                        the schedule without them and what the events save\n"
     "  --yearly              a line per calendar year instead of the listing;\n"
@@ -84,6 +87,7 @@ enum OptionCode : int {
     kRateChange,
     kSummary,
     kYearly,
+    kBonus,
 };
 
 constexpr option kLongOptions[] = {
@@ -105,6 +109,7 @@ constexpr option kLongOptions[] = {
     {"rate-change", required_argument, nullptr, kRateChange},
     {"summary", no_argument, nullptr, kSummary},
     {"yearly", no_argument, nullptr, kYearly},
+    {"bonus", required_argument, nullptr, kBonus},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -241,6 +246,21 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
                                                               : "--rate-change takes Y/M:PERCENT") +
                                   ", not '" + std::string(value) + "'");
             options.events.push_back(*event);
+            break;
+        }
+        case kBonus: {
+            // AMOUNT is read as the window reads a box; MONTH names the pair.
+            const std::size_t colon = value.rfind(':');
+            std::optional<std::int32_t> month;
+            if (colon != std::string_view::npos) {
+                try {
+                    month = ParseInteger(std::string(value.substr(colon + 1)));
+                } catch (const EConvertError&) {
+                }
+            }
+            if (!month || *month < 1 || *month > 12)
+                return UsageError("--bonus takes AMOUNT:MONTH with MONTH 1 to 12, not '" + std::string(value) + "'");
+            options.bonus = BonusInput{std::string(value.substr(0, colon)), *month};
             break;
         }
         case kInterval:

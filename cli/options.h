@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/schedule/events.h"
+#include "calc/schedule/scenario.h"
 #include "calc/schedule/schedule.h"
 #include "calc/terms/loan_terms.h"
 #include "calc/text/listing_text.h"
@@ -20,6 +21,7 @@ enum class Output { Listing, Summary, Yearly };
 struct Options {
     LoanInputs inputs;
     std::vector<EventInput> events;
+    std::optional<BonusInput> bonus;
     Output output = Output::Listing;
     RepaymentMethod method = RepaymentMethod::EqualPrincipal;
     Format format = Format::Text;

@@ -51,14 +51,14 @@ void WriteReport(const Options& options)
 {
     LoanTerms terms;
     ReadInput(options.inputs, terms);
-    const std::vector<ScheduleEvent> events = ReadEvents(options.events, terms);
-    const ScheduleStepper stepper = MakeStepper(options.method, terms, events);
+    const ScheduleStepper stepper = MakeScenario(options.method, terms, {options.events, options.bonus});
+    const bool withEvents = !options.events.empty();
     const ListingFormat format = options.Listing();
 
     if (options.output == Output::Summary) {
         const ScheduleSummary summary = Summarize(stepper);
         std::optional<ScheduleSummary> plain;
-        if (!events.empty())
+        if (withEvents)
             plain = Summarize(MakeStepper(options.method, terms));
         const std::string text = SummaryText(summary, plain ? &*plain : nullptr, 12 / terms.KubunKaisuu, format,
                                              CurrentSeparators());

@@ -60,6 +60,26 @@ void CatchUpEvents(const ScheduleStepper& stepper, ScheduleState& state)
         std::visit([&](const auto& method) { ApplyEvents(method, state, [](const EventOutcome&) {}); }, stepper);
 }
 
+RepaymentMethod MethodOf(const ScheduleStepper& stepper)
+{
+    return std::holds_alternative<LevelPaymentStepper>(stepper) ||
+                   std::holds_alternative<WithBonus<LevelPaymentStepper>>(stepper)
+               ? RepaymentMethod::LevelPayment
+               : RepaymentMethod::EqualPrincipal;
+}
+
+const BonusPlan* BonusOf(const ScheduleStepper& stepper)
+{
+    return std::visit(
+        [](const auto& method) -> const BonusPlan* {
+            if constexpr (requires { method.Plan(); })
+                return &method.Plan();
+            else
+                return nullptr;
+        },
+        stepper);
+}
+
 std::int64_t RowCount(const ScheduleStepper& stepper)
 {
     return std::visit([](const auto& method) { return method.RowCount(); }, stepper);

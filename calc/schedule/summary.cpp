@@ -1,5 +1,8 @@
 #include "calc/schedule/summary.h"
 
+#include <algorithm>
+#include <type_traits>
+
 #include "calc/number/extended.h"
 
 namespace hensai {
@@ -8,7 +11,7 @@ namespace {
 
 double Sum(double sum, double value) { return Store(Add(sum, value)); }
 
-bool IsLevel(const ScheduleStepper& stepper) { return std::holds_alternative<LevelPaymentStepper>(stepper); }
+bool IsLevel(const ScheduleStepper& stepper) { return MethodOf(stepper) == RepaymentMethod::LevelPayment; }
 
 }  // namespace
 
@@ -18,6 +21,41 @@ ScheduleSavings SavingsOf(const ScheduleSummary& summary, const ScheduleSummary&
     const std::int64_t months = rows * monthsPerRow;
     return {Store(Sub(plain.interestPaid, summary.interestPaid)), rows, months / 12, months % 12,
             Store(Sub(plain.totalPaid, summary.totalPaid))};
+}
+
+std::optional<BonusSummary> BonusSummaryOf(const ScheduleStepper& stepper)
+{
+    return std::visit(
+        [](const auto& method) -> std::optional<BonusSummary> {
+            if constexpr (requires { method.Plan(); }) {
+                BonusSummary bonus{method.Plan(), method.BonusPayment(), std::nullopt, std::nullopt};
+                if constexpr (std::decay_t<decltype(method)>::kLevel) {
+                    const double P = method.MonthlyPart().Start().payment;
+                    bonus.monthlyPayment = P;
+                    bonus.bonusMonthPayment = Store(Add(P, method.BonusPayment()));
+                }
+                return bonus;
+            } else {
+                return std::nullopt;
+            }
+        },
+        stepper);
+}
+
+ScheduleTotals::ScheduleTotals(const ScheduleStepper& stepper)
+{
+    summary_.bonus = BonusSummaryOf(stepper);
+    if (summary_.bonus && !summary_.bonus->monthlyPayment)
+        watchedRows_ = std::max<std::int64_t>(summary_.bonus->plan.firstRow, 2);
+}
+
+void ScheduleTotals::WatchFirstRows(const ListingRow& row)
+{
+    BonusSummary& bonus = *summary_.bonus;
+    const bool bonusMonth = row.month == bonus.plan.months[0] || row.month == bonus.plan.months[1];
+    auto& first = bonusMonth ? bonus.bonusMonthPayment : bonus.monthlyPayment;
+    if (!first)
+        first = row.payment;
 }
 
 void ScheduleTotals::Event(const EventOutcome& outcome)
@@ -62,7 +100,7 @@ void YearlyTable::Finish()
 
 ScheduleSummary Summarize(const ScheduleStepper& stepper)
 {
-    ScheduleTotals totals;
+    ScheduleTotals totals(stepper);
     ScheduleState state = Start(stepper);
     RunRowsWhile(
         stepper, state, RowCount(stepper) + 1, [] { return true; }, [&](const ListingRow& row) { totals.Row(row); },

@@ -11,6 +11,16 @@
 
 namespace hensai {
 
+// The bonus part and what a borrower compares first: level, the monthly
+// part's payment P and P plus the bonus part's; equal principal, the first
+// payment of a month without a bonus and the first of a bonus month.
+struct BonusSummary {
+    BonusPlan plan;
+    double payment;  // Pb, or the bonus part's principal portion as first worked out
+    std::optional<double> monthlyPayment;
+    std::optional<double> bonusMonthPayment;
+};
+
 struct ScheduleSummary {
     std::int64_t rows = 0;
     YearMonth lastDate{};
@@ -26,6 +36,7 @@ struct ScheduleSummary {
     std::optional<double> firstPortion;
     std::optional<double> finalPortion;
     std::vector<ScheduleEvent> skipped;  // events the schedule had ended before
+    std::optional<BonusSummary> bonus;
 };
 
 // What the events save against the plain schedule of the same terms.
@@ -53,11 +64,17 @@ struct YearRecord {
 // Adds up rows and events as a schedule hands them over.
 class ScheduleTotals {
 public:
+    ScheduleTotals() = default;
+    // With the stepper's bonus part, if it has one.
+    explicit ScheduleTotals(const ScheduleStepper& stepper);
+
     // Inline: the listing adds up every row as it works them out.
     void Row(const ListingRow& row)
     {
         if (++summary_.rows == 1) [[unlikely]]
             summary_.firstRowPayment = row.payment;
+        if (summary_.rows <= watchedRows_) [[unlikely]]
+            WatchFirstRows(row);
         summary_.lastRowPayment = row.payment;
         summary_.lastDate = {row.year, row.month};
         summary_.totalPaid = row.total;
@@ -67,8 +84,16 @@ public:
     const ScheduleSummary& Summary() const { return summary_; }
 
 private:
+    // Equal principal with a bonus part: the first payment of each kind of row.
+    void WatchFirstRows(const ListingRow& row);
+
     ScheduleSummary summary_;
+    std::int64_t watchedRows_ = 0;
 };
+
+// The bonus part's summary before any row: its terms and, for level
+// payments, the payments compared.
+std::optional<BonusSummary> BonusSummaryOf(const ScheduleStepper& stepper);
 
 // Groups rows and events by the year of their payment date; a year is handed
 // to onYear once the next year begins, the last by Finish.

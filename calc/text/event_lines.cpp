@@ -65,6 +65,12 @@ std::string_view CsvRowKind()
     return kind;
 }
 
+std::string_view CsvBonusRowKind()
+{
+    static const std::string kind = Utf8ToCp932(",ボーナス");
+    return kind;
+}
+
 std::string EventCsvRecord(const EventOutcome& outcome)
 {
     if (!outcome.applied)

@@ -17,6 +17,7 @@ std::string EventLine(const EventOutcome& outcome, RepaymentMethod method, const
 // With events the CSV gains a last column, "区分": 返済, 繰上返済 or 金利変更.
 std::string_view CsvHeaderWithKind();
 std::string_view CsvRowKind();  // ",返済"
+std::string_view CsvBonusRowKind();  // ",ボーナス": a row in a bonus month
 // The event's record: its row, date, what was repaid (as 返済額 and 元金分),
 // the total and the balance after it; no line end. Empty for a skipped event.
 std::string EventCsvRecord(const EventOutcome& outcome);

@@ -33,6 +33,7 @@ ListingText::ListingText(const ScheduleStepper& stepper, std::int64_t rows, cons
       // Rows hold nothing but ASCII and the separators.
       asciiRows_(IsAscii(separators.group) && IsAscii(separators.decimal)),
       withEvents_(std::visit([](const auto& method) { return !method.Events().empty(); }, stepper)),
+      withBonus_(BonusOf(stepper) != nullptr),
       piece_(std::make_unique_for_overwrite<char[]>(kPieceRoom))
 {
 }
@@ -55,7 +56,7 @@ char* ListingText::PutHeader(char* out) const
         out = std::copy(HeaderLineUtf8().begin(), HeaderLineUtf8().end(), out);
         break;
     case ListingFormat::Csv: {
-        const std::string_view header = withEvents_ ? CsvHeaderWithKind() : CsvHeaderLine();
+        const std::string_view header = withEvents_ || withBonus_ ? CsvHeaderWithKind() : CsvHeaderLine();
         out = std::copy(header.begin(), header.end(), out);
         break;
     }
@@ -84,11 +85,23 @@ char* ListingText::PutRow(char* out, const ListingRow& row) const
     return out;
 }
 
+char* ListingText::PutRow(char* out, const BonusListingRow& row) const
+{
+    switch (format_) {
+    case ListingFormat::Csv: {
+        const std::string_view kind = row.inBonusMonth ? CsvBonusRowKind() : CsvRowKind();
+        return PutEnd(std::copy(kind.begin(), kind.end(), PutCsvRecord(out, row)));
+    }
+    case ListingFormat::JsonLines:
+        return PutEnd(row.inBonusMonth ? PutJsonBonusRecord(out, row, row.bonus) : PutJsonRecord(out, row));
+    default:
+        return PutRow(out, static_cast<const ListingRow&>(row));
+    }
+}
+
 std::string ListingText::EventText(const EventOutcome& outcome) const
 {
-    const RepaymentMethod method = std::holds_alternative<LevelPaymentStepper>(stepper_)
-                                       ? RepaymentMethod::LevelPayment
-                                       : RepaymentMethod::EqualPrincipal;
+    const RepaymentMethod method = MethodOf(stepper_);
     std::string text;
     switch (format_) {
     case ListingFormat::TextCp932:
@@ -128,7 +141,7 @@ std::string_view ListingText::Next()
         try {
             RunRowsWhile(
                 stepper_, state_, end_, [&] { return out < full && overflow_.empty(); },
-                [&](const ListingRow& row) { out = PutRow(out, row); },
+                [&](const auto& row) { out = PutRow(out, row); },
                 [&](const EventOutcome& outcome) {
                     const std::string text = EventText(outcome);
                     if (overflow_.empty() && text.size() <= static_cast<std::size_t>(begin + kPieceRoom - out))

@@ -38,6 +38,9 @@ public:
 private:
     char* PutHeader(char* out) const;
     char* PutRow(char* out, const ListingRow& row) const;
+    // With a bonus part: CSV says which rows are bonus rows, JSON gives the
+    // bonus part's own figures on them.
+    char* PutRow(char* out, const BonusListingRow& row) const;
     char* PutEnd(char* out) const;
     // The event's line with its end; empty for none (a skipped event in CSV).
     std::string EventText(const EventOutcome& outcome) const;
@@ -49,6 +52,7 @@ private:
     ListingFormat format_;
     bool asciiRows_;
     bool withEvents_;
+    bool withBonus_;
     bool headerMade_ = false;
     // Event lines that did not fit the piece, given as the next one.
     std::string overflow_;

@@ -55,4 +55,18 @@ char* PutJsonRecord(char* out, const ListingRow& row)
     return out;
 }
 
+char* PutJsonBonusRecord(char* out, const ListingRow& row, const BonusFigures& bonus)
+{
+    out = PutJsonRecord(out, row) - 1;  // the row's closing brace, to be put back after the part
+    const std::pair<std::string_view, double> amounts[] = {{",\"bonus\":{\"payment\":", bonus.payment},
+                                                           {",\"interest\":", bonus.interest},
+                                                           {",\"principal\":", bonus.principal},
+                                                           {",\"balance\":", bonus.balance}};
+    for (const auto& [key, amount] : amounts)
+        out = PutPlainAmount(Put(out, key), amount);
+    *out++ = '}';
+    *out++ = '}';
+    return out;
+}
+
 }  // namespace hensai

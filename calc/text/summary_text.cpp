@@ -41,6 +41,32 @@ std::string LastDateText(const ScheduleSummary& summary)
     return summary.rows == 0 ? "—" : DateText(summary.lastDate);
 }
 
+// The bonus part: its amount, months and rows, what it adds in a bonus
+// month, and the two payments a borrower compares.
+template <typename Amount>
+Lines BonusFigures(const BonusSummary& bonus, bool level, bool csv, const Amount& amount)
+{
+    const BonusPlan& plan = bonus.plan;
+    Lines lines = {{"ボーナス返済分", amount(plan.amount)}};
+    const std::string a = std::to_string(plan.months[0]);
+    const std::string b = std::to_string(plan.months[1]);
+    lines.emplace_back("ボーナス月", csv ? a + "・" + b : a + " 月・" + b + " 月");
+    if (csv) {
+        lines.emplace_back("ボーナス返済回数", std::to_string(plan.rows));
+        lines.emplace_back("初回のボーナス返済", std::to_string(plan.firstRow));
+    } else {
+        lines.emplace_back("ボーナス返済回数",
+                           std::to_string(plan.rows) + " 回 (初回 " + std::to_string(plan.firstRow) + " 回目)");
+    }
+    lines.emplace_back(level ? "ボーナス月の加算額" : "ボーナス分の元金分", amount(bonus.payment));
+    const std::string first = level ? "" : " (初回)";
+    if (bonus.monthlyPayment)
+        lines.emplace_back("毎月の返済額" + first, amount(*bonus.monthlyPayment));
+    if (bonus.bonusMonthPayment)
+        lines.emplace_back("ボーナス月の返済額" + first, amount(*bonus.bonusMonthPayment));
+    return lines;
+}
+
 // The figures of one schedule: in the text amounts as the listing shows
 // them, in CSV as plain whole yen.
 Lines Figures(const ScheduleSummary& summary, bool csv, const Separators& separators)
@@ -73,7 +99,18 @@ Lines Figures(const ScheduleSummary& summary, bool csv, const Separators& separa
         figures.emplace_back(name + " (当初)", amount(*first));
         figures.emplace_back(name + " (変更後)", amount(*final));
     }
+    if (summary.bonus)
+        for (auto& line : BonusFigures(*summary.bonus, level, csv, amount))
+            figures.push_back(std::move(line));
     return figures;
+}
+
+std::string JsonBonus(const BonusSummary& bonus)
+{
+    const BonusPlan& plan = bonus.plan;
+    return "{\"amount\":" + PlainAmount(plan.amount) + ",\"months\":[" + std::to_string(plan.months[0]) + "," +
+           std::to_string(plan.months[1]) + "],\"rows\":" + std::to_string(plan.rows) +
+           ",\"first_row\":" + std::to_string(plan.firstRow) + ",\"payment\":" + PlainAmount(bonus.payment) + "}";
 }
 
 std::string JsonFigures(const ScheduleSummary& summary)
@@ -91,7 +128,8 @@ std::string JsonFigures(const ScheduleSummary& summary)
            ",\"first_payment\":" + optional(summary.firstPayment) +
            ",\"final_payment\":" + optional(summary.finalPayment) +
            ",\"first_row_payment\":" + ifPaid(PlainAmount(summary.firstRowPayment)) +
-           ",\"last_row_payment\":" + ifPaid(PlainAmount(summary.lastRowPayment));
+           ",\"last_row_payment\":" + ifPaid(PlainAmount(summary.lastRowPayment)) +
+           (summary.bonus ? ",\"bonus\":" + JsonBonus(*summary.bonus) : "");
 }
 
 std::string EventKind(const ScheduleEvent& event)

@@ -11,7 +11,7 @@ std::vector<BalancePoint> SampleBalance(const ComputedListing& listing, std::int
     if (rows <= kRowsSampledInOneRun) {
         // Every row's balance in one run, then every step-th kept.
         const std::int64_t step = std::max<std::int64_t>(1, (rows + count - 1) / std::max<std::int64_t>(1, count));
-        points.push_back({0, listing.StateBefore(1).balance});
+        points.push_back({0, listing.StateBefore(1).ShownBalance()});
         listing.ForEachRow(1, rows, [&](const ListingRow& row) {
             if (row.number % step == 0 || row.number == rows)
                 points.push_back({row.number, row.balance});
@@ -28,7 +28,7 @@ std::vector<BalancePoint> SampleBalance(const ComputedListing& listing, std::int
         if (checkpoint == previous || row >= rows)
             continue;
         previous = checkpoint;
-        points.push_back({row, listing.StateBefore(row + 1).balance});
+        points.push_back({row, listing.StateBefore(row + 1).ShownBalance()});
     }
     // The last row as the listing shows it: the step past it may be what failed.
     listing.ForEachRow(rows, 1, [&](const ListingRow& row) { points.push_back({rows, row.balance}); });

@@ -9,12 +9,6 @@ namespace hensai {
 
 namespace {
 
-RepaymentMethod MethodOf(const ScheduleStepper& stepper)
-{
-    return std::holds_alternative<LevelPaymentStepper>(stepper) ? RepaymentMethod::LevelPayment
-                                                                : RepaymentMethod::EqualPrincipal;
-}
-
 // The shortest a row's line can be; an event's is shorter still.
 constexpr std::int64_t kShortestRowLine = 67;
 constexpr std::int64_t kShortestEventLine = 16;
@@ -32,6 +26,7 @@ ComputedListing::ComputedListing(const ScheduleStepper& stepper, const Separator
     checkpoints_[0] = Start(stepper);
     finalBalance_ = checkpoints_[0].balance;
     events_.reserve(std::visit([](const auto& method) { return method.Events().size(); }, stepper_));
+    summary_.bonus = BonusSummaryOf(stepper_);
     if (MethodOf(stepper_) == RepaymentMethod::LevelPayment)
         summary_.firstPayment = summary_.finalPayment = checkpoints_[0].payment;
     else
@@ -41,7 +36,7 @@ ComputedListing::ComputedListing(const ScheduleStepper& stepper, const Separator
 void ComputedListing::Compute(const std::atomic<bool>& stop)
 {
     ScheduleState state = checkpoints_[0];
-    ScheduleTotals totals;
+    ScheduleTotals totals(stepper_);
     const RepaymentMethod method = MethodOf(stepper_);
     const auto publish = [&] {
         eventsDone_.store(events_.size(), std::memory_order_release);
@@ -55,6 +50,7 @@ void ComputedListing::Compute(const std::atomic<bool>& stop)
         summary_.prepaid = sums.prepaid;
         summary_.firstRowPayment = sums.firstRowPayment;
         summary_.lastRowPayment = sums.lastRowPayment;
+        summary_.bonus = sums.bonus;
         summary_.skipped = sums.skipped;
         (summary_.finalPayment ? summary_.finalPayment : summary_.finalPortion) = state.payment;
     };
@@ -140,7 +136,7 @@ void ComputedListing::ForEachRow(std::int64_t first, std::int64_t count,
     // The step past the last row is not taken: it may be the one that failed.
     RunRows(stepper_, state, first + count - 1, onRow);
     CatchUpEvents(stepper_, state);
-    onRow(std::visit([&](const auto& method) { return method.Row(state); }, stepper_));
+    std::visit([&](const auto& method) { onRow(method.Row(state)); }, stepper_);
 }
 
 void ComputedListing::ForEachRowAndEvent(std::int64_t first, std::int64_t last,
@@ -192,10 +188,11 @@ void ComputedListing::ForEachLine(std::int64_t first, std::int64_t count, const 
 
 void ComputedListing::ForEachRecord(std::int64_t first, std::int64_t count, const LineSink& onRecord) const
 {
-    // With events, every record says what it is (a last column, 区分).
-    const bool withEvents = events_.capacity() > 0;
+    // With events or a bonus part, every record says what it is (a last column, 区分).
+    const BonusPlan* bonus = BonusOf(stepper_);
+    const bool withKind = events_.capacity() > 0 || bonus != nullptr;
     if (count > 0 && first == 0) {
-        onRecord(withEvents ? CsvHeaderWithKind() : CsvHeaderLine());
+        onRecord(withKind ? CsvHeaderWithKind() : CsvHeaderLine());
         ++first;
         --count;
     }
@@ -204,8 +201,11 @@ void ComputedListing::ForEachRecord(std::int64_t first, std::int64_t count, cons
         first, count,
         [&](const ListingRow& row) {
             char* end = PutCsvRecord(record, row);
-            if (withEvents)
-                end = std::copy(CsvRowKind().begin(), CsvRowKind().end(), end);
+            if (withKind) {
+                const bool inBonusMonth = bonus != nullptr && (row.month == bonus->months[0] || row.month == bonus->months[1]);
+                const std::string_view kind = inBonusMonth ? CsvBonusRowKind() : CsvRowKind();
+                end = std::copy(kind.begin(), kind.end(), end);
+            }
             onRecord(std::string_view(record, static_cast<std::size_t>(end - record)));
         },
         [&](const PlacedEvent& event) {

@@ -104,7 +104,7 @@ void DrawTicks(QPainter& painter, const QRectF& plot, std::int64_t first, std::i
 
 QString MethodName(const ScheduleStepper& stepper)
 {
-    return std::holds_alternative<LevelPaymentStepper>(stepper) ? QStringLiteral("元利均等返済")
+    return MethodOf(stepper) == RepaymentMethod::LevelPayment ? QStringLiteral("元利均等返済")
                                                                : QStringLiteral("元金均等返済");
 }
 

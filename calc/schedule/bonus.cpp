@@ -1,0 +1,103 @@
+#include "calc/schedule/bonus.h"
+
+#include <algorithm>
+
+namespace hensai {
+
+namespace {
+
+LoanTerms MonthlyPartOf(LoanTerms terms, double bonusAmount)
+{
+    terms.Gankin = Store(Sub(terms.Gankin, bonusAmount));
+    return terms;
+}
+
+}  // namespace
+
+BonusRows CountBonusRows(std::int32_t firstMonth, std::int32_t kaisuu, std::int32_t a, std::int32_t b)
+{
+    // The months run m0, m0 + 1, … up to 12 (or m0 alone from 12 on), then
+    // 1 to 12 over and over.
+    const std::int64_t m0 = firstMonth;
+    const std::int64_t rows = std::max<std::int64_t>(0, kaisuu);
+    const std::int64_t head = m0 < 12 ? 12 - m0 + 1 : 1;
+    const std::int64_t inHead = std::min(rows, head);
+    const std::int64_t cycled = rows - inHead;
+    BonusRows found{0, 0};
+    const auto firstAt = [&](std::int64_t row) {
+        if (found.first == 0 || row < found.first)
+            found.first = row;
+    };
+    for (const std::int64_t month : {std::int64_t{a}, std::int64_t{b}}) {
+        if (month >= m0 && month <= m0 + inHead - 1) {
+            ++found.count;
+            firstAt(month - m0 + 1);
+        }
+        if (month - 1 < cycled) {
+            found.count += (cycled - 1 - (month - 1)) / 12 + 1;
+            firstAt(head + month);
+        }
+    }
+    return found;
+}
+
+template <typename Monthly>
+WithBonus<Monthly>::WithBonus(const LoanTerms& terms, const BonusPlan& plan)
+    : terms_(terms), plan_(plan), monthly_(MonthlyPartOf(terms, plan.amount))
+{
+    const auto j1 = static_cast<std::int32_t>(plan.firstRow);
+    const auto nb = static_cast<std::int32_t>(plan.rows);
+    if constexpr (kLevel) {
+        // Part 1.3's payment for the bonus part: nb payments half a year
+        // apart, the first j1 months after the borrowing month's period.
+        rate_ = Store(Mul(6, terms.RiritsuTsuki));
+        const double x = Store(Add(1, rate_));
+        const double R = Ruijou(x, NegInt(nb));
+        const Extended D = Sub(1, R);
+        firstMonths_ = AddInt(terms.KikanTsuki, j1);
+        const Extended A = Add(Mul(firstMonths_, terms.RiritsuTsuki), 1);
+        Extended Q = Div(A, D);
+        const Extended E = Add(Div(1, rate_), 1);
+        Q = Div(Q, E);
+        Q = Mul(Q, plan.amount);
+        bonusPayment_ = Store(Int(Q));
+        shownMonths_ = SubInt(firstMonths_, 1);
+    } else {
+        bonusPayment_ = Store(Int(Div(plan.amount, nb)));
+        rate_ = Store(Div(terms.Riritsu, 2));
+        monthlyRate_ = Store(Div(terms.Riritsu, 12));
+    }
+}
+
+template <typename Monthly>
+BonusFigures WithBonus<Monthly>::BonusRow(double balance, std::int64_t number) const
+{
+    const bool first = number == 1;
+    const bool last = number == plan_.rows;
+    if constexpr (kLevel) {
+        double interest = first ? Store(Int(Mul(Mul(balance, terms_.RiritsuTsuki), firstMonths_)))
+                                : Store(Int(Mul(balance, rate_)));
+        double payment = last ? Store(Add(balance, interest)) : bonusPayment_;
+        const double principal = Store(Sub(payment, interest));
+        const double after = Store(Sub(balance, principal));
+        if (first) {
+            // The row shows the interest of the actual first period, as row 1 of the monthly part does.
+            interest = Store(Int(Mul(Add(Mul(shownMonths_, terms_.RiritsuTsuki), Mul(terms_.KikanHi, terms_.RiritsuHi)),
+                                     plan_.amount)));
+            payment = Store(Add(principal, interest));
+        }
+        return {payment, interest, principal, after};
+    } else {
+        // Row i lies i months after borrowing: the first bonus row carries
+        // j1 months of interest, the later ones half a year's.
+        const double portion = last ? balance : bonusPayment_;
+        const double interest = first ? Store(Mul(Mul(balance, monthlyRate_), static_cast<std::int32_t>(plan_.firstRow)))
+                                      : Store(Mul(balance, rate_));
+        return {Store(Add(portion, interest)), interest, portion, Store(Sub(balance, portion))};
+    }
+}
+
+template class WithBonus<EqualPrincipalStepper>;
+template class WithBonus<LevelPaymentStepper>;
+
+}  // namespace hensai

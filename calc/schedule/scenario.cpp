@@ -1,0 +1,47 @@
+#include "calc/schedule/scenario.h"
+
+#include "calc/number/errors.h"
+#include "calc/terms/parse.h"
+
+namespace hensai {
+
+namespace {
+
+BonusPlan ReadBonus(const BonusInput& input, const LoanTerms& terms)
+{
+    const std::int32_t amount = ParseInteger(input.amount);
+    if (amount < 1 || !(amount < terms.Gankin))
+        throw EEventError("ボーナス返済分 '" + input.amount + "' は 1 以上、借入金額未満でなければなりません");
+    if (input.month < 1 || input.month > 12)
+        throw EEventError("ボーナス月 " + std::to_string(input.month) + " は 1 から 12 の月ではありません");
+    const auto [a, b] = BonusMonths(input.month);
+    const BonusRows rows = CountBonusRows(terms.SyokaiTsuki, terms.Kaisuu, a, b);
+    if (rows.count == 0)
+        throw EEventError("ボーナス月 " + std::to_string(a) + " 月・" + std::to_string(b) + " 月に当たる返済回がありません");
+    return {static_cast<double>(amount), {a, b}, rows.count, rows.first};
+}
+
+}  // namespace
+
+std::pair<std::int32_t, std::int32_t> BonusMonths(std::int32_t month)
+{
+    const std::int32_t a = month > 6 ? month - 6 : month;
+    return {a, a + 6};
+}
+
+ScheduleStepper MakeScenario(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& input)
+{
+    if (input.bonus) {
+        if (terms.KubunKaisuu != 12)
+            throw EEventError("ボーナス併用払いは毎月返済でのみ指定できます");
+        if (!input.events.empty())
+            throw EEventError("ボーナス併用払いと繰上返済・金利変更は同時に指定できません");
+        const BonusPlan plan = ReadBonus(*input.bonus, terms);
+        if (method == RepaymentMethod::EqualPrincipal)
+            return WithBonus<EqualPrincipalStepper>(terms, plan);
+        return WithBonus<LevelPaymentStepper>(terms, plan);
+    }
+    return MakeStepper(method, terms, ReadEvents(input.events, terms));
+}
+
+}  // namespace hensai

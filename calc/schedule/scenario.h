@@ -1,0 +1,39 @@
+// A scenario: the terms, a method, and what the borrower adds to them — a
+// bonus part, or prepayments and rate changes — read and checked in one
+// order before the schedule's first step, and made into its stepper.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calc/schedule/events.h"
+#include "calc/schedule/schedule.h"
+#include "calc/terms/loan_terms.h"
+
+namespace hensai {
+
+// ボーナス併用払い as the user gives it.
+struct BonusInput {
+    std::string amount;  // the bonus part, an integer text
+    std::int32_t month;  // 1 to 12: that month and the one six months away
+};
+
+struct ScenarioInput {
+    std::vector<EventInput> events;
+    std::optional<BonusInput> bonus;
+};
+
+// With a bonus part, in this order: twice-yearly repayment, events beside
+// it, its amount (read as a box is read; at least 1 and below the loan),
+// and a bonus month no row falls in are refused (EEventError, or the
+// conversion error); the events are then neither read nor looked up.
+// Without, the events are read (ReadEvents). Then the payments are worked
+// out, raising the arithmetic's errors.
+ScheduleStepper MakeScenario(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& input);
+
+// The bonus part's two months for month M: M and the month six away, ascending.
+std::pair<std::int32_t, std::int32_t> BonusMonths(std::int32_t month);
+
+}  // namespace hensai

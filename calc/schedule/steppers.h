@@ -1,0 +1,176 @@
+// The two repayment methods as resumable steppers: each works out what it
+// needs before the first row (raising the errors of those steps), and then
+// gives the row that follows any running state, so that a listing can be
+// computed once and any part of it recomputed later from a saved state.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "calc/number/extended.h"
+#include "calc/schedule/row.h"
+#include "calc/terms/loan_terms.h"
+
+namespace hensai {
+
+// The buttons' tags: 1 "元金均等返済", 2 "元利均等返済".
+enum class RepaymentMethod { EqualPrincipal = 1, LevelPayment = 2 };
+
+constexpr std::int64_t kNoEvent = std::numeric_limits<std::int64_t>::max();
+
+// Where a schedule stands between two rows: with what the events so far
+// have put in force, so that a schedule resumes from any state.
+struct ScheduleState {
+    std::int64_t next;   // number of the next row; counts past the last row without overflowing
+    YearMonth date;      // payment date of the next row
+    double balance;      // balance before the next row
+    double total;        // total paid before the next row
+    double payment;      // level: the payment P; equal principal: the principal portion
+    double rate;         // level: the rate r of a period; equal principal: the period rate
+    std::int64_t last;   // number of the last row
+    std::int64_t eventAt;     // the row before which the next event applies, or kNoEvent
+    std::size_t nextEvent;    // index of that event
+    // With a bonus part: its balance before the next row, and its rows made.
+    double bonusBalance = 0;
+    std::int64_t bonusRowsDone = 0;
+
+    // The balance the listing shows: both parts' together.
+    double ShownBalance() const { return bonusBalance == 0 ? balance : Store(Add(balance, bonusBalance)); }
+};
+
+enum class PrepaymentMode { Shorten, Reduce };  // 期間短縮型, 返済額軽減型
+
+// A prepayment or a rate change, read and placed after the row whose date it carries.
+struct ScheduleEvent {
+    enum class Kind { Prepayment, RateChange } kind;
+    YearMonth date;
+    std::int64_t afterRow;
+    double amount;         // prepayment: the amount asked for
+    PrepaymentMode mode;   // prepayment
+    std::string rateText;  // rate change: the text given
+    Extended percent;      // rate change: the text's value, stored as rates when the change applies
+};
+
+// The rates a rate change puts in force, worked out as the rate box's text
+// becomes the terms' rates; raises EOverflow for a percentage beyond the
+// double range.
+struct ChangedRates {
+    double riritsu;     // the annual rate
+    double levelRate;   // r of a level schedule
+    double periodRate;  // the period rate of an equal-principal schedule
+};
+ChangedRates RatesOf(const ScheduleEvent& event, const LoanTerms& terms);
+
+// An event as it happened: applied after its row, or skipped because the
+// schedule had ended by then.
+struct EventOutcome {
+    const ScheduleEvent* event;
+    bool applied;
+    double repaid;   // prepayment: what was repaid
+    double total;    // after it
+    double balance;  // after it
+    double payment;  // the payment or principal portion in force after it
+    std::int64_t last;
+};
+
+// What both schedules share: the rows they make, where they start, and the
+// step from one row to the next.
+class StepperBase {
+public:
+    // The rows of the schedule without events; events may end it sooner.
+    std::int64_t RowCount() const { return rowCount_; }
+    const std::vector<ScheduleEvent>& Events() const { return *events_; }
+    const LoanTerms& Terms() const { return terms_; }
+    // On past `row`; the date step raises EIntOverflow when the year overflows.
+    void Advance(ScheduleState& state, const ListingRow& row) const
+    {
+        state.balance = row.balance;
+        state.total = row.total;
+        ++state.next;
+        state.date = NextPaymentMonth(row.year, row.month, terms_.KubunKaisuu);
+    }
+
+protected:
+    StepperBase(const LoanTerms& terms, std::vector<ScheduleEvent> events);
+    ScheduleState StartWith(double payment, double rate) const;
+
+    LoanTerms terms_;
+    std::int64_t rowCount_;
+    // Shared: steppers are copied into every listing made from them.
+    std::shared_ptr<const std::vector<ScheduleEvent>> events_;
+};
+
+// Equal principal: every payment repays the same whole yen of principal.
+class EqualPrincipalStepper : public StepperBase {
+public:
+    explicit EqualPrincipalStepper(const LoanTerms& terms, std::vector<ScheduleEvent> events = {});
+    ScheduleState Start() const { return StartWith(portion_, periodRate_); }
+    ListingRow Row(const ScheduleState& state) const;
+    // Applies the event after the row before `state`.
+    void Apply(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome) const;
+
+private:
+    double portion_;
+    double periodRate_;
+};
+
+// Level payments: every payment but the first and the last is the same P.
+class LevelPaymentStepper : public StepperBase {
+public:
+    explicit LevelPaymentStepper(const LoanTerms& terms, std::vector<ScheduleEvent> events = {});
+    ScheduleState Start() const { return StartWith(P_, r_); }
+    ListingRow Row(const ScheduleState& state) const;
+    void Apply(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome) const;
+
+private:
+    // The first row and the last, which differ from the rows between.
+    ListingRow EdgeRow(const ScheduleState& state) const;
+
+    double r_;
+    double P_;
+    std::int32_t firstMonths_;
+};
+
+// The level payment with which m payments, one period apart and the first
+// one period from now, repay the balance B at the rate r of a period.
+double LevelPaymentFor(double B, std::int32_t m, double r);
+
+// x to the power n by square-and-multiply, storing to double after every
+// multiplication (the last, unneeded square included).
+double Ruijou(double x, std::int32_t n);
+
+
+// Inline, so that the loops that work out millions of rows keep their values in registers.
+inline ListingRow EqualPrincipalStepper::Row(const ScheduleState& state) const
+{
+    // The last payment repays what is left.
+    const double portion = state.next == state.last ? state.balance : state.payment;
+    const Extended before = state.balance;  // widened once for its two uses
+    const double interest = Store(Mul(before, state.rate));
+    const double payment = Store(Add(portion, interest));
+    const double total = Store(Add(state.total, payment));
+    const double balance = Store(Sub(before, portion));
+    return {static_cast<std::int32_t>(state.next), state.date.year, state.date.month, payment, interest, portion,
+            total, balance};
+}
+
+inline ListingRow LevelPaymentStepper::Row(const ScheduleState& state) const
+{
+    const double B = state.balance;
+    if (state.next == 1 || state.next == state.last) [[unlikely]]
+        return EdgeRow(state);
+    const double P = state.payment;
+    const double interest = Store(Int(Mul(B, state.rate)));
+    const double principal = Store(Sub(P, interest));
+    const double balance = Store(Sub(B, principal));
+    const double total = Store(Add(state.total, P));
+    return {static_cast<std::int32_t>(state.next), state.date.year, state.date.month, P, interest, principal,
+            total, balance};
+}
+
+}  // namespace hensai
