@@ -280,7 +280,8 @@ TEST_F(Cli, UsageErrors)
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--bogus"}, {"--payments"}, {"--interval", "weekly"}, {"--method", "annuity"}, {"--format", "xml"},
              {"extra"}, {"--cp932=no"}, {"--help=x"}, {"--version=1"}, {"-x"}, {"-o"}, {"--", "extra"},
-             {"--encoding", "latin1"}, {"--summary", "--yearly"}, {"--rat=1"}}) {
+             {"--encoding", "latin1"}, {"--summary", "--yearly"}, {"--rat=1"}, {"--bonus", "3000000"},
+             {"--bonus", "3000000:13"}, {"--bonus", "3000000:x"}, {"--bonus", "3000000:0"}}) {
         SCOPED_TRACE(::testing::PrintToString(args));
         const CliResult result = Run(args);
         EXPECT_EQ(result.status, 2);
@@ -619,6 +620,50 @@ TEST_F(Cli, TheEventsOfARowWhoseDateCannotStepOnComeBeforeTheError)
     EXPECT_NE(result.out.find("\"month\":12,\"payment\":3346527,\"interest\":13194,\"principal\":3333333,"
                               "\"total\":6699652,\"balance\":3333334}\n{\"event\":\"prepayment\",\"after\":2,"),
               std::string::npos);
+}
+
+TEST_F(Cli, ABonusPartInEveryFormat)
+{
+    const std::vector<std::string> bonus = {"--method", "level", "--bonus", "3000000:12"};
+    const auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), bonus.begin(), bonus.end());
+        return Run(more);
+    };
+    // 6 and 12 name the same pair.
+    EXPECT_EQ(with({}).out, Run({"--method", "level", "--bonus", "3000000:6"}).out);
+    EXPECT_NE(with({}).out.find("\n  4 (2005/12)   233,662    36,629   197,033     428,878   9,647,448\n"),
+              std::string::npos);
+    const CliResult json = with({"--format", "jsonl"});
+    EXPECT_NE(json.out.find("{\"number\":4,\"year\":2005,\"month\":12,\"payment\":233662,\"interest\":36629,"
+                            "\"principal\":197033,\"total\":428878,\"balance\":9647448,\"bonus\":{\"payment\":168071,"
+                            "\"interest\":23083,\"principal\":144988,\"balance\":2855012}}\n"),
+              std::string::npos);
+    EXPECT_NE(json.out.find("{\"number\":5,\"year\":2006,\"month\":1,\"payment\":65591,"), std::string::npos);
+    const std::string csv = hensai::Cp932ToUtf8(with({"--format", "csv"}).out);
+    EXPECT_EQ(csv.substr(0, csv.find('\r')), "回,年,月,返済額,利息分,元金分,返済総額,残額,区分");
+    EXPECT_NE(csv.find("\r\n3,2005,11,65591,13649,51942,195216,9844481,返済\r\n"
+                       "4,2005,12,233662,36629,197033,428878,9647448,ボーナス\r\n"),
+              std::string::npos);
+    EXPECT_EQ(with({"--summary", "--format", "jsonl"}).out.substr(with({"--summary", "--format", "jsonl"}).out.find(",\"bonus\"")),
+              ",\"bonus\":{\"amount\":3000000,\"months\":[6,12],\"rows\":20,\"first_row\":4,\"payment\":168738}}\n");
+    const std::string summary = with({"--summary"}).out;
+    for (const char* line : {"ボーナス返済分                 3,000,000\n", "ボーナス月                6 月・12 月\n",
+                             "ボーナス月の加算額               168,738\n", "毎月の返済額                      65,591\n",
+                             "ボーナス月の返済額               234,329\n"})
+        EXPECT_NE(summary.find(line), std::string::npos) << line;
+    EXPECT_EQ(with({"--yearly"}).status, 0);
+    const fs::path file = dir_ / "bonus.txt";
+    EXPECT_EQ(with({"-o", file.string()}).status, 0);
+    EXPECT_EQ(ReadFile(file), with({"--cp932"}).out);
+
+    // Refused before any row, with the calculation's exit status.
+    const CliResult twice = with({"--interval", "twice-yearly"});
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_EQ(twice.out, "");
+    EXPECT_EQ(twice.err, "hensai-cli: ボーナス併用払いは毎月返済でのみ指定できます.\n");
+    EXPECT_EQ(with({"--prepay", "2006/8:1000000"}).err,
+              "hensai-cli: ボーナス併用払いと繰上返済・金利変更は同時に指定できません.\n");
+    EXPECT_EQ(Run({"--bonus", "abc:6"}).err, "hensai-cli: 'abc' は整数ではありません.\n");
 }
 
 TEST_F(Cli, EventsAreCheckedBeforeAnyRow)

@@ -29,5 +29,7 @@ expect "twice-yearly" hensai-cli --interval = t
 expect "--format" hensai-cli --fo
 expect "--prepay" hensai-cli --prep
 expect "--summary" hensai-cli --su
+expect "--bonus" hensai-cli --bon
+expect "" hensai-cli --bonus ""
 expect "" hensai-cli --rate ""
 [ "$failures" -eq 0 ] && echo "completion: ok"

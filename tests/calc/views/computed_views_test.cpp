@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calc/views/chart_samples.h"
+#include "calc/schedule/scenario.h"
 #include "calc/views/computed_listing.h"
 #include "calc/schedule/events.h"
 #include "calc/text/listing_text.h"
@@ -28,6 +29,7 @@ struct Scenario {
     RepaymentMethod method;
     LoanInputs loan;
     std::vector<EventInput> events;
+    std::optional<BonusInput> bonus = std::nullopt;
 };
 
 LoanInputs Loan(const char* payments, RepaymentInterval interval = RepaymentInterval::Monthly,
@@ -61,6 +63,11 @@ std::vector<Scenario> Scenarios()
         {"monthly from month 0", RepaymentMethod::LevelPayment, Loan("50", RepaymentInterval::Monthly, "0"), {}},
         {"twice a year from month 20", RepaymentMethod::LevelPayment,
          Loan("30", RepaymentInterval::TwiceYearly, "20"), {}},
+        {"bonus part, level", RepaymentMethod::LevelPayment, Loan("120"), {}, BonusInput{"3000000", 6}},
+        {"bonus part, equal principal", RepaymentMethod::EqualPrincipal, Loan("120"), {}, BonusInput{"3000000", 12}},
+        {"bonus part across checkpoints", RepaymentMethod::LevelPayment, Loan("20000"), {}, BonusInput{"4000000", 1}},
+        {"bonus part, equal principal across checkpoints", RepaymentMethod::EqualPrincipal, Loan("9000", RepaymentInterval::Monthly, "13"),
+         {}, BonusInput{"2000000", 7}},
     };
 }
 
@@ -68,7 +75,7 @@ ScheduleStepper StepperOf(const Scenario& scenario)
 {
     LoanTerms terms;
     ReadInput(scenario.loan, terms);
-    return MakeStepper(scenario.method, terms, ReadEvents(scenario.events, terms));
+    return MakeScenario(scenario.method, terms, {scenario.events, scenario.bonus});
 }
 
 std::shared_ptr<ComputedListing> Computed(const ScheduleStepper& stepper)
@@ -144,6 +151,12 @@ TEST_F(ComputedViews, FiguresAreTheSummaryOfTheWholeSchedule)
         EXPECT_EQ(figures.firstPayment, expected.firstPayment);
         EXPECT_EQ(figures.finalPayment, expected.finalPayment);
         EXPECT_EQ(figures.skipped.size(), expected.skipped.size());
+        ASSERT_EQ(figures.bonus.has_value(), expected.bonus.has_value());
+        if (expected.bonus) {
+            EXPECT_EQ(figures.bonus->monthlyPayment, expected.bonus->monthlyPayment);
+            EXPECT_EQ(figures.bonus->bonusMonthPayment, expected.bonus->bonusMonthPayment);
+            EXPECT_EQ(figures.bonus->payment, expected.bonus->payment);
+        }
     }
 }
 
@@ -195,7 +208,7 @@ TEST_F(ComputedViews, BalanceSamplesAreTheRowsBalances)
     for (const Scenario& scenario : Scenarios()) {
         SCOPED_TRACE(scenario.name);
         const auto listing = Computed(StepperOf(scenario));
-        std::vector<double> balances{listing->StateBefore(1).balance};
+        std::vector<double> balances{listing->StateBefore(1).ShownBalance()};
         listing->ForEachRow(1, listing->RowsDone(), [&](const ListingRow& row) { balances.push_back(row.balance); });
         const std::vector<BalancePoint> points = SampleBalance(*listing, 40);
         ASSERT_LE(points.size(), 42u);
