@@ -222,8 +222,8 @@ void TFormLoan::StartListing(RepaymentMethod method)
 {
     // What the schedule works out before its first row may fail: the listing
     // is then left as it was.
-    const std::vector<ScheduleEvent> events = ReadEvents(DialogKuriageKinri->Events(), LoanTerms);
-    const ScheduleStepper stepper = MakeStepper(method, LoanTerms, events);
+    const ScenarioInput scenario = DialogKuriageKinri->Scenario();
+    const ScheduleStepper stepper = MakeScenario(method, LoanTerms, scenario);
 
     computation_ = std::make_unique<ListingComputation>(stepper, CurrentSeparators());
     connect(computation_.get(), &ListingComputation::finished, this,
@@ -238,7 +238,7 @@ void TFormLoan::StartListing(RepaymentMethod method)
     hozonBeforePress_ = ButtonHozon->isEnabled();
     ButtonHozon->setEnabled(false);
     MemoHensai->SetListing(computation_->Listing());
-    Results->Start(method, LoanTerms, events, computation_->Listing());
+    Results->Start(method, LoanTerms, scenario, computation_->Listing());
     Progress->Start(computation_->Listing()->RowCount());
     stopShortcut_->setEnabled(true);
 

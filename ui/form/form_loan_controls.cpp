@@ -101,10 +101,17 @@ void TFormLoan::MakeEventsButton()
         nullptr);
     const auto showCount = [this] {
         const auto count = DialogKuriageKinri->Events().size();
-        ButtonKuriageKinri->setText(count == 0 ? QStringLiteral("繰上返済・金利変更(&E)…")
-                                               : QStringLiteral("繰上返済・金利変更 %1件(&E)…").arg(count));
-        ButtonKuriageKinri->setAccessibleDescription(
-            count == 0 ? QStringLiteral("なし") : QStringLiteral("%1 件").arg(count));
+        const bool bonus = DialogKuriageKinri->Bonus().has_value();
+        QString text = count == 0 ? QStringLiteral("繰上返済・金利変更") : QStringLiteral("繰上返済・金利変更 %1件").arg(count);
+        if (bonus)
+            text = count == 0 ? QStringLiteral("ボーナス併用払い") : text + QStringLiteral("・ボーナス");
+        ButtonKuriageKinri->setText(text + QStringLiteral("(&E)…"));
+        QStringList said;
+        if (count > 0)
+            said << QStringLiteral("%1 件").arg(count);
+        if (bonus)
+            said << QStringLiteral("ボーナス併用払い");
+        ButtonKuriageKinri->setAccessibleDescription(said.isEmpty() ? QStringLiteral("なし") : said.join(QStringLiteral(", ")));
     };
     connect(DialogKuriageKinri.get(), &EventsDialog::eventsChanged, this, showCount);
     showCount();

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -130,6 +131,33 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     entry->addRow(valueLabel, value);
     entry->addRow(QStringLiteral("方式(&M)"), EntryMode);
     static_cast<QLabel*>(entry->labelForField(date))->setBuddy(EntryYear);
+    BonusAmount = new QLineEdit(this);
+    BonusAmount->setAccessibleName(QStringLiteral("ボーナス返済分"));
+    BonusAmount->setMaximumWidth(120);
+    BonusAmount->setPlaceholderText(QStringLiteral("なし"));
+    BonusMonths = new QComboBox(this);
+    BonusMonths->setAccessibleName(QStringLiteral("ボーナス月"));
+    for (int month = 1; month <= 6; ++month)
+        BonusMonths->addItem(QStringLiteral("%1月・%2月").arg(month).arg(month + 6), month);
+    BonusMonths->setCurrentIndex(5);  // 6月・12月, the usual pair
+    BonusMessage = new QLabel(this);
+    BonusMessage->setWordWrap(true);
+    BonusMessage->setAccessibleName(QStringLiteral("ボーナス併用払いの誤り"));
+    BonusMessage->setPalette(warning);
+    auto* bonusBox = new QGroupBox(QStringLiteral("ボーナス併用払い"), this);
+    auto* bonusForm = new QFormLayout(bonusBox);
+    auto* bonusAmountRow = new QHBoxLayout;
+    bonusAmountRow->addWidget(BonusAmount);
+    bonusAmountRow->addWidget(new QLabel(QStringLiteral("円 (借入金額のうちボーナス月に返す分)"), this));
+    bonusAmountRow->addStretch();
+    auto* bonusAmountLabel = new QLabel(QStringLiteral("ボーナス返済分(&B)"), this);
+    bonusAmountLabel->setBuddy(BonusAmount);
+    bonusForm->addRow(bonusAmountLabel, bonusAmountRow);
+    auto* bonusMonthsLabel = new QLabel(QStringLiteral("ボーナス月(&O)"), this);
+    bonusMonthsLabel->setBuddy(BonusMonths);
+    bonusForm->addRow(bonusMonthsLabel, BonusMonths);
+    bonusForm->addRow(BonusMessage);
+
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : {AddButton, ChangeButton, RemoveButton})
         buttons->addWidget(button);
@@ -144,6 +172,7 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     layout->addLayout(entry);
     layout->addWidget(Message);
     layout->addLayout(buttons);
+    layout->addWidget(bonusBox);
 
     const auto handled = [this](auto action) { return [this, action] { Application::RunHandler([&] { action(); }); }; };
     connect(AddButton, &QPushButton::clicked, this, handled([this] { AddEntry(); }));
@@ -155,14 +184,20 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     List->installEventFilter(this);
 
     // The entry in reading order, then its buttons, then the list.
-    QWidget* const order[] = {EntryKind, EntryYear, EntryMonth, EntryValue, EntryMode, AddButton,
-                              ChangeButton, RemoveButton, CloseButton, List};
+    QWidget* const order[] = {EntryKind,    EntryYear,    EntryMonth,  EntryValue,   EntryMode, AddButton,
+                              ChangeButton, RemoveButton, CloseButton, BonusAmount, BonusMonths, List};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
+    // The bonus part is checked once typed, and shown on the window's button as it is typed.
+    const auto check = [this] { Application::RunHandler([this] { CheckBonus(); }); };
+    connect(BonusAmount, &QLineEdit::editingFinished, this, check);
+    connect(BonusMonths, &QComboBox::currentIndexChanged, this, check);
+    connect(BonusAmount, &QLineEdit::textChanged, this, &EventsDialog::eventsChanged);
+
     ShowKind();
     ShowSelected();
-    resize(430, 380);
+    resize(430, 500);
 }
 
 void EventsDialog::showEvent(QShowEvent* event)
@@ -246,21 +281,66 @@ void EventsDialog::FillList()
         item->setData(0, Qt::AccessibleTextRole, EventCaption(event));
     }
     List->viewport()->update();
+    CheckBonus();
     emit eventsChanged();
+}
+
+void EventsDialog::Describe(QLabel* label, QWidget* field, const QString& message)
+{
+    label->setText(message);
+    // Heard, not only seen: the message describes the field refused and the label.
+    label->setAccessibleDescription(message);
+    field->setAccessibleDescription(message);
+    QAccessibleEvent described(field, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
+    if (!message.isEmpty()) {
+        QAccessibleEvent alert(label, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
 }
 
 void EventsDialog::Refuse(const QString& message, QLineEdit* box)
 {
-    Message->setText(message);
-    // Heard, not only seen: the message describes the field refused and the label.
-    Message->setAccessibleDescription(message);
-    box->setAccessibleDescription(message);
-    QAccessibleEvent described(box, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&described);
-    QAccessibleEvent alert(Message, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    Describe(Message, box, message);
     box->setFocus();
     box->selectAll();
+}
+
+std::optional<BonusInput> EventsDialog::Bonus() const
+{
+    if (BonusAmount->text().isEmpty())
+        return std::nullopt;
+    return BonusInput{BonusAmount->text().toStdString(), BonusMonths->currentData().toInt()};
+}
+
+ScenarioInput EventsDialog::Scenario() const { return {events_, Bonus()}; }
+
+bool EventsDialog::CheckBonus()
+{
+    Describe(BonusMessage, BonusAmount, {});
+    if (!Bonus())
+        return true;
+    LoanTerms terms;
+    try {
+        terms = terms_();
+    } catch (const Error&) {
+        BonusMessage->setText(QStringLiteral("借入の条件が読めないため、計算のときに確かめます"));
+        return true;
+    }
+    // The press's own checks, in its order; the payments themselves are not worked out here.
+    try {
+        ScenarioInput scenario = Scenario();
+        MakeScenario(RepaymentMethod::EqualPrincipal, terms, scenario);
+    } catch (const EEventError& error) {
+        Describe(BonusMessage, BonusAmount, ShownMessage(Text(error.what())));
+        return false;
+    } catch (const EConvertError& error) {
+        Describe(BonusMessage, BonusAmount, QStringLiteral("ボーナス返済分: ") + ShownMessage(Text(error.what())));
+        return false;
+    } catch (const Error&) {
+        // The arithmetic's errors are the press's to show.
+    }
+    return true;
 }
 
 std::optional<EventInput> EventsDialog::CheckedEntry()

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "calc/schedule/events.h"
+#include "calc/schedule/scenario.h"
 #include "calc/terms/loan_terms.h"
 
 namespace hensai {
@@ -28,6 +29,10 @@ public:
     EventsDialog(std::function<LoanTerms()> terms, QWidget* parent);
 
     const std::vector<EventInput>& Events() const { return events_; }
+    // The events and the bonus part, as the next press reads them.
+    ScenarioInput Scenario() const;
+    // The bonus part set, if any: its amount box is not empty.
+    std::optional<BonusInput> Bonus() const;
 
     // The entry: what it is, its date, its amount or rate, and for a
     // prepayment 期間短縮型 or 返済額軽減型.
@@ -44,6 +49,15 @@ public:
     QTreeWidget* List;
     // Why the last entry was refused; empty when it was not.
     QLabel* Message;
+
+    // ボーナス併用払い: the part of the loan repaid in the bonus months (empty
+    // for none), and the pair of months; checked as the press checks them.
+    QLineEdit* BonusAmount;
+    QComboBox* BonusMonths;
+    QLabel* BonusMessage;
+    // Checks the bonus part against the terms and the events, showing the
+    // refusal beside it; true when the press would take it (or there is none).
+    bool CheckBonus();
 
     // Adds the entry, or changes the selected event to it; false, with the
     // message shown and its box focused, when the entry is refused.
@@ -64,6 +78,8 @@ private:
     // The entry as an event, checked against the terms; none when refused.
     std::optional<EventInput> CheckedEntry();
     void Refuse(const QString& message, QLineEdit* box);
+    // Shows `message` in `label` and as the description of `field`, for screen readers too.
+    static void Describe(QLabel* label, QWidget* field, const QString& message);
     // The row selected, or -1.
     int SelectedRow() const;
     // Makes `row` current; selected too when `select`, so that Enter

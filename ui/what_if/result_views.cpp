@@ -172,13 +172,13 @@ void ResultViews::ShowView(View view)
 }
 
 ResultViews::Comparison ResultViews::StartComparison(const QString& name, RepaymentMethod method,
-                                                     const LoanTerms& terms, const std::vector<ScheduleEvent>& events)
+                                                     const LoanTerms& terms, const ScenarioInput& scenario)
 {
     Comparison comparison{name, nullptr, {}};
     // What fails before the first row is shown in its place in the summary.
     try {
         comparison.computation =
-            std::make_unique<ListingComputation>(MakeStepper(method, terms, events), CurrentSeparators());
+            std::make_unique<ListingComputation>(MakeScenario(method, terms, scenario), CurrentSeparators());
     } catch (const Error& error) {
         comparison.failure = QString::fromStdString(error.what());
     }
@@ -188,18 +188,18 @@ ResultViews::Comparison ResultViews::StartComparison(const QString& name, Repaym
     return comparison;
 }
 
-void ResultViews::Start(RepaymentMethod method, const LoanTerms& terms, const std::vector<ScheduleEvent>& events,
+void ResultViews::Start(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& scenario,
                         std::shared_ptr<const ComputedListing> listing)
 {
     Stop();
     shown_ = std::move(listing);
     method_ = method;
     monthsPerRow_ = terms.KubunTsuki;
-    withEvents_ = !events.empty();
+    withEvents_ = !scenario.events.empty();
     plain_.reset();
     other_.reset();
     // The comparisons start once the press has shown its first rows and figures.
-    pending_ = PendingComparisons{terms, events};
+    pending_ = PendingComparisons{terms, scenario};
     QTimer::singleShot(0, this, [this] { Application::RunHandler([this] { StartComparisons(); }); });
 
     Yearly->SetLines(std::make_shared<YearlyLines>(shown_));
@@ -218,9 +218,9 @@ void ResultViews::StartComparisons()
         return;
     const PendingComparisons pending = std::move(*pending_);
     pending_.reset();
-    if (!pending.events.empty())
+    if (!pending.scenario.events.empty())
         plain_ = StartComparison(kPlainName, method_, pending.terms, {});
-    other_ = StartComparison(MethodName(OtherMethod(method_)), OtherMethod(method_), pending.terms, pending.events);
+    other_ = StartComparison(MethodName(OtherMethod(method_)), OtherMethod(method_), pending.terms, pending.scenario);
     Chart->SetListings(shown_, plain_ && plain_->computation ? plain_->computation->Listing() : nullptr);
     refresh_->start();
 }

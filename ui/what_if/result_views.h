@@ -19,6 +19,7 @@
 
 #include "calc/views/computed_listing.h"
 #include "calc/terms/loan_terms.h"
+#include "calc/schedule/scenario.h"
 #include "calc/schedule/schedule.h"
 #include "ui/what_if/chart_view.h"
 #include "ui/listing/listing_computation.h"
@@ -50,7 +51,7 @@ public:
     View CurrentView() const { return static_cast<View>(Views->currentIndex()); }
 
     // A press: its listing, being worked out, and what it was made from.
-    void Start(RepaymentMethod method, const LoanTerms& terms, const std::vector<ScheduleEvent>& events,
+    void Start(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& scenario,
                std::shared_ptr<const ComputedListing> listing);
     // Shows what has been worked out since.
     void Refresh();
@@ -66,7 +67,7 @@ private:
         QString failure;  // the error that kept it from starting
     };
     Comparison StartComparison(const QString& name, RepaymentMethod method, const LoanTerms& terms,
-                               const std::vector<ScheduleEvent>& events);
+                               const ScenarioInput& scenario);
     void StartComparisons();
     void SwitchPane(QWidget* window);
     SummaryColumn ColumnOf(const QString& name, const ComputedListing* listing, const QString& failure) const;
@@ -78,7 +79,7 @@ private:
     bool withEvents_ = false;
     struct PendingComparisons {
         LoanTerms terms;
-        std::vector<ScheduleEvent> events;
+        ScenarioInput scenario;
     };
     std::optional<PendingComparisons> pending_;
     std::optional<Comparison> plain_;

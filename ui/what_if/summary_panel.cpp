@@ -62,7 +62,13 @@ Cells CellsOf(const SummaryColumn& column, const Separators& separators)
     cells.prepaid = Amount(summary.prepaid, separators);
     cells.rows = QStringLiteral("%1 回").arg(summary.rows);
     cells.last = Utf8(DateText(summary.lastDate));
-    if (summary.firstPayment) {
+    if (summary.bonus && summary.bonus->monthlyPayment && summary.bonus->bonusMonthPayment) {
+        // What a borrower with bonus payments compares first.
+        cells.payment = QStringLiteral("%1毎月 %2・ボーナス月 %3")
+                            .arg(summary.firstPayment ? QString() : QStringLiteral("初回 "),
+                                 Amount(*summary.bonus->monthlyPayment, separators),
+                                 Amount(*summary.bonus->bonusMonthPayment, separators));
+    } else if (summary.firstPayment) {
         // Level: the regular payment, and where events moved it.
         cells.payment = Amount(*summary.firstPayment, separators);
         if (*summary.finalPayment != *summary.firstPayment)
@@ -200,7 +206,20 @@ void SummaryPanel::Show(const SummaryFigures& figures)
     html += QStringLiteral("</table>");
 
     const QString effects = EffectsLine(figures);
-    if (!withEvents) {
+    if (const auto& bonus = figures.shown.summary.bonus) {
+        const BonusPlan& plan = bonus->plan;
+        const QString line =
+            QStringLiteral("ボーナス併用払い: ボーナス返済分 %1 円, %2 月・%3 月, %4 回 (初回 %5 回目), %6 %7 円")
+                .arg(Amount(plan.amount, figures.separators))
+                .arg(plan.months[0])
+                .arg(plan.months[1])
+                .arg(plan.rows)
+                .arg(plan.firstRow)
+                .arg(figures.shown.summary.firstPayment ? QStringLiteral("ボーナス月の加算額") : QStringLiteral("ボーナス分の元金分"),
+                     Amount(bonus->payment, figures.separators));
+        html += QStringLiteral("<div style=\"white-space:pre\">%1</div>").arg(line.toHtmlEscaped());
+        lines << line;
+    } else if (!withEvents) {
         html += QStringLiteral("<div style=\"white-space:pre\">%1</div>")
                     .arg(QStringLiteral("繰上返済・金利変更(E)… で、繰上返済や金利変更の効果を比べられます"));
     } else {

@@ -15,6 +15,8 @@
 #include <map>
 
 #include "calc/text/cp932.h"
+#include "calc/text/listing_text.h"
+#include "calc/schedule/scenario.h"
 #include "ui/application.h"
 #include "ui/form/form_loan.h"
 #include "ui/error_boxes.h"
@@ -413,6 +415,96 @@ private slots:
         form->Results->Refresh();
         effects = form->Results->Summary->Figures().section('\n', -1);
         QVERIFY2(effects.contains("中止") && !effects.contains("利息"), qPrintable(effects));
+    }
+
+    void aBonusPartGivesTheCommandLinesBytes_data()
+    {
+        QTest::addColumn<bool>("level");
+        QTest::newRow("level") << true;
+        QTest::newRow("equal principal") << false;
+    }
+    void aBonusPartGivesTheCommandLinesBytes()
+    {
+        QFETCH(bool, level);
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog->BonusAmount)->text(QAccessible::Name),
+                 QString("ボーナス返済分"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog->BonusMonths)->text(QAccessible::Name),
+                 QString("ボーナス月"));
+        QCOMPARE(dialog->BonusMonths->count(), 6);
+        dialog->BonusAmount->setText("3000000");
+        dialog->BonusMonths->setCurrentIndex(5);  // 6月・12月
+        QVERIFY(dialog->CheckBonus());
+        QCOMPARE(form->ButtonKuriageKinri->text(), QString("ボーナス併用払い(&E)…"));
+        QTest::mouseClick(level ? form->ButtonGanriKintou : form->ButtonGankinKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        form->Results->Refresh();
+        const QStringList options = {"--method", level ? "level" : "equal", "--bonus", "3000000:6"};
+        QCOMPARE(form->MemoHensai->toPlainText() + "\n", Cli(options));
+        // 概要: the two payments a borrower compares, and the other method's for the same bonus part.
+        const QString figures = form->Results->Summary->Figures();
+        QVERIFY2(figures.contains(level ? "返済額 毎月 65,591・ボーナス月 234,329" : "返済額 初回 毎月 72,187・ボーナス月 245,591"),
+                 qPrintable(figures));
+        QVERIFY2(figures.contains("ボーナス併用払い: ボーナス返済分 3,000,000 円, 6 月・12 月, 20 回 (初回 4 回目)"),
+                 qPrintable(figures));
+        const QString other = figures.split('\n').value(1);
+        const auto otherCli = CliSummary({"--method", level ? "equal" : "level", "--bonus", "3000000:6"});
+        QVERIFY2(other.contains("総返済額 " + otherCli.at("総返済額")), qPrintable(other));
+        // Saved, as CSV too, with the bonus rows marked.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("bonus.csv");
+        ListingSave(QFile::encodeName(path).toStdString(), form->MemoHensai->Listing(), ListingFormat::Csv).Run(form);
+        QCOMPARE(ReadAll(path), CliBytes(options + QStringList{"--format", "csv"}));
+        form->Results->ShowView(ResultViews::YearlyPage);
+        form->Results->Refresh();
+        QCOMPARE(form->Results->Yearly->toPlainText() + "\n", Cli(options + QStringList{"--yearly"}));
+    }
+
+    void aBonusPartIsCheckedWhereItIsTyped()
+    {
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        form->RadioGroupKubunItems->button(1)->setChecked(true);  // 年２回
+        dialog->BonusAmount->setText("3000000");
+        QVERIFY(!dialog->CheckBonus());
+        QCOMPARE(dialog->BonusMessage->text(), QString("ボーナス併用払いは毎月返済でのみ指定できます"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog->BonusAmount)->text(QAccessible::Description),
+                 QString("ボーナス併用払いは毎月返済でのみ指定できます"));
+        form->RadioGroupKubunItems->button(0)->setChecked(true);
+        dialog->BonusAmount->setText("10000000");
+        QVERIFY(!dialog->CheckBonus());
+        QCOMPARE(dialog->BonusMessage->text(), QString("ボーナス返済分 '10000000' は 1 以上、借入金額未満でなければなりません"));
+        dialog->BonusAmount->setText("3000000");
+        QVERIFY(dialog->CheckBonus());
+        QCOMPARE(dialog->BonusMessage->text(), QString());
+        // The press refuses as the entry did.
+        ErrorBoxes boxes;
+        QVERIFY(AddEvent(form, 0, "2006", "8", "1000000"));
+        QCOMPARE(dialog->BonusMessage->text(), QString("ボーナス併用払いと繰上返済・金利変更は同時に指定できません"));
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        QCOMPARE(boxes.texts[0], QString("ボーナス併用払いと繰上返済・金利変更は同時に指定できません."));
+    }
+
+    void twoToThe31PaymentsWithABonusPart()
+    {
+        form->DialogKuriageKinri->BonusAmount->setText("3000000");
+        form->EditKaisuu->setText("2147483647");
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        // Rows at once, worked out in the background.
+        QVERIFY(form->PressRunning());
+        QTRY_VERIFY(form->MemoHensai->Listing()->RowsDone() > 100000);
+        // The first rows as the command line's own code makes them, in one run.
+        LoanInputs inputs;
+        inputs.Kaisuu = "2147483647";
+        LoanTerms terms;
+        ReadInput(inputs, terms);
+        const ScheduleStepper stepper = MakeScenario(RepaymentMethod::EqualPrincipal, terms, {{}, BonusInput{"3000000", 6}});
+        ListingText text(stepper, 20, CurrentSeparators(), ListingFormat::TextUtf8);
+        QString expected = QString::fromStdString(std::string(text.Next()));
+        expected.chop(1);
+        QCOMPARE(form->MemoHensai->Lines(0, 21).join('\n'), expected);
+        QTest::keyClick(form, Qt::Key_Escape);
+        QVERIFY(!form->PressRunning());
     }
 
     void theYearlyViewIsTheCommandLinesYearlyTable()
