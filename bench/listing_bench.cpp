@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/schedule/scenario.h"
 #include "calc/text/make_listing.h"
 #include "calc/views/computed_listing.h"
 
@@ -69,6 +70,27 @@ BENCHMARK_CAPTURE(BM_ComputeRows, EqualPrincipal, RepaymentMethod::EqualPrincipa
     ->Arg(10'000'000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ComputeRows, LevelPayment, RepaymentMethod::LevelPayment)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond);
+
+// The same with a bonus part of a fifth of the loan in months 6 and 12: at
+// most 1.3 times the cost of the rows without.
+void BM_ComputeRowsWithBonus(benchmark::State& state, RepaymentMethod method)
+{
+    const LoanTerms terms = Terms(state.range(0), "0.0001");
+    const ScheduleStepper stepper = MakeScenario(method, terms, {{}, BonusInput{"2000000", 6}});
+    const std::atomic<bool> stop{false};
+    for (auto _ : state) {
+        ComputedListing listing(stepper, CurrentSeparators());
+        listing.Compute(stop);
+        benchmark::DoNotOptimize(listing.RowsDone());
+    }
+    RowsPerSecond(state, state.range(0));
+}
+BENCHMARK_CAPTURE(BM_ComputeRowsWithBonus, EqualPrincipal, RepaymentMethod::EqualPrincipal)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ComputeRowsWithBonus, LevelPayment, RepaymentMethod::LevelPayment)
     ->Arg(10'000'000)
     ->Unit(benchmark::kMillisecond);
 

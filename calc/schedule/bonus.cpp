@@ -69,34 +69,6 @@ WithBonus<Monthly>::WithBonus(const LoanTerms& terms, const BonusPlan& plan)
     }
 }
 
-template <typename Monthly>
-BonusFigures WithBonus<Monthly>::BonusRow(double balance, std::int64_t number) const
-{
-    const bool first = number == 1;
-    const bool last = number == plan_.rows;
-    if constexpr (kLevel) {
-        double interest = first ? Store(Int(Mul(Mul(balance, terms_.RiritsuTsuki), firstMonths_)))
-                                : Store(Int(Mul(balance, rate_)));
-        double payment = last ? Store(Add(balance, interest)) : bonusPayment_;
-        const double principal = Store(Sub(payment, interest));
-        const double after = Store(Sub(balance, principal));
-        if (first) {
-            // The row shows the interest of the actual first period, as row 1 of the monthly part does.
-            interest = Store(Int(Mul(Add(Mul(shownMonths_, terms_.RiritsuTsuki), Mul(terms_.KikanHi, terms_.RiritsuHi)),
-                                     plan_.amount)));
-            payment = Store(Add(principal, interest));
-        }
-        return {payment, interest, principal, after};
-    } else {
-        // Row i lies i months after borrowing: the first bonus row carries
-        // j1 months of interest, the later ones half a year's.
-        const double portion = last ? balance : bonusPayment_;
-        const double interest = first ? Store(Mul(Mul(balance, monthlyRate_), static_cast<std::int32_t>(plan_.firstRow)))
-                                      : Store(Mul(balance, rate_));
-        return {Store(Add(portion, interest)), interest, portion, Store(Sub(balance, portion))};
-    }
-}
-
 template class WithBonus<EqualPrincipalStepper>;
 template class WithBonus<LevelPaymentStepper>;
 

@@ -3,6 +3,8 @@
 // part in the rows of the two bonus months — and listed as their sums.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <type_traits>
 
@@ -40,6 +42,7 @@ struct BonusListingRow : ListingRow {
     bool inBonusMonth;
     BonusFigures bonus;     // in a bonus row
     double monthlyBalance;  // the monthly part's, after the row
+    double bonusBalance;    // the bonus part's, after the row
 };
 
 // A stepper of the monthly part (either method) with the bonus part beside it.
@@ -71,10 +74,8 @@ public:
     void Advance(ScheduleState& state, const BonusListingRow& row) const
     {
         state.balance = row.monthlyBalance;
-        if (row.inBonusMonth) {
-            state.bonusBalance = row.bonus.balance;
-            ++state.bonusRowsDone;
-        }
+        state.bonusBalance = row.bonusBalance;
+        state.bonusRowsDone += row.inBonusMonth ? 1 : 0;
         state.total = row.total;
         ++state.next;
         state.date = NextPaymentMonth(row.year, row.month, terms_.KubunKaisuu);
@@ -98,25 +99,79 @@ private:
     double monthlyRate_ = 0;
 };
 
-extern template class WithBonus<EqualPrincipalStepper>;
-extern template class WithBonus<LevelPaymentStepper>;
+// The sum of two whole numbers as Store(Add(a, b)) gives it, cheaper: below
+// 2^62 their exact sum fits the extended significand, so the double sum,
+// rounded once, is the same value. Balances and principal parts are whole
+// numbers, and with level payments every amount is.
+inline double SumOfWholes(double a, double b)
+{
+    // Both below 2^62: their biased exponents below 1023 + 62, read from the bits.
+    constexpr std::uint64_t kExponent = 0x7ff0'0000'0000'0000;
+    constexpr std::uint64_t kTwoToThe62 = std::uint64_t{1023 + 62} << 52;
+    if (std::max(std::bit_cast<std::uint64_t>(a) & kExponent, std::bit_cast<std::uint64_t>(b) & kExponent) <
+        kTwoToThe62) [[likely]]
+        return a + b;
+    return Store(Add(a, b));
+}
+
+template <typename Monthly>
+inline BonusFigures WithBonus<Monthly>::BonusRow(double balance, std::int64_t number) const
+{
+    const bool first = number == 1;
+    const bool last = number == plan_.rows;
+    if constexpr (kLevel) {
+        double interest = first ? Store(Int(Mul(Mul(balance, terms_.RiritsuTsuki), firstMonths_)))
+                                : Store(Int(Mul(balance, rate_)));
+        double payment = last ? Store(Add(balance, interest)) : bonusPayment_;
+        const double principal = SumOfWholes(payment, -interest);
+        const double after = SumOfWholes(balance, -principal);
+        if (first) {
+            // The row shows the interest of the actual first period, as row 1 of the monthly part does.
+            interest = Store(Int(Mul(Add(Mul(shownMonths_, terms_.RiritsuTsuki), Mul(terms_.KikanHi, terms_.RiritsuHi)),
+                                     plan_.amount)));
+            payment = Store(Add(principal, interest));
+        }
+        return {payment, interest, principal, after};
+    } else {
+        // Row i lies i months after borrowing: the first bonus row carries
+        // j1 months of interest, the later ones half a year's.
+        const double portion = last ? balance : bonusPayment_;
+        const double interest = first ? Store(Mul(Mul(balance, monthlyRate_), static_cast<std::int32_t>(plan_.firstRow)))
+                                      : Store(Mul(balance, rate_));
+        return {Store(Add(portion, interest)), interest, portion, SumOfWholes(balance, -portion)};
+    }
+}
 
 template <typename Monthly>
 inline BonusListingRow WithBonus<Monthly>::Row(const ScheduleState& state) const
 {
-    BonusListingRow row{monthly_.Row(state), false, {}, 0};
+    BonusListingRow row;
+    row.inBonusMonth = state.date.month == plan_.months[0] || state.date.month == plan_.months[1];
+    // A bonus row's total is worked out from the sum.
+    if constexpr (kLevel)
+        static_cast<ListingRow&>(row) = monthly_.Row(state);
+    else
+        static_cast<ListingRow&>(row) = row.inBonusMonth ? monthly_.template Row<false>(state) : monthly_.Row(state);
     row.monthlyBalance = row.balance;
-    double bonusBalance = state.bonusBalance;
-    if (state.date.month == plan_.months[0] || state.date.month == plan_.months[1]) [[unlikely]] {
-        row.inBonusMonth = true;
+    if (row.inBonusMonth) [[unlikely]] {
         row.bonus = BonusRow(state.bonusBalance, state.bonusRowsDone + 1);
-        row.payment = Store(Add(row.payment, row.bonus.payment));
-        row.interest = Store(Add(row.interest, row.bonus.interest));
-        row.principal = Store(Add(row.principal, row.bonus.principal));
-        bonusBalance = row.bonus.balance;
+        if constexpr (kLevel) {
+            row.payment = SumOfWholes(row.payment, row.bonus.payment);
+            row.interest = SumOfWholes(row.interest, row.bonus.interest);
+            row.total = SumOfWholes(state.total, row.payment);
+        } else {
+            row.payment = Store(Add(row.payment, row.bonus.payment));
+            row.interest = Store(Add(row.interest, row.bonus.interest));
+            row.total = Store(Add(state.total, row.payment));
+        }
+        row.principal = SumOfWholes(row.principal, row.bonus.principal);
+        row.bonusBalance = row.bonus.balance;
+    } else {
+        // The monthly part's total is already the sum: it adds the same
+        // payment to the same total.
+        row.bonusBalance = state.bonusBalance;
     }
-    row.total = Store(Add(state.total, row.payment));
-    row.balance = Store(Add(row.monthlyBalance, bonusBalance));
+    row.balance = SumOfWholes(row.monthlyBalance, row.bonusBalance);
     return row;
 }
 

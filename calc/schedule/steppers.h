@@ -110,6 +110,8 @@ class EqualPrincipalStepper : public StepperBase {
 public:
     explicit EqualPrincipalStepper(const LoanTerms& terms, std::vector<ScheduleEvent> events = {});
     ScheduleState Start() const { return StartWith(portion_, periodRate_); }
+    // Without the total, for a row whose total is made of more than this payment.
+    template <bool kWithTotal = true>
     ListingRow Row(const ScheduleState& state) const;
     // Applies the event after the row before `state`.
     void Apply(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome) const;
@@ -146,6 +148,7 @@ double Ruijou(double x, std::int32_t n);
 
 
 // Inline, so that the loops that work out millions of rows keep their values in registers.
+template <bool kWithTotal>
 inline ListingRow EqualPrincipalStepper::Row(const ScheduleState& state) const
 {
     // The last payment repays what is left.
@@ -153,7 +156,7 @@ inline ListingRow EqualPrincipalStepper::Row(const ScheduleState& state) const
     const Extended before = state.balance;  // widened once for its two uses
     const double interest = Store(Mul(before, state.rate));
     const double payment = Store(Add(portion, interest));
-    const double total = Store(Add(state.total, payment));
+    const double total = kWithTotal ? Store(Add(state.total, payment)) : 0;
     const double balance = Store(Sub(before, portion));
     return {static_cast<std::int32_t>(state.next), state.date.year, state.date.month, payment, interest, portion,
             total, balance};
