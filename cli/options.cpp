@@ -55,6 +55,10 @@ constexpr std::string_view kUsage =
     "  --bonus AMOUNT:MONTH  ボーナス併用払い: AMOUNT yen of the loan repaid in the\n"
     "                        bonus months, MONTH (1 to 12) and the month six\n"
     "                        away; monthly repayment only, no events beside it\n"
+    "  --five-year-rule      5年ルール・125%ルール (level payments): a rate change\n"
+    "                        keeps the payment, reviewed every five years and\n"
+    "                        raised by at most a quarter; interest it cannot\n"
+    "                        cover is carried as 未払利息 and settled last\n"
     "  --summary             the totals instead of the listing; with events also\n"
     "                        the schedule without them and what the events save\n"
     "  --yearly              a line per calendar year instead of the listing;\n"
@@ -88,6 +92,7 @@ enum OptionCode : int {
     kSummary,
     kYearly,
     kBonus,
+    kFiveYearRule,
 };
 
 constexpr option kLongOptions[] = {
@@ -110,6 +115,7 @@ constexpr option kLongOptions[] = {
     {"summary", no_argument, nullptr, kSummary},
     {"yearly", no_argument, nullptr, kYearly},
     {"bonus", required_argument, nullptr, kBonus},
+    {"five-year-rule", no_argument, nullptr, kFiveYearRule},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -248,6 +254,9 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
             options.events.push_back(*event);
             break;
         }
+        case kFiveYearRule:
+            options.fiveYearRule = true;
+            break;
         case kBonus: {
             // AMOUNT is read as the window reads a box; MONTH names the pair.
             const std::size_t colon = value.rfind(':');

@@ -22,6 +22,7 @@ struct Options {
     LoanInputs inputs;
     std::vector<EventInput> events;
     std::optional<BonusInput> bonus;
+    bool fiveYearRule = false;
     Output output = Output::Listing;
     RepaymentMethod method = RepaymentMethod::EqualPrincipal;
     Format format = Format::Text;

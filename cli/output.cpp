@@ -51,7 +51,7 @@ void WriteReport(const Options& options)
 {
     LoanTerms terms;
     ReadInput(options.inputs, terms);
-    const ScheduleStepper stepper = MakeScenario(options.method, terms, {options.events, options.bonus});
+    const ScheduleStepper stepper = MakeScenario(options.method, terms, {options.events, options.bonus, options.fiveYearRule});
     const bool withEvents = !options.events.empty();
     const ListingFormat format = options.Listing();
 

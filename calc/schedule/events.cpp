@@ -68,6 +68,40 @@ std::optional<std::int64_t> RowOfDate(const LoanTerms& terms, std::int64_t year,
     return *step + 1;
 }
 
+YearMonth DateOfRow(const LoanTerms& terms, std::int64_t row)
+{
+    const std::int64_t y0 = terms.SyokaiNen;
+    const std::int64_t m0 = terms.SyokaiTsuki;
+    const std::int64_t s = row - 1;
+    const auto date = [](std::int64_t year, std::int64_t month) {
+        return YearMonth{static_cast<std::int32_t>(year), static_cast<std::int32_t>(month)};
+    };
+    if (terms.KubunKaisuu != 2) {
+        // m0, m0 + 1, … up to 12 in the first year; from the next on 1 to 12.
+        const std::int64_t toTwelve = m0 < 12 ? 12 - m0 : 0;
+        if (s <= toTwelve)
+            return date(y0, m0 + s);
+        const std::int64_t t = s - toTwelve - 1;
+        return date(y0 + 1 + t / 12, t % 12 + 1);
+    }
+    if (m0 >= 7) {
+        // Down by six a year until a month a of 1 to 6, then a and a + 6 in turn.
+        const std::int64_t steps = (m0 - 6 + 5) / 6;
+        if (s < steps)
+            return date(y0 + s, m0 - 6 * s);
+        const std::int64_t d = s - steps;
+        return date(y0 + steps + d / 2, m0 - 6 * steps + 6 * (d % 2));
+    }
+    // Up by six within the year until a month b of 7 to 12, then b − 6 of the
+    // next year and b in turn.
+    const std::int64_t steps = (7 - m0 + 5) / 6;
+    if (s < steps)
+        return date(y0, m0 + 6 * s);
+    const std::int64_t d = s - steps;
+    const std::int64_t b = m0 + 6 * steps;
+    return date(y0 + (d + 1) / 2, d % 2 == 0 ? b : b - 6);
+}
+
 std::optional<std::int64_t> FirstRowOfYear(const LoanTerms& terms, std::int64_t year)
 {
     const std::int64_t y0 = terms.SyokaiNen;

@@ -31,6 +31,9 @@ std::vector<ScheduleEvent> ReadEvents(const std::vector<EventInput>& inputs, con
 // year/month, if one is.
 std::optional<std::int64_t> RowOfDate(const LoanTerms& terms, std::int64_t year, std::int64_t month);
 
+// The payment date of row `row` (1 or more, one the schedule reaches), by the date step.
+YearMonth DateOfRow(const LoanTerms& terms, std::int64_t row);
+
 // The first row (from 1, not bounded by the row count) whose payment date
 // falls in `year`, if one does; the years of the rows run without a gap.
 std::optional<std::int64_t> FirstRowOfYear(const LoanTerms& terms, std::int64_t year);

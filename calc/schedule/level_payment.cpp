@@ -67,6 +67,37 @@ ListingRow LevelPaymentStepper::EdgeRow(const ScheduleState& state) const
             total, balance};
 }
 
+void LevelPaymentStepper::Respread(PrepaymentMode mode, ScheduleState& state, bool mayRise) const
+{
+    const std::int64_t k = state.next - 1;
+    const auto m = static_cast<std::int32_t>(state.last - k);
+    if (mode == PrepaymentMode::Reduce) {
+        const double reduced = LevelPaymentFor(state.balance, m, state.rate);
+        if (mayRise || reduced < state.payment)
+            state.payment = reduced;
+        return;
+    }
+    // The fewest rows whose level payment is at most the one in force.
+    const double P = state.payment;
+    std::int32_t lo = 1;
+    std::int32_t hi = m;
+    if (LevelPaymentFor(state.balance, hi, state.rate) <= P) {
+        while (lo < hi) {
+            const std::int32_t mid = lo + (hi - lo) / 2;
+            if (LevelPaymentFor(state.balance, mid, state.rate) <= P)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+    } else {
+        lo = hi;
+    }
+    state.last = k + lo;
+    const double spread = LevelPaymentFor(state.balance, lo, state.rate);
+    if (spread <= P)
+        state.payment = spread;
+}
+
 void LevelPaymentStepper::Apply(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome) const
 {
     const std::int64_t k = state.next - 1;
@@ -74,30 +105,7 @@ void LevelPaymentStepper::Apply(const ScheduleEvent& event, ScheduleState& state
         state.rate = RatesOf(event, terms_).levelRate;
         state.payment = LevelPaymentFor(state.balance, static_cast<std::int32_t>(state.last - k), state.rate);
     } else if (ApplyPrepayment(event, state, outcome)) {
-        const auto m = static_cast<std::int32_t>(state.last - k);
-        if (event.mode == PrepaymentMode::Reduce) {
-            state.payment = LevelPaymentFor(state.balance, m, state.rate);
-        } else {
-            // The fewest rows whose level payment is at most the one in force.
-            const double P = state.payment;
-            std::int32_t lo = 1;
-            std::int32_t hi = m;
-            if (LevelPaymentFor(state.balance, hi, state.rate) <= P) {
-                while (lo < hi) {
-                    const std::int32_t mid = lo + (hi - lo) / 2;
-                    if (LevelPaymentFor(state.balance, mid, state.rate) <= P)
-                        hi = mid;
-                    else
-                        lo = mid + 1;
-                }
-            } else {
-                lo = hi;
-            }
-            state.last = k + lo;
-            const double spread = LevelPaymentFor(state.balance, lo, state.rate);
-            if (spread <= P)
-                state.payment = spread;
-        }
+        Respread(event.mode, state, true);
     }
     outcome.applied = true;
     outcome.payment = state.payment;

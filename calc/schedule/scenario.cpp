@@ -36,12 +36,19 @@ ScheduleStepper MakeScenario(RepaymentMethod method, const LoanTerms& terms, con
             throw EEventError("ボーナス併用払いは毎月返済でのみ指定できます");
         if (!input.events.empty())
             throw EEventError("ボーナス併用払いと繰上返済・金利変更は同時に指定できません");
+        if (input.fiveYearRule)
+            throw EEventError("ボーナス併用払いと5年ルール・125%ルールは同時に指定できません");
         const BonusPlan plan = ReadBonus(*input.bonus, terms);
         if (method == RepaymentMethod::EqualPrincipal)
             return WithBonus<EqualPrincipalStepper>(terms, plan);
         return WithBonus<LevelPaymentStepper>(terms, plan);
     }
-    return MakeStepper(method, terms, ReadEvents(input.events, terms));
+    std::vector<ScheduleEvent> events = ReadEvents(input.events, terms);
+    if (!input.fiveYearRule)
+        return MakeStepper(method, terms, std::move(events));
+    if (method == RepaymentMethod::EqualPrincipal)
+        throw EEventError("5年ルール・125%ルールは元利均等返済でのみ指定できます");
+    return LevelWithRules(terms, std::move(events));
 }
 
 }  // namespace hensai

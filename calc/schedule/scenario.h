@@ -23,14 +23,16 @@ struct BonusInput {
 struct ScenarioInput {
     std::vector<EventInput> events;
     std::optional<BonusInput> bonus;
+    bool fiveYearRule = false;  // 5年ルール・125%ルール
 };
 
-// With a bonus part, in this order: twice-yearly repayment, events beside
-// it, its amount (read as a box is read; at least 1 and below the loan),
+// With a bonus part, in this order: twice-yearly repayment, events or the
+// 5-year rules beside it, its amount (read as a box is read; at least 1 and below the loan),
 // and a bonus month no row falls in are refused (EEventError, or the
 // conversion error); the events are then neither read nor looked up.
-// Without, the events are read (ReadEvents). Then the payments are worked
-// out, raising the arithmetic's errors.
+// Without, the events are read (ReadEvents); then the 5-year rules with
+// equal principal are refused. Then the payments are worked out, raising
+// the arithmetic's errors.
 ScheduleStepper MakeScenario(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& input);
 
 // The bonus part's two months for month M: M and the month six away, ascending.

@@ -2,6 +2,9 @@
 
 #include "calc/schedule/events.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace hensai {
 
 StepperBase::StepperBase(const LoanTerms& terms, std::vector<ScheduleEvent> events)
@@ -63,10 +66,12 @@ void CatchUpEvents(const ScheduleStepper& stepper, ScheduleState& state)
 RepaymentMethod MethodOf(const ScheduleStepper& stepper)
 {
     return std::holds_alternative<LevelPaymentStepper>(stepper) ||
-                   std::holds_alternative<WithBonus<LevelPaymentStepper>>(stepper)
+                   std::holds_alternative<WithBonus<LevelPaymentStepper>>(stepper) || UnderRules(stepper)
                ? RepaymentMethod::LevelPayment
                : RepaymentMethod::EqualPrincipal;
 }
+
+bool UnderRules(const ScheduleStepper& stepper) { return std::holds_alternative<LevelWithRules>(stepper); }
 
 const BonusPlan* BonusOf(const ScheduleStepper& stepper)
 {
@@ -78,6 +83,29 @@ const BonusPlan* BonusOf(const ScheduleStepper& stepper)
                 return nullptr;
         },
         stepper);
+}
+
+bool RateChangeApplies(const ScheduleStepper& stepper)
+{
+    if (!UnderRules(stepper))
+        return false;
+    const auto& events = std::get<LevelWithRules>(stepper).Events();
+    if (std::none_of(events.begin(), events.end(),
+                     [](const ScheduleEvent& event) { return event.kind == ScheduleEvent::Kind::RateChange; }))
+        return false;
+    ScheduleState state = Start(stepper);
+    std::optional<bool> applied;
+    try {
+        RunRowsWhile(
+            stepper, state, RowCount(stepper) + 1, [&] { return !applied; }, [](const auto&) {},
+            [&](const EventOutcome& outcome) {
+                if (!applied && outcome.event->kind == ScheduleEvent::Kind::RateChange)
+                    applied = outcome.applied;
+            });
+    } catch (const Error&) {
+        // The schedule fails before the change: it never applies.
+    }
+    return applied.value_or(false);
 }
 
 std::int64_t RowCount(const ScheduleStepper& stepper)

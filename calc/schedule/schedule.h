@@ -8,16 +8,22 @@
 #include <vector>
 
 #include "calc/schedule/bonus.h"
+#include "calc/schedule/rules.h"
 #include "calc/schedule/steppers.h"
 
 namespace hensai {
 
 using ScheduleStepper = std::variant<EqualPrincipalStepper, LevelPaymentStepper, WithBonus<EqualPrincipalStepper>,
-                                     WithBonus<LevelPaymentStepper>>;
+                                     WithBonus<LevelPaymentStepper>, LevelWithRules>;
 
 RepaymentMethod MethodOf(const ScheduleStepper& stepper);
 // The bonus part's terms, when there is one.
 const BonusPlan* BonusOf(const ScheduleStepper& stepper);
+// Whether the schedule follows the 5-year and 125 % rules.
+bool UnderRules(const ScheduleStepper& stepper);
+// Under the rules, whether a rate change applies (before it none of the
+// rules shows): the rows are run up to the first rate change to find out.
+bool RateChangeApplies(const ScheduleStepper& stepper);
 
 ScheduleStepper MakeStepper(RepaymentMethod method, const LoanTerms& terms, std::vector<ScheduleEvent> events = {});
 
@@ -55,6 +61,11 @@ void ApplyEvents(const Method& method, ScheduleState& state, OnEvent&& onEvent)
         onEvent(outcome);
     }
     state.eventAt = state.nextEvent < events.size() ? events[state.nextEvent].afterRow + 1 : kNoEvent;
+    // Under the 5-year rules a review follows a row's events every five years.
+    if constexpr (requires { method.NextReviewAt(state); }) {
+        method.Review(state, onEvent);
+        state.eventAt = std::min(state.eventAt, method.NextReviewAt(state));
+    }
 }
 
 // Computes the rows from state.next up to but not including `end` (and not

@@ -38,6 +38,14 @@ struct ScheduleState {
     // With a bonus part: its balance before the next row, and its rows made.
     double bonusBalance = 0;
     std::int64_t bonusRowsDone = 0;
+    // Under the 5-year and 125 % rules: the unpaid interest, the annual rate
+    // in force and the one P was last set at, whether a rate change has
+    // applied, and whether the last review was held to its cap.
+    double unpaid = 0;
+    double riritsu = 0;
+    double riritsuOfPayment = 0;
+    bool rulesApplied = false;
+    bool lastReviewCapped = false;
 
     // The balance the listing shows: both parts' together.
     double ShownBalance() const { return bonusBalance == 0 ? balance : Store(Add(balance, bonusBalance)); }
@@ -47,7 +55,9 @@ enum class PrepaymentMode { Shorten, Reduce };  // 期間短縮型, 返済額軽
 
 // A prepayment or a rate change, read and placed after the row whose date it carries.
 struct ScheduleEvent {
-    enum class Kind { Prepayment, RateChange } kind;
+    // A review of the payment under the 5-year and 125 % rules is no event
+    // the user gives; its outcome reports it among them.
+    enum class Kind { Prepayment, RateChange, Review } kind;
     YearMonth date;
     std::int64_t afterRow;
     double amount;         // prepayment: the amount asked for
@@ -76,6 +86,14 @@ struct EventOutcome {
     double balance;  // after it
     double payment;  // the payment or principal portion in force after it
     std::int64_t last;
+    // Under the 5-year and 125 % rules: the unpaid interest after it, to be
+    // shown when it was above 0 before; and a review's computed payment,
+    // its cap, and whether the cap held it.
+    double unpaid = 0;
+    bool unpaidShown = false;
+    double computed = 0;
+    double cap = 0;
+    bool capped = false;
 };
 
 // What both schedules share: the rows they make, where they start, and the
@@ -128,6 +146,10 @@ public:
     ScheduleState Start() const { return StartWith(P_, r_); }
     ListingRow Row(const ScheduleState& state) const;
     void Apply(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome) const;
+    // After a prepayment that left a balance: 期間短縮型 finds the fewest rows
+    // whose payment is at most P, 返済額軽減型 spreads the balance over the
+    // rows left (when `mayRise`, or when that lowers P).
+    void Respread(PrepaymentMode mode, ScheduleState& state, bool mayRise) const;
 
 private:
     // The first row and the last, which differ from the rows between.

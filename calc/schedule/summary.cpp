@@ -42,7 +42,7 @@ std::optional<BonusSummary> BonusSummaryOf(const ScheduleStepper& stepper)
         stepper);
 }
 
-ScheduleTotals::ScheduleTotals(const ScheduleStepper& stepper)
+ScheduleTotals::ScheduleTotals(const ScheduleStepper& stepper) : underRules_(UnderRules(stepper))
 {
     summary_.bonus = BonusSummaryOf(stepper);
     if (summary_.bonus && !summary_.bonus->monthlyPayment)
@@ -63,6 +63,12 @@ void ScheduleTotals::Event(const EventOutcome& outcome)
     if (!outcome.applied) {
         summary_.skipped.push_back(*outcome.event);
         return;
+    }
+    if (outcome.event->kind == ScheduleEvent::Kind::RateChange && outcome.applied && underRules_ && !summary_.rules)
+        summary_.rules = RulesSummary{};
+    if (outcome.event->kind == ScheduleEvent::Kind::Review) {
+        ++summary_.rules->reviews;
+        summary_.rules->reviewPayments.push_back(outcome.payment);
     }
     if (outcome.event->kind == ScheduleEvent::Kind::Prepayment) {
         summary_.prepaid = Sum(summary_.prepaid, outcome.repaid);
@@ -103,7 +109,7 @@ ScheduleSummary Summarize(const ScheduleStepper& stepper)
     ScheduleTotals totals(stepper);
     ScheduleState state = Start(stepper);
     RunRowsWhile(
-        stepper, state, RowCount(stepper) + 1, [] { return true; }, [&](const ListingRow& row) { totals.Row(row); },
+        stepper, state, RowCount(stepper) + 1, [] { return true; }, [&](const auto& row) { totals.Row(row); },
         [&](const EventOutcome& outcome) { totals.Event(outcome); });
     ScheduleSummary summary = totals.Summary();
     // Level: the payment P; equal principal: the principal portion.

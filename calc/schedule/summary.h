@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -21,6 +22,13 @@ struct BonusSummary {
     std::optional<double> bonusMonthPayment;
 };
 
+// Under the 5-year and 125 % rules, once a rate change has applied.
+struct RulesSummary {
+    double unpaidMax = 0;                // the largest unpaid interest after any row
+    std::int64_t reviews = 0;            // reviews held
+    std::vector<double> reviewPayments;  // the payment in force after each
+};
+
 struct ScheduleSummary {
     std::int64_t rows = 0;
     YearMonth lastDate{};
@@ -37,6 +45,7 @@ struct ScheduleSummary {
     std::optional<double> finalPortion;
     std::vector<ScheduleEvent> skipped;  // events the schedule had ended before
     std::optional<BonusSummary> bonus;
+    std::optional<RulesSummary> rules;
 };
 
 // What the events save against the plain schedule of the same terms.
@@ -80,6 +89,12 @@ public:
         summary_.totalPaid = row.total;
         summary_.interestPaid = Store(Add(summary_.interestPaid, row.interest));
     }
+    void Row(const RulesListingRow& row)
+    {
+        Row(static_cast<const ListingRow&>(row));
+        if (row.unpaid > 0 && summary_.rules) [[unlikely]]
+            summary_.rules->unpaidMax = std::max(summary_.rules->unpaidMax, row.unpaid);
+    }
     void Event(const EventOutcome& outcome);
     const ScheduleSummary& Summary() const { return summary_; }
 
@@ -89,6 +104,7 @@ private:
 
     ScheduleSummary summary_;
     std::int64_t watchedRows_ = 0;
+    bool underRules_ = false;
 };
 
 // The bonus part's summary before any row: its terms and, for level

@@ -10,6 +10,7 @@ namespace hensai {
 namespace {
 
 bool IsPrepayment(const EventOutcome& outcome) { return outcome.event->kind == ScheduleEvent::Kind::Prepayment; }
+bool IsReview(const EventOutcome& outcome) { return outcome.event->kind == ScheduleEvent::Kind::Review; }
 
 // Strings of JSON: quotes, backslashes and control characters escaped.
 std::string JsonString(std::string_view text)
@@ -38,6 +39,10 @@ std::string EventLine(const EventOutcome& outcome, RepaymentMethod method, const
     const ScheduleEvent& event = *outcome.event;
     const auto amount = [&](double value) { return Cp932ToUtf8(FormatAmount(value, separators)); };
     std::string line = "    * " + DateText(event.date);
+    if (IsReview(outcome))
+        return Utf8ToCp932(line + " 返済額の見直し " +
+                           (outcome.capped ? amount(outcome.computed) + " → " + amount(outcome.payment) + " (125%上限)"
+                                           : amount(outcome.payment)));
     if (IsPrepayment(outcome))
         line += " 繰上返済 " + amount(outcome.applied ? outcome.repaid : event.amount);
     else
@@ -59,6 +64,17 @@ std::string_view CsvHeaderWithKind()
     return header;
 }
 
+std::string UnpaidLine(double unpaid, const Separators& separators)
+{
+    return Utf8ToCp932("    * 未払利息 ") + FormatAmount(unpaid, separators);
+}
+
+std::string_view CsvHeaderWithUnpaid()
+{
+    static const std::string header = std::string(CsvHeaderLine()) + Utf8ToCp932(",未払利息,区分");
+    return header;
+}
+
 std::string_view CsvRowKind()
 {
     static const std::string kind = Utf8ToCp932(",返済");
@@ -71,15 +87,19 @@ std::string_view CsvBonusRowKind()
     return kind;
 }
 
-std::string EventCsvRecord(const EventOutcome& outcome)
+std::string EventCsvRecord(const EventOutcome& outcome, bool unpaidColumn)
 {
     if (!outcome.applied)
         return {};
     const ScheduleEvent& event = *outcome.event;
     const std::string repaid = IsPrepayment(outcome) ? PlainAmount(outcome.repaid) : "";
+    const bool withUnpaid = IsPrepayment(outcome) ? outcome.unpaidShown : IsReview(outcome);
+    const char* kind = IsPrepayment(outcome) ? ",繰上返済" : IsReview(outcome) ? ",返済額の見直し" : ",金利変更";
     return std::to_string(event.afterRow) + "," + std::to_string(event.date.year) + "," +
            std::to_string(event.date.month) + "," + repaid + ",," + repaid + "," + PlainAmount(outcome.total) + "," +
-           PlainAmount(outcome.balance) + Utf8ToCp932(IsPrepayment(outcome) ? ",繰上返済" : ",金利変更");
+           PlainAmount(outcome.balance) +
+           (unpaidColumn ? "," + (withUnpaid ? PlainAmount(outcome.unpaid) : std::string()) : std::string()) +
+           Utf8ToCp932(kind);
 }
 
 std::string EventJsonRecord(const EventOutcome& outcome)
@@ -91,13 +111,18 @@ std::string EventJsonRecord(const EventOutcome& outcome)
     if (!outcome.applied)
         return "{\"event\":\"skipped\",\"kind\":\"" +
                std::string(IsPrepayment(outcome) ? "prepayment" : "rate_change") + "\"," + where + "}";
+    if (IsReview(outcome))
+        return "{\"event\":\"review\"," + where + ",\"computed\":" + PlainAmount(outcome.computed) +
+               ",\"cap\":" + PlainAmount(outcome.cap) + ",\"payment\":" + PlainAmount(outcome.payment) +
+               ",\"capped\":" + (outcome.capped ? "true" : "false") + "}";
     if (!IsPrepayment(outcome))
         return "{\"event\":\"rate_change\"," + where + ",\"rate\":" + JsonString(event.rateText) +
                ",\"payment\":" + PlainAmount(outcome.payment) + ",\"last\":" + std::to_string(outcome.last) + "}";
     return "{\"event\":\"prepayment\"," + where + ",\"amount\":" + PlainAmount(outcome.repaid) + ",\"mode\":\"" +
            (event.mode == PrepaymentMode::Shorten ? "shorten" : "reduce") + "\",\"payment\":" +
            PlainAmount(outcome.payment) + ",\"last\":" + std::to_string(outcome.last) +
-           ",\"total\":" + PlainAmount(outcome.total) + ",\"balance\":" + PlainAmount(outcome.balance) + "}";
+           ",\"total\":" + PlainAmount(outcome.total) + ",\"balance\":" + PlainAmount(outcome.balance) +
+           (outcome.unpaidShown ? ",\"unpaid\":" + PlainAmount(outcome.unpaid) : std::string()) + "}";
 }
 
 }  // namespace hensai

@@ -34,6 +34,7 @@ ListingText::ListingText(const ScheduleStepper& stepper, std::int64_t rows, cons
       asciiRows_(IsAscii(separators.group) && IsAscii(separators.decimal)),
       withEvents_(std::visit([](const auto& method) { return !method.Events().empty(); }, stepper)),
       withBonus_(BonusOf(stepper) != nullptr),
+      unpaidColumn_(format == ListingFormat::Csv && RateChangeApplies(stepper)),
       piece_(std::make_unique_for_overwrite<char[]>(kPieceRoom))
 {
 }
@@ -56,7 +57,9 @@ char* ListingText::PutHeader(char* out) const
         out = std::copy(HeaderLineUtf8().begin(), HeaderLineUtf8().end(), out);
         break;
     case ListingFormat::Csv: {
-        const std::string_view header = withEvents_ || withBonus_ ? CsvHeaderWithKind() : CsvHeaderLine();
+        const std::string_view header = unpaidColumn_                ? CsvHeaderWithUnpaid()
+                                        : withEvents_ || withBonus_ ? CsvHeaderWithKind()
+                                                                    : CsvHeaderLine();
         out = std::copy(header.begin(), header.end(), out);
         break;
     }
@@ -99,19 +102,56 @@ char* ListingText::PutRow(char* out, const BonusListingRow& row) const
     }
 }
 
+char* ListingText::PutRow(char* out, const RulesListingRow& row) const
+{
+    switch (format_) {
+    case ListingFormat::TextCp932:
+    case ListingFormat::TextUtf8: {
+        out = PutRow(out, static_cast<const ListingRow&>(row));
+        if (!row.unpaidShown)
+            return out;
+        const std::string line = UnpaidLine(row.unpaid, separators_);
+        out = format_ == ListingFormat::TextUtf8 ? PutUtf8(out, line) : std::copy(line.begin(), line.end(), out);
+        return PutEnd(out);
+    }
+    case ListingFormat::Csv:
+        out = PutCsvRecord(out, row);
+        if (unpaidColumn_) {
+            *out++ = ',';
+            out = PutPlainAmount(out, row.unpaid);
+        }
+        if (withEvents_)
+            out = std::copy(CsvRowKind().begin(), CsvRowKind().end(), out);
+        return PutEnd(out);
+    case ListingFormat::JsonLines:
+        out = PutJsonRecord(out, row);
+        if (row.unpaidShown) {
+            const std::string unpaid = ",\"unpaid\":" + PlainAmount(row.unpaid) + "}";
+            out = std::copy(unpaid.begin(), unpaid.end(), out - 1);
+        }
+        return PutEnd(out);
+    }
+    return out;
+}
+
 std::string ListingText::EventText(const EventOutcome& outcome) const
 {
     const RepaymentMethod method = MethodOf(stepper_);
     std::string text;
     switch (format_) {
     case ListingFormat::TextCp932:
-        text = EventLine(outcome, method, separators_) + "\r";
+        text = EventLine(outcome, method, separators_);
+        if (outcome.unpaidShown)
+            text += "\r\n" + UnpaidLine(outcome.unpaid, separators_);
+        text += "\r";
         break;
     case ListingFormat::TextUtf8:
         text = Cp932ToUtf8(EventLine(outcome, method, separators_));
+        if (outcome.unpaidShown)
+            text += "\n" + Cp932ToUtf8(UnpaidLine(outcome.unpaid, separators_));
         break;
     case ListingFormat::Csv:
-        text = EventCsvRecord(outcome);
+        text = EventCsvRecord(outcome, unpaidColumn_);
         if (text.empty())
             return text;
         text += '\r';

@@ -41,6 +41,9 @@ private:
     // With a bonus part: CSV says which rows are bonus rows, JSON gives the
     // bonus part's own figures on them.
     char* PutRow(char* out, const BonusListingRow& row) const;
+    // Under the 5-year rules: the unpaid interest after the row, as a line
+    // of its own, a CSV column or a JSON key.
+    char* PutRow(char* out, const RulesListingRow& row) const;
     char* PutEnd(char* out) const;
     // The event's line with its end; empty for none (a skipped event in CSV).
     std::string EventText(const EventOutcome& outcome) const;
@@ -53,6 +56,7 @@ private:
     bool asciiRows_;
     bool withEvents_;
     bool withBonus_;
+    bool unpaidColumn_;
     bool headerMade_ = false;
     // Event lines that did not fit the piece, given as the next one.
     std::string overflow_;

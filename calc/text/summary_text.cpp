@@ -102,6 +102,21 @@ Lines Figures(const ScheduleSummary& summary, bool csv, const Separators& separa
     if (summary.bonus)
         for (auto& line : BonusFigures(*summary.bonus, level, csv, amount))
             figures.push_back(std::move(line));
+    if (summary.rules) {
+        const RulesSummary& rules = *summary.rules;
+        figures.emplace_back("未払利息の最大", amount(rules.unpaidMax));
+        figures.emplace_back("返済額の見直し", std::to_string(rules.reviews) + (csv ? "" : " 回"));
+        if (!rules.reviewPayments.empty()) {
+            // In force after each review; a long run of them is cut after the tenth.
+            std::string after;
+            const std::size_t shown = std::min<std::size_t>(rules.reviewPayments.size(), 10);
+            for (std::size_t i = 0; i < shown; ++i)
+                after += (i == 0 ? "" : csv ? " " : " → ") + amount(rules.reviewPayments[i]);
+            if (shown < rules.reviewPayments.size())
+                after += csv ? " …" : " → …";
+            figures.emplace_back("見直し後の返済額", after);
+        }
+    }
     return figures;
 }
 
@@ -129,7 +144,11 @@ std::string JsonFigures(const ScheduleSummary& summary)
            ",\"final_payment\":" + optional(summary.finalPayment) +
            ",\"first_row_payment\":" + ifPaid(PlainAmount(summary.firstRowPayment)) +
            ",\"last_row_payment\":" + ifPaid(PlainAmount(summary.lastRowPayment)) +
-           (summary.bonus ? ",\"bonus\":" + JsonBonus(*summary.bonus) : "");
+           (summary.bonus ? ",\"bonus\":" + JsonBonus(*summary.bonus) : "") +
+           (summary.rules ? ",\"rules\":{\"unpaid_max\":" + PlainAmount(summary.rules->unpaidMax) +
+                                ",\"last_payment\":" + ifPaid(PlainAmount(summary.lastRowPayment)) +
+                                ",\"reviews\":" + std::to_string(summary.rules->reviews) + "}"
+                          : "");
 }
 
 std::string EventKind(const ScheduleEvent& event)

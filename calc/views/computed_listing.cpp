@@ -51,6 +51,7 @@ void ComputedListing::Compute(const std::atomic<bool>& stop)
         summary_.firstRowPayment = sums.firstRowPayment;
         summary_.lastRowPayment = sums.lastRowPayment;
         summary_.bonus = sums.bonus;
+        summary_.rules = sums.rules;
         summary_.skipped = sums.skipped;
         (summary_.finalPayment ? summary_.finalPayment : summary_.finalPortion) = state.payment;
     };
@@ -63,7 +64,7 @@ void ComputedListing::Compute(const std::atomic<bool>& stop)
             }
             RunRowsWhile(
                 stepper_, state, std::min(state.next + kCheckpointInterval, rowCount_ + 1), [] { return true; },
-                [&](const ListingRow& row) { totals.Row(row); },
+                [&](const auto& row) { totals.Row(row); },
                 [&](const EventOutcome& event) {
                     totals.Event(event);
                     events_.push_back({state.next - 1, EventLine(event, method, separators_), EventCsvRecord(event)});

@@ -1,0 +1,105 @@
+#include "calc/schedule/rules.h"
+
+#include "calc/number/errors.h"
+#include "calc/schedule/events.h"
+
+namespace hensai {
+
+LevelWithRules::LevelWithRules(const LoanTerms& terms, std::vector<ScheduleEvent> events)
+    : level_(terms, std::move(events)), reviewInterval_(60 / terms.KubunTsuki)
+{
+}
+
+RulesListingRow LevelWithRules::RowWithUnpaid(const ScheduleState& state) const
+{
+    const double B = state.balance;
+    const double P = state.payment;
+    const double U = state.unpaid;
+    const double interestDue = Store(Int(Mul(B, state.rate)));
+    const double owed = Store(Add(Store(Add(B, interestDue)), U));
+    RulesListingRow row;
+    // A row that owes no more than P, or the last, pays all that is owed and ends the schedule.
+    row.settles = state.next == state.last || owed <= P;
+    const double payment = row.settles ? owed : P;
+    // Unpaid interest first, then the interest due, then principal.
+    const double toUnpaid = std::min(U, payment);
+    const double rest = Store(Sub(payment, toUnpaid));
+    const double toInterest = std::min(interestDue, rest);
+    row.unpaid = Store(Add(Store(Sub(U, toUnpaid)), Store(Sub(interestDue, toInterest))));
+    row.unpaidShown = U > 0 || row.unpaid > 0;
+    const double principal = Store(Sub(rest, toInterest));
+    static_cast<ListingRow&>(row) = {static_cast<std::int32_t>(state.next),
+                                     state.date.year,
+                                     state.date.month,
+                                     payment,
+                                     Store(Add(toUnpaid, toInterest)),
+                                     principal,
+                                     Store(Add(state.total, payment)),
+                                     Store(Sub(B, principal))};
+    return row;
+}
+
+void LevelWithRules::Apply(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome) const
+{
+    if (event.kind == ScheduleEvent::Kind::RateChange) {
+        // The rates change; the payment stays until a review.
+        const ChangedRates rates = RatesOf(event, Terms());
+        state.rate = rates.levelRate;
+        state.riritsu = rates.riritsu;
+        state.rulesApplied = true;
+    } else if (!state.rulesApplied) {
+        level_.Apply(event, state, outcome);
+        return;
+    } else {
+        // Unpaid interest first, then the balance.
+        const double U = state.unpaid;
+        const double toUnpaid = std::min(event.amount, U);
+        state.unpaid = Store(Sub(U, toUnpaid));
+        const double toBalance = std::min(Store(Sub(event.amount, toUnpaid)), state.balance);
+        state.balance = Store(Sub(state.balance, toBalance));
+        const double repaid = Store(Add(toUnpaid, toBalance));
+        state.total = Store(Add(state.total, repaid));
+        outcome.repaid = repaid;
+        outcome.total = state.total;
+        outcome.balance = state.balance;
+        outcome.unpaid = state.unpaid;
+        outcome.unpaidShown = U > 0;
+        if (state.balance == 0)
+            state.last = state.next - 1;
+        else
+            // Between reviews the payment never rises.
+            level_.Respread(event.mode, state, false);
+    }
+    outcome.applied = true;
+    outcome.payment = state.payment;
+    outcome.last = state.last;
+}
+
+bool LevelWithRules::ReviewAfter(ScheduleState& state, ScheduleEvent& review, EventOutcome& outcome) const
+{
+    const std::int64_t k = state.next - 1;
+    if (!state.rulesApplied || k % reviewInterval_ != 0 || k >= state.last ||
+        (state.riritsu == state.riritsuOfPayment && !state.lastReviewCapped))
+        return false;
+    review.date = DateOfRow(Terms(), k);
+    double computed = 0;
+    double cap = 0;
+    try {
+        computed = LevelPaymentFor(state.balance, static_cast<std::int32_t>(state.last - k), state.rate);
+        cap = Store(Int(Mul(state.payment, 1.25)));
+    } catch (const Error& error) {
+        RaiseNamed(error, "返済額の見直し " + DateText(review.date));
+    }
+    const bool capped = computed > cap;
+    state.payment = capped ? cap : computed;
+    state.riritsuOfPayment = state.riritsu;
+    state.lastReviewCapped = capped;
+    outcome.payment = state.payment;
+    outcome.computed = computed;
+    outcome.cap = cap;
+    outcome.capped = capped;
+    outcome.unpaid = state.unpaid;
+    return true;
+}
+
+}  // namespace hensai

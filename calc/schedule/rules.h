@@ -1,0 +1,116 @@
+// 5年ルール・125%ルール: variable-rate level payments as most Japanese
+// contracts write them. A rate change leaves the payment P; every five years
+// P is reviewed and may rise by at most a quarter; interest P cannot cover
+// is carried as unpaid interest (未払利息), paid first and settled with the
+// last payment. Until a rate change applies, the schedule is the plain one.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "calc/schedule/steppers.h"
+
+namespace hensai {
+
+// A row under the rules: the unpaid interest after it, and whether it is
+// shown (it was above 0 before the row or is after it).
+struct RulesListingRow : ListingRow {
+    double unpaid;
+    bool unpaidShown;
+    bool settles;  // the row pays all that is owed: the schedule ends with it
+};
+
+class LevelWithRules {
+public:
+    LevelWithRules(const LoanTerms& terms, std::vector<ScheduleEvent> events);
+
+    std::int64_t RowCount() const { return level_.RowCount(); }
+    const std::vector<ScheduleEvent>& Events() const { return level_.Events(); }
+    const LoanTerms& Terms() const { return level_.Terms(); }
+    // Rows between two reviews: five years.
+    std::int64_t ReviewInterval() const { return reviewInterval_; }
+
+    ScheduleState Start() const
+    {
+        ScheduleState state = level_.Start();
+        state.riritsu = state.riritsuOfPayment = level_.Terms().Riritsu;
+        return state;
+    }
+    RulesListingRow Row(const ScheduleState& state) const;
+    void Advance(ScheduleState& state, const RulesListingRow& row) const
+    {
+        level_.Advance(state, row);
+        state.unpaid = row.unpaid;
+        if (row.settles) [[unlikely]]
+            state.last = row.number;
+    }
+    void Apply(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome) const;
+
+    // After row state.next − 1 and its events: the review due there, if
+    // any, handed to onReview as an outcome.
+    template <typename OnReview>
+    void Review(ScheduleState& state, OnReview&& onReview) const;
+    // The row before which the next review may fall, or kNoEvent.
+    std::int64_t NextReviewAt(const ScheduleState& state) const
+    {
+        if (!state.rulesApplied)
+            return kNoEvent;
+        const std::int64_t k = state.next - 1;
+        const std::int64_t review = (k / reviewInterval_ + 1) * reviewInterval_;
+        return review < state.last ? review + 1 : kNoEvent;
+    }
+
+private:
+    // A row after the first applied rate change, given the plain row.
+    RulesListingRow RowUnderRules(const ScheduleState& state, const RulesListingRow& plain) const;
+    // Works out the review after row k, the review and its outcome filled
+    // in; false when none is held.
+    bool ReviewAfter(ScheduleState& state, ScheduleEvent& review, EventOutcome& outcome) const;
+    // The rules' own arithmetic, for a row that owes unpaid interest, owes
+    // more interest than P, or may settle.
+    RulesListingRow RowWithUnpaid(const ScheduleState& state) const;
+
+    LevelPaymentStepper level_;
+    std::int64_t reviewInterval_;
+};
+
+// Below 2^52 in magnitude: whole numbers add and subtract exactly in double.
+inline bool ExactlyWhole(double x)
+{
+    return (std::bit_cast<std::uint64_t>(x) & 0x7ff0'0000'0000'0000) < (std::uint64_t{1023 + 52} << 52);
+}
+
+inline RulesListingRow LevelWithRules::Row(const ScheduleState& state) const
+{
+    RulesListingRow row;
+    static_cast<ListingRow&>(row) = level_.Row(state);
+    row.unpaid = 0;
+    row.unpaidShown = false;
+    row.settles = false;
+    if (state.rulesApplied) [[unlikely]]
+        return RowUnderRules(state, row);
+    return row;
+}
+
+inline RulesListingRow LevelWithRules::RowUnderRules(const ScheduleState& state, const RulesListingRow& plain) const
+{
+    // With nothing unpaid and the interest within P, the row is the plain
+    // one unless it settles: it owes B + I, no more than P exactly when the
+    // balance after it is not above 0 (all whole numbers, added exactly).
+    if (state.unpaid == 0 && state.next != state.last && state.next != 1 && plain.interest <= state.payment &&
+        plain.balance > 0 && ExactlyWhole(state.balance) && ExactlyWhole(state.payment)) [[likely]]
+        return plain;
+    return RowWithUnpaid(state);
+}
+
+template <typename OnReview>
+void LevelWithRules::Review(ScheduleState& state, OnReview&& onReview) const
+{
+    ScheduleEvent review{ScheduleEvent::Kind::Review, {}, state.next - 1, 0, PrepaymentMode::Shorten, {}, 0};
+    EventOutcome outcome{&review, true, 0, state.total, state.balance, state.payment, state.last};
+    if (ReviewAfter(state, review, outcome))
+        onReview(outcome);
+}
+
+}  // namespace hensai
