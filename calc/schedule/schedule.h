@@ -86,6 +86,11 @@ void RunRowsWhile(const ScheduleStepper& stepper, ScheduleState& state, std::int
                         const auto row = method.Row(state);
                         onRow(row);
                         method.Advance(state, row);
+                        // A row that settles the loan early is its last.
+                        if constexpr (requires { row.settles; }) {
+                            if (row.settles) [[unlikely]]
+                                break;
+                        }
                     }
                 } catch (const EIntOverflow&) {
                     // The date could not step on past the row: its events

@@ -1,0 +1,236 @@
+// 5年ルール・125%ルール: the worked check, reviews capped and not, a rate
+// that falls under a kept payment, twice-yearly reviews, prepayments under
+// unpaid interest, and nothing changed until a rate change applies.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "calc/number/errors.h"
+#include "calc/schedule/events.h"
+#include "calc/schedule/scenario.h"
+#include "calc/schedule/summary.h"
+
+namespace hensai {
+namespace {
+
+using Kind = ScheduleEvent::Kind;
+
+struct Outcome {
+    std::map<std::int32_t, ListingRow> rows;
+    std::map<std::int32_t, double> unpaid;  // after each row where it shows
+    // Each outcome with its event's kind and afterRow: a review's event lives only in its callback.
+    std::vector<EventOutcome> outcomes;
+    std::vector<Kind> kinds;
+    std::vector<ScheduleEvent> reviews;
+    std::vector<EventOutcome> Of(Kind kind) const
+    {
+        std::vector<EventOutcome> found;
+        for (std::size_t i = 0; i < outcomes.size(); ++i)
+            if (kinds[i] == kind)
+                found.push_back(outcomes[i]);
+        return found;
+    }
+    ScheduleSummary summary;
+};
+
+LoanInputs Loan(const char* principal, const char* rate, const char* payments)
+{
+    LoanInputs inputs;
+    inputs.Gankin = principal;
+    inputs.Riritsu = rate;
+    inputs.Kaisuu = payments;
+    return inputs;
+}
+
+ScheduleStepper Scenario(const LoanInputs& inputs, std::vector<EventInput> events, bool rules = true)
+{
+    LoanTerms terms;
+    ReadInput(inputs, terms);
+    return MakeScenario(RepaymentMethod::LevelPayment, terms, {std::move(events), std::nullopt, rules});
+}
+
+Outcome RunOf(const ScheduleStepper& stepper)
+{
+    Outcome run;
+    ScheduleState state = Start(stepper);
+    RunRowsWhile(
+        stepper, state, RowCount(stepper) + 1, [] { return true; },
+        [&](const auto& row) {
+            run.rows[row.number] = row;
+            if constexpr (requires { row.unpaidShown; }) {
+                if (row.unpaidShown)
+                    run.unpaid[row.number] = row.unpaid;
+            }
+        },
+        [&](const EventOutcome& outcome) {
+            run.outcomes.push_back(outcome);
+            run.kinds.push_back(outcome.event->kind);
+            if (outcome.event->kind == Kind::Review)
+                run.reviews.push_back(*outcome.event);
+        });
+    run.summary = Summarize(stepper);
+    return run;
+}
+
+TEST(Rules, TheWorkedCheck)
+{
+    const Outcome run = RunOf(Scenario(Loan("30000000", "0.5", "420"), {{Kind::RateChange, 2006, 8, "5"}}));
+    EXPECT_EQ(run.rows.at(1).number, 1);
+    EXPECT_EQ(run.rows.at(2).payment, 77875);
+    // Row 13: the interest due is more than P: all of P pays interest.
+    EXPECT_EQ(run.rows.at(13).payment, 77875);
+    EXPECT_EQ(run.rows.at(13).interest, 77875);
+    EXPECT_EQ(run.rows.at(13).principal, 0);
+    EXPECT_EQ(run.unpaid.at(13), 43848);
+    EXPECT_EQ(run.unpaid.at(60), 2104704);
+    ASSERT_EQ(run.reviews.size(), 6u);
+    const std::vector<EventOutcome> reviews = run.Of(Kind::Review);
+    EXPECT_EQ(reviews[0].computed, 156825);
+    EXPECT_EQ(reviews[0].payment, 97343);
+    EXPECT_TRUE(reviews[0].capped);
+    EXPECT_EQ(run.reviews[0].afterRow, 60);
+    EXPECT_EQ(run.reviews[0].date, (YearMonth{2010, 8}));
+    EXPECT_EQ(reviews[1].computed, 170780);
+    EXPECT_EQ(reviews[1].payment, 121678);
+    EXPECT_EQ(run.reviews[5].afterRow, 360);
+    EXPECT_EQ(reviews[5].payment, 297063);
+    EXPECT_EQ(run.rows.at(420).payment, 3305253);
+    EXPECT_EQ(run.rows.at(420).balance, 0);
+    EXPECT_EQ(run.summary.totalPaid, 73436465);
+    EXPECT_EQ(run.summary.interestPaid, 43436465);
+    ASSERT_TRUE(run.summary.rules);
+    EXPECT_EQ(run.summary.rules->unpaidMax, 3570204);
+    EXPECT_EQ(run.summary.rules->reviews, 6);
+    EXPECT_EQ(run.summary.lastRowPayment, 3305253);
+}
+
+TEST(Rules, AReviewNotHeldToItsCapSetsTheComputedPayment)
+{
+    // A small rise: the computed payment is within a quarter of P.
+    const Outcome run = RunOf(Scenario(Loan("10000000", "2", "240"), {{Kind::RateChange, 2006, 8, "2.5"}}));
+    ASSERT_FALSE(run.reviews.empty());
+    const EventOutcome first = run.Of(Kind::Review).front();
+    EXPECT_FALSE(first.capped);
+    EXPECT_EQ(first.payment, first.computed);
+    EXPECT_LE(first.computed, first.cap);
+    // Not capped and the rate unchanged since: no more reviews.
+    EXPECT_EQ(run.summary.rules->reviews, 1);
+    EXPECT_TRUE(run.unpaid.empty());  // the payment always covered the interest
+    EXPECT_EQ(run.rows.rbegin()->second.balance, 0);
+}
+
+TEST(Rules, ARateThatFallsUnderAKeptPaymentEndsTheLoanEarly)
+{
+    // 15 % to 0.1 % with twenty payments left, before any review can lower P.
+    const Outcome run = RunOf(Scenario(Loan("10000000", "15", "120"), {{Kind::RateChange, 2013, 12, "0.1"},
+                                                                  {Kind::Prepayment, 2015, 7, "1000"}}));
+    const ListingRow& last = run.rows.rbegin()->second;
+    EXPECT_EQ(last.number, 118);
+    EXPECT_EQ(last.balance, 0);
+    EXPECT_EQ(run.summary.rows, last.number);
+    // The prepayment after the end is skipped.
+    EXPECT_FALSE(run.outcomes.back().applied);
+    // The settling row pays what was owed, no more than P.
+    EXPECT_LE(last.payment, run.rows.at(100).payment);
+}
+
+TEST(Rules, TwiceYearlyReviewsFallEveryTenRows)
+{
+    LoanInputs inputs = Loan("30000000", "0.5", "70");
+    inputs.Kubun = RepaymentInterval::TwiceYearly;
+    inputs.SyokaiNen = "2006";
+    inputs.SyokaiTsuki = "2";
+    const Outcome run = RunOf(Scenario(inputs, {{Kind::RateChange, 2006, 8, "6"}}));
+    ASSERT_GE(run.reviews.size(), 3u);
+    for (std::size_t i = 0; i < run.reviews.size(); ++i)
+        EXPECT_EQ(run.reviews[i].afterRow, 10 * static_cast<std::int64_t>(i + 1));
+    EXPECT_EQ(run.reviews[0].date, (YearMonth{2010, 8}));
+}
+
+TEST(Rules, APrepaymentPaysTheUnpaidInterestFirst)
+{
+    const Outcome run = RunOf(Scenario(Loan("30000000", "0.5", "420"),
+                                   {{Kind::RateChange, 2006, 8, "5"}, {Kind::Prepayment, 2007, 8, "100000"},
+                                    {Kind::Prepayment, 2008, 8, "2000000", PrepaymentMode::Reduce}}));
+    const std::vector<EventOutcome> prepayments = run.Of(Kind::Prepayment);
+    ASSERT_EQ(prepayments.size(), 2u);
+    // 100,000 against 12 months of unpaid interest: all to it, the balance unchanged.
+    const double before = run.unpaid.at(24);
+    EXPECT_GT(before, 100000);
+    EXPECT_EQ(prepayments[0].repaid, 100000);
+    EXPECT_EQ(prepayments[0].unpaid, before - 100000);
+    EXPECT_TRUE(prepayments[0].unpaidShown);
+    EXPECT_EQ(prepayments[0].balance, run.rows.at(24).balance);
+    // The next pays what is unpaid, then lowers the balance; the payment never rises.
+    EXPECT_EQ(prepayments[1].unpaid, 0);
+    EXPECT_LT(prepayments[1].balance, run.rows.at(36).balance);
+    EXPECT_LE(prepayments[1].payment, 77875);
+    EXPECT_EQ(run.rows.rbegin()->second.balance, 0);
+}
+
+TEST(Rules, NothingChangesUntilARateChangeApplies)
+{
+    for (const std::vector<EventInput>& events : std::vector<std::vector<EventInput>>{
+             {},
+             {{Kind::Prepayment, 2006, 8, "1000000"}, {Kind::Prepayment, 2009, 12, "500000", PrepaymentMode::Reduce}},
+             // A change the schedule never reaches.
+             {{Kind::Prepayment, 2005, 9, "999999999"}, {Kind::RateChange, 2006, 8, "9"}}}) {
+        const Outcome plain = RunOf(Scenario(LoanInputs{}, events, false));
+        const Outcome rules = RunOf(Scenario(LoanInputs{}, events, true));
+        ASSERT_EQ(plain.rows.size(), rules.rows.size());
+        for (const auto& [number, row] : plain.rows)
+            EXPECT_EQ(std::memcmp(&row, &rules.rows.at(number), sizeof row), 0) << number;
+        EXPECT_TRUE(rules.unpaid.empty());
+        EXPECT_FALSE(rules.summary.rules);
+        EXPECT_EQ(RateChangeApplies(Scenario(LoanInputs{}, events, true)), false);
+    }
+    EXPECT_TRUE(RateChangeApplies(Scenario(LoanInputs{}, {{Kind::RateChange, 2006, 8, "9"}})));
+}
+
+TEST(Rules, AreRefusedWithEqualPrincipalAfterTheEventChecks)
+{
+    LoanTerms terms;
+    ReadInput(LoanInputs{}, terms);
+    const auto refusal = [&](std::vector<EventInput> events) {
+        try {
+            MakeScenario(RepaymentMethod::EqualPrincipal, terms, {std::move(events), std::nullopt, true});
+        } catch (const Error& error) {
+            return std::string(error.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(refusal({}), "5年ルール・125%ルールは元利均等返済でのみ指定できます");
+    EXPECT_EQ(refusal({{Kind::Prepayment, 2030, 1, "5"}}), "繰上返済 2030/1: この年月の返済はありません");
+    try {
+        MakeScenario(RepaymentMethod::LevelPayment, terms, {{}, BonusInput{"1000000", 6}, true});
+        ADD_FAILURE();
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "ボーナス併用払いと5年ルール・125%ルールは同時に指定できません");
+    }
+}
+
+TEST(DateOfRow, IsTheDateTheRowsStepTo)
+{
+    for (const RepaymentInterval interval : {RepaymentInterval::Monthly, RepaymentInterval::TwiceYearly}) {
+        for (const char* month : {"-7", "0", "1", "5", "6", "7", "11", "12", "13", "20"}) {
+            LoanInputs inputs;
+            inputs.Kubun = interval;
+            inputs.SyokaiTsuki = month;
+            inputs.KariireTsuki = "1";
+            LoanTerms terms;
+            ReadInput(inputs, terms);
+            YearMonth date{terms.SyokaiNen, terms.SyokaiTsuki};
+            for (std::int64_t row = 1; row <= 40; ++row) {
+                ASSERT_EQ(DateOfRow(terms, row), date) << month << " row " << row;
+                date = NextPaymentMonth(date.year, date.month, terms.KubunKaisuu);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace hensai
