@@ -9,6 +9,16 @@ namespace hensai {
 
 namespace {
 
+// Under the 5-year rules a row may be followed by a line of unpaid interest.
+template <typename Row>
+std::int64_t UnpaidLineAfter(const Row& row)
+{
+    if constexpr (requires { row.unpaidShown; })
+        return row.unpaidShown ? 1 : 0;
+    else
+        return 0;
+}
+
 // The shortest a row's line can be; an event's is shorter still.
 constexpr std::int64_t kShortestRowLine = 67;
 constexpr std::int64_t kShortestEventLine = 16;
@@ -21,11 +31,14 @@ ComputedListing::ComputedListing(const ScheduleStepper& stepper, const Separator
       rowCount_(hensai::RowCount(stepper)),
       // Not initialised: only the checkpoints reached take memory.
       checkpoints_(std::make_unique_for_overwrite<ScheduleState[]>(
-          static_cast<std::size_t>(rowCount_ / kCheckpointInterval + 1)))
+          static_cast<std::size_t>(rowCount_ / kCheckpointInterval + 1))),
+      firstLines_(std::make_unique_for_overwrite<std::int64_t[]>(
+          static_cast<std::size_t>(rowCount_ / kCheckpointInterval + 1))),
+      withEvents_(std::visit([](const auto& method) { return !method.Events().empty(); }, stepper))
 {
     checkpoints_[0] = Start(stepper);
+    firstLines_[0] = 1;  // after the header
     finalBalance_ = checkpoints_[0].balance;
-    events_.reserve(std::visit([](const auto& method) { return method.Events().size(); }, stepper_));
     summary_.bonus = BonusSummaryOf(stepper_);
     if (MethodOf(stepper_) == RepaymentMethod::LevelPayment)
         summary_.firstPayment = summary_.finalPayment = checkpoints_[0].payment;
@@ -37,9 +50,11 @@ void ComputedListing::Compute(const std::atomic<bool>& stop)
 {
     ScheduleState state = checkpoints_[0];
     ScheduleTotals totals(stepper_);
-    const RepaymentMethod method = MethodOf(stepper_);
+    std::int64_t lines = 1;
+    std::int64_t checkpoints = 1;
     const auto publish = [&] {
-        eventsDone_.store(events_.size(), std::memory_order_release);
+        checkpointsDone_.store(checkpoints, std::memory_order_release);
+        linesDone_.store(lines, std::memory_order_release);
         rowsDone_.store(state.next - 1, std::memory_order_release);
         const std::lock_guard lock(summaryLock_);
         const ScheduleSummary& sums = totals.Summary();
@@ -64,13 +79,20 @@ void ComputedListing::Compute(const std::atomic<bool>& stop)
             }
             RunRowsWhile(
                 stepper_, state, std::min(state.next + kCheckpointInterval, rowCount_ + 1), [] { return true; },
-                [&](const auto& row) { totals.Row(row); },
+                [&](const auto& row) {
+                    totals.Row(row);
+                    lines += 1 + UnpaidLineAfter(row);
+                },
                 [&](const EventOutcome& event) {
                     totals.Event(event);
-                    events_.push_back({state.next - 1, EventLine(event, method, separators_), EventCsvRecord(event)});
+                    lines += 1 + (event.unpaidShown ? 1 : 0);
                 });
-            if (state.next <= state.last)
-                checkpoints_[(state.next - 1) / kCheckpointInterval] = state;
+            if (state.next <= state.last) {
+                const std::int64_t at = (state.next - 1) / kCheckpointInterval;
+                checkpoints_[at] = state;
+                firstLines_[at] = lines;
+                checkpoints = at + 1;
+            }
             publish();
         }
     } catch (...) {
@@ -88,38 +110,7 @@ ScheduleSummary ComputedListing::SummarySoFar() const
     return summary_;
 }
 
-std::size_t ComputedListing::EventsShown(std::int64_t rowsDone) const
-{
-    // Read after the rows: every event among them is published by then.
-    const std::size_t published = eventsDone_.load(std::memory_order_acquire);
-    return static_cast<std::size_t>(
-        std::partition_point(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(published),
-                             [&](const PlacedEvent& event) { return event.afterRows <= rowsDone; }) -
-        events_.begin());
-}
-
-std::int64_t ComputedListing::LineCount() const
-{
-    const std::int64_t rows = RowsDone();
-    return 1 + rows + static_cast<std::int64_t>(EventsShown(rows));
-}
-
-std::int64_t ComputedListing::PlaceOf(std::int64_t line, std::size_t shown, std::size_t& event) const
-{
-    // The header is line 0, so event i stands on line afterRows + i + 1 and a
-    // row on its number plus the events before it.
-    std::size_t lo = 0;
-    std::size_t hi = shown;
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (events_[mid].afterRows + static_cast<std::int64_t>(mid) + 1 < line)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    event = lo;
-    return line - static_cast<std::int64_t>(lo);
-}
+std::int64_t ComputedListing::LineCount() const { return linesDone_.load(std::memory_order_acquire); }
 
 ScheduleState ComputedListing::StateBefore(std::int64_t row) const
 {
@@ -150,28 +141,50 @@ void ComputedListing::ForEachRowAndEvent(std::int64_t first, std::int64_t last,
         stepper_, state, last + 2, [&] { return state.next <= last; }, onRow, onEvent);
 }
 
-template <typename OnRow, typename OnEvent>
-void ComputedListing::Walk(std::int64_t first, std::int64_t count, OnRow&& onRow, OnEvent&& onEvent) const
+template <typename OnRow, typename OnUnpaid, typename OnEvent>
+void ComputedListing::Walk(std::int64_t first, std::int64_t count, OnRow&& onRow, OnUnpaid&& onUnpaid,
+                           OnEvent&& onEvent) const
 {
+    // Read the rows first: the checkpoints and lines among them are published by then.
     const std::int64_t rowsDone = RowsDone();
-    const std::size_t shown = EventsShown(rowsDone);
-    std::size_t event = 0;
-    while (count > 0) {
-        const std::int64_t row = PlaceOf(first, shown, event);
-        if (event < shown && events_[event].afterRows + static_cast<std::int64_t>(event) + 1 == first) {
-            onEvent(events_[event]);
-            ++first;
-            --count;
-            continue;
-        }
-        // The rows up to the next event's line go in one run.
-        const std::int64_t untilEvent = event < shown ? events_[event].afterRows - row + 1 : count;
-        const std::int64_t rows = std::min({count, untilEvent, rowsDone - row + 1});
-        if (rows <= 0)
-            return;
-        ForEachRow(row, rows, onRow);
-        first += rows;
-        count -= rows;
+    const std::int64_t checkpoints = checkpointsDone_.load(std::memory_order_acquire);
+    const std::int64_t end = std::min(first + count, LineCount());
+    if (first >= end)
+        return;
+    const std::int64_t at =
+        std::upper_bound(firstLines_.get(), firstLines_.get() + checkpoints, first) - firstLines_.get() - 1;
+    ScheduleState state = checkpoints_[at];
+    std::int64_t line = firstLines_[at];
+    const auto wanted = [&] { return line >= first && line < end; };
+    try {
+        // Up to the row after the last done, so that the events after that
+        // one apply; no line past those counted is made.
+        RunRowsWhile(
+            stepper_, state, rowsDone + 2, [&] { return line < end; },
+            [&](const auto& row) {
+                if (wanted())
+                    onRow(row);
+                ++line;
+                if constexpr (requires { row.unpaidShown; }) {
+                    if (row.unpaidShown) {
+                        if (wanted())
+                            onUnpaid(row.unpaid);
+                        ++line;
+                    }
+                }
+            },
+            [&](const EventOutcome& outcome) {
+                if (wanted())
+                    onEvent(outcome);
+                ++line;
+                if (outcome.unpaidShown) {
+                    if (wanted())
+                        onUnpaid(outcome.unpaid);
+                    ++line;
+                }
+            });
+    } catch (const hensai::Error&) {
+        // The step that ended a failed listing: the lines before it are all it has.
     }
 }
 
@@ -182,26 +195,41 @@ void ComputedListing::ForEachLine(std::int64_t first, std::int64_t count, const 
         ++first;
         --count;
     }
+    const RepaymentMethod method = MethodOf(stepper_);
     Walk(
         first, count, [&](const ListingRow& row) { onLine(MakeRowLine(row, separators_).view()); },
-        [&](const PlacedEvent& event) { onLine(event.line); });
+        [&](double unpaid) { onLine(UnpaidLine(unpaid, separators_)); },
+        [&](const EventOutcome& outcome) { onLine(EventLine(outcome, method, separators_)); });
+}
+
+bool ComputedListing::UnpaidColumn() const
+{
+    std::call_once(unpaidColumnFound_, [this] { unpaidColumn_ = RateChangeApplies(stepper_); });
+    return unpaidColumn_;
 }
 
 void ComputedListing::ForEachRecord(std::int64_t first, std::int64_t count, const LineSink& onRecord) const
 {
-    // With events or a bonus part, every record says what it is (a last column, 区分).
+    // With events or a bonus part, every record says what it is (a last
+    // column, 区分); under the 5-year rules, what interest is unpaid.
     const BonusPlan* bonus = BonusOf(stepper_);
-    const bool withKind = events_.capacity() > 0 || bonus != nullptr;
+    const bool withKind = withEvents_ || bonus != nullptr;
+    const bool unpaidColumn = UnpaidColumn();
     if (count > 0 && first == 0) {
-        onRecord(withKind ? CsvHeaderWithKind() : CsvHeaderLine());
+        onRecord(unpaidColumn ? CsvHeaderWithUnpaid() : withKind ? CsvHeaderWithKind() : CsvHeaderLine());
         ++first;
         --count;
     }
     char record[kMaxRecordSize + kRowLineSlack];
     Walk(
         first, count,
-        [&](const ListingRow& row) {
+        [&](const auto& row) {
             char* end = PutCsvRecord(record, row);
+            if (unpaidColumn) {
+                *end++ = ',';
+                if constexpr (requires { row.unpaid; })
+                    end = PutPlainAmount(end, row.unpaid);
+            }
             if (withKind) {
                 const bool inBonusMonth = bonus != nullptr && (row.month == bonus->months[0] || row.month == bonus->months[1]);
                 const std::string_view kind = inBonusMonth ? CsvBonusRowKind() : CsvRowKind();
@@ -209,15 +237,17 @@ void ComputedListing::ForEachRecord(std::int64_t first, std::int64_t count, cons
             }
             onRecord(std::string_view(record, static_cast<std::size_t>(end - record)));
         },
-        [&](const PlacedEvent& event) {
-            if (!event.record.empty())
-                onRecord(event.record);
+        [](double) {},  // in the row's or event's own record
+        [&](const EventOutcome& outcome) {
+            const std::string eventRecord = EventCsvRecord(outcome, unpaidColumn);
+            if (!eventRecord.empty())
+                onRecord(eventRecord);
         });
 }
 
 std::int64_t ComputedListing::ShortestLine() const
 {
-    return events_.capacity() == 0 ? kShortestRowLine : kShortestEventLine;
+    return withEvents_ || UnderRules(stepper_) ? kShortestEventLine : kShortestRowLine;
 }
 
 }  // namespace hensai

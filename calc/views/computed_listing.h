@@ -1,10 +1,11 @@
 // A listing computed once, in the background, and kept not as text but as
-// the schedule's running state every few thousand rows: any line can be made
-// again on demand, so a listing of any length takes little memory.
+// the schedule's running state every few thousand rows, with the number of
+// the first line made after each: any line — a row's, an event's, the unpaid
+// interest after either — is made again on demand from the checkpoint before
+// it, so a listing of any length takes little memory.
 //
-// One thread runs Compute; any other may read the rows done so far while it
-// runs. Rows are published in whole chunks, each after its checkpoint; the
-// lines of events, few and short, are kept as text.
+// One thread runs Compute; any other may read the lines done so far while it
+// runs. Rows are published in whole chunks, each after its checkpoint.
 #pragma once
 
 #include <atomic>
@@ -87,23 +88,22 @@ private:
     std::exception_ptr error_;
     double finalBalance_;
 
-    // An event's line and the number of rows before it.
-    struct PlacedEvent {
-        std::int64_t afterRows;
-        std::string line;
-        std::string record;  // CSV; empty for a skipped event
-    };
-    // Hands lines first .. (1 or more) to onRow(row) or onEvent(event).
-    template <typename OnRow, typename OnEvent>
-    void Walk(std::int64_t first, std::int64_t count, OnRow&& onRow, OnEvent&& onEvent) const;
-    // Room for every event is made at the start: readers index it while
-    // Compute appends.
-    std::vector<PlacedEvent> events_;
-    std::atomic<std::size_t> eventsDone_{0};
-    // The events whose lines are among the rows done, and their number.
-    std::size_t EventsShown(std::int64_t rowsDone) const;
-    // Line `line` (1 or more) is event `event`, or else the row returned.
-    std::int64_t PlaceOf(std::int64_t line, std::size_t shown, std::size_t& event) const;
+    // The line made first after checkpoint i, and the checkpoints made.
+    std::unique_ptr<std::int64_t[]> firstLines_;
+    std::atomic<std::int64_t> checkpointsDone_{1};
+    std::atomic<std::int64_t> linesDone_{1};
+    bool withEvents_;
+    // Under the 5-year rules, whether a rate change applies: CSV then has a
+    // column of unpaid interest. Found once, when first asked.
+    bool UnpaidColumn() const;
+    mutable std::once_flag unpaidColumnFound_;
+    mutable bool unpaidColumn_ = false;
+
+    // Hands lines first .. first + count - 1 (1 or more) to onRow(row, unpaid
+    // line), onUnpaid(amount) and onEvent(outcome), made again from the
+    // checkpoint before them.
+    template <typename OnRow, typename OnUnpaid, typename OnEvent>
+    void Walk(std::int64_t first, std::int64_t count, OnRow&& onRow, OnUnpaid&& onUnpaid, OnEvent&& onEvent) const;
 
     mutable std::mutex summaryLock_;
     ScheduleSummary summary_;

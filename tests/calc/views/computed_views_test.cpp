@@ -30,15 +30,25 @@ struct Scenario {
     LoanInputs loan;
     std::vector<EventInput> events;
     std::optional<BonusInput> bonus = std::nullopt;
+    bool rules = false;
 };
 
 LoanInputs Loan(const char* payments, RepaymentInterval interval = RepaymentInterval::Monthly,
-                const char* firstMonth = "9")
+                const char* firstMonth = "9", const char* rate = "2.375")
 {
     LoanInputs inputs;
     inputs.Kaisuu = payments;
     inputs.Kubun = interval;
     inputs.SyokaiTsuki = firstMonth;
+    inputs.Riritsu = rate;
+    return inputs;
+}
+
+// The 5-year rules' worked check: 30,000,000 yen at 0.5 % over 420 months.
+LoanInputs Loan30()
+{
+    LoanInputs inputs = Loan("420", RepaymentInterval::Monthly, "9", "0.5");
+    inputs.Gankin = "30000000";
     return inputs;
 }
 
@@ -66,6 +76,13 @@ std::vector<Scenario> Scenarios()
         {"bonus part, level", RepaymentMethod::LevelPayment, Loan("120"), {}, BonusInput{"3000000", 6}},
         {"bonus part, equal principal", RepaymentMethod::EqualPrincipal, Loan("120"), {}, BonusInput{"3000000", 12}},
         {"bonus part across checkpoints", RepaymentMethod::LevelPayment, Loan("20000"), {}, BonusInput{"4000000", 1}},
+        {"5-year rules, the worked check", RepaymentMethod::LevelPayment, Loan30(), {{Kind::RateChange, 2006, 8, "5"}},
+         std::nullopt, true},
+        {"5-year rules across checkpoints, a prepayment under unpaid interest", RepaymentMethod::LevelPayment,
+         Loan("9000", RepaymentInterval::Monthly, "9", "0.0001"),
+         {{Kind::RateChange, 2006, 8, "5"}, {Kind::Prepayment, 2400, 1, "100000"},
+          {Kind::RateChange, 2500, 3, "0.00001"}},
+         std::nullopt, true},
         {"bonus part, equal principal across checkpoints", RepaymentMethod::EqualPrincipal, Loan("9000", RepaymentInterval::Monthly, "13"),
          {}, BonusInput{"2000000", 7}},
     };
@@ -75,7 +92,7 @@ ScheduleStepper StepperOf(const Scenario& scenario)
 {
     LoanTerms terms;
     ReadInput(scenario.loan, terms);
-    return MakeScenario(scenario.method, terms, {scenario.events, scenario.bonus});
+    return MakeScenario(scenario.method, terms, {scenario.events, scenario.bonus, scenario.rules});
 }
 
 std::shared_ptr<ComputedListing> Computed(const ScheduleStepper& stepper)
@@ -136,6 +153,19 @@ TEST_F(ComputedViews, ListingLinesAreTheSavedListingEventsIncluded)
     }
 }
 
+TEST_F(ComputedViews, RecordsAreTheSavedCsv)
+{
+    for (const Scenario& scenario : Scenarios()) {
+        SCOPED_TRACE(scenario.name);
+        const ScheduleStepper stepper = StepperOf(scenario);
+        const auto listing = Computed(stepper);
+        ListingText text(stepper, RowCount(stepper), CurrentSeparators(), ListingFormat::Csv);
+        std::vector<std::string> records;
+        listing->ForEachRecord(0, listing->LineCount(), [&](std::string_view record) { records.emplace_back(record); });
+        EXPECT_EQ(records, SplitLines(Joined(text), "\r\n"));
+    }
+}
+
 TEST_F(ComputedViews, FiguresAreTheSummaryOfTheWholeSchedule)
 {
     for (const Scenario& scenario : Scenarios()) {
@@ -151,6 +181,11 @@ TEST_F(ComputedViews, FiguresAreTheSummaryOfTheWholeSchedule)
         EXPECT_EQ(figures.firstPayment, expected.firstPayment);
         EXPECT_EQ(figures.finalPayment, expected.finalPayment);
         EXPECT_EQ(figures.skipped.size(), expected.skipped.size());
+        ASSERT_EQ(figures.rules.has_value(), expected.rules.has_value());
+        if (expected.rules) {
+            EXPECT_EQ(figures.rules->unpaidMax, expected.rules->unpaidMax);
+            EXPECT_EQ(figures.rules->reviewPayments, expected.rules->reviewPayments);
+        }
         ASSERT_EQ(figures.bonus.has_value(), expected.bonus.has_value());
         if (expected.bonus) {
             EXPECT_EQ(figures.bonus->monthlyPayment, expected.bonus->monthlyPayment);
