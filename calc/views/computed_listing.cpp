@@ -155,36 +155,38 @@ void ComputedListing::Walk(std::int64_t first, std::int64_t count, OnRow&& onRow
         std::upper_bound(firstLines_.get(), firstLines_.get() + checkpoints, first) - firstLines_.get() - 1;
     ScheduleState state = checkpoints_[at];
     std::int64_t line = firstLines_[at];
-    const auto wanted = [&] { return line >= first && line < end; };
+    // A line handed on only when wanted; what the callee raises is its own.
+    bool inCallee = false;
+    const auto hand = [&](auto&& callee, const auto& what) {
+        if (line >= first && line < end) {
+            inCallee = true;
+            callee(what);
+            inCallee = false;
+        }
+        ++line;
+    };
     try {
         // Up to the row after the last done, so that the events after that
         // one apply; no line past those counted is made.
         RunRowsWhile(
             stepper_, state, rowsDone + 2, [&] { return line < end; },
             [&](const auto& row) {
-                if (wanted())
-                    onRow(row);
-                ++line;
+                hand(onRow, row);
                 if constexpr (requires { row.unpaidShown; }) {
-                    if (row.unpaidShown) {
-                        if (wanted())
-                            onUnpaid(row.unpaid);
-                        ++line;
-                    }
+                    if (row.unpaidShown)
+                        hand(onUnpaid, row.unpaid);
                 }
             },
             [&](const EventOutcome& outcome) {
-                if (wanted())
-                    onEvent(outcome);
-                ++line;
-                if (outcome.unpaidShown) {
-                    if (wanted())
-                        onUnpaid(outcome.unpaid);
-                    ++line;
-                }
+                hand(onEvent, outcome);
+                if (outcome.unpaidShown)
+                    hand(onUnpaid, outcome.unpaid);
             });
     } catch (const hensai::Error&) {
-        // The step that ended a failed listing: the lines before it are all it has.
+        // The step that ended a failed listing: the lines before it are all
+        // it has. An error of the callee's goes on.
+        if (inCallee)
+            throw;
     }
 }
 
