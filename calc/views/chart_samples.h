@@ -15,6 +15,7 @@ namespace hensai {
 struct BalancePoint {
     std::int64_t row;  // 0: before the first row
     double balance;    // after the row
+    double unpaid;     // under the 5-year rules: the unpaid interest after the row
 };
 
 // Rows up to this many are all sampled in one run; beyond, samples fall on checkpoints.

@@ -222,7 +222,8 @@ void TFormLoan::StartListing(RepaymentMethod method)
 {
     // What the schedule works out before its first row may fail: the listing
     // is then left as it was.
-    const ScenarioInput scenario = DialogKuriageKinri->Scenario();
+    DialogKuriageKinri->SetMethod(method);
+    const ScenarioInput scenario = DialogKuriageKinri->Scenario(method);
     const ScheduleStepper stepper = MakeScenario(method, LoanTerms, scenario);
 
     computation_ = std::make_unique<ListingComputation>(stepper, CurrentSeparators());

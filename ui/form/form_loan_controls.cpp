@@ -111,6 +111,8 @@ void TFormLoan::MakeEventsButton()
             said << QStringLiteral("%1 件").arg(count);
         if (bonus)
             said << QStringLiteral("ボーナス併用払い");
+        if (DialogKuriageKinri->FiveYearRule->isChecked())
+            said << QStringLiteral("5年ルール・125%ルール");
         ButtonKuriageKinri->setAccessibleDescription(said.isEmpty() ? QStringLiteral("なし") : said.join(QStringLiteral(", ")));
     };
     connect(DialogKuriageKinri.get(), &EventsDialog::eventsChanged, this, showCount);

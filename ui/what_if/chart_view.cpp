@@ -32,6 +32,7 @@ const QColor kPlainColour(0x8a, 0x8a, 0x8a);
 const QColor kInterestColour(0xe0, 0x7b, 0x28);
 const QColor kPrincipalColour(0x3a, 0x8f, 0x6c);
 const QColor kPrepaidColour(0x9b, 0x6f, 0xc4);
+const QColor kUnpaidColour(0xc0, 0x20, 0x30);
 
 QString Amount(double amount)
 {
@@ -260,7 +261,7 @@ void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
     std::int64_t lastRow = 1;
     for (const auto* points : {&shown_, &plain_}) {
         for (const BalancePoint& point : *points) {
-            topBalance = std::max(topBalance, point.balance);
+            topBalance = std::max({topBalance, point.balance, point.unpaid});
             lastRow = std::max(lastRow, point.row);
         }
     }
@@ -286,10 +287,19 @@ void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
     }
     painter.setPen(QPen(kShownColour, 2));
     painter.drawPath(path(shown_));
+    // Under the 5-year rules, the unpaid interest on the same scale, once there is any.
+    const bool withUnpaid = std::any_of(shown_.begin(), shown_.end(), [](const BalancePoint& p) { return p.unpaid > 0; });
+    if (withUnpaid) {
+        std::vector<BalancePoint> unpaid = shown_;
+        for (BalancePoint& point : unpaid)
+            point.balance = point.unpaid;
+        painter.setPen(QPen(kUnpaidColour, 1.5));
+        painter.drawPath(path(unpaid));
+    }
     DrawTicks(painter, balancePlot, 0, lastRow, QStringLiteral(" 回"));
 
     // The legend, top right.
-    qreal legendX = right - 280;
+    qreal legendX = right - 360;
     const auto legend = [&](const QColor& colour, Qt::PenStyle style, const QString& text, bool box) {
         if (box)
             painter.fillRect(QRectF(legendX, area.top() + 8, 10, 10), colour);
@@ -302,6 +312,8 @@ void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
         legendX += 26 + painter.fontMetrics().horizontalAdvance(text) + 10;
     };
     legend(kShownColour, Qt::SolidLine, QStringLiteral("残高"), false);
+    if (withUnpaid)
+        legend(kUnpaidColour, Qt::SolidLine, QStringLiteral("未払利息"), false);
     if (!plain_.empty())
         legend(kPlainColour, Qt::DashLine, QStringLiteral("繰上返済・金利変更なし"), false);
 

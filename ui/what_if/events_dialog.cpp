@@ -158,6 +158,13 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     bonusForm->addRow(bonusMonthsLabel, BonusMonths);
     bonusForm->addRow(BonusMessage);
 
+    FiveYearRule = new QCheckBox(QStringLiteral("5年ルール・125%ルール(&R)"), this);
+    FiveYearRule->setAccessibleName(QStringLiteral("5年ルール・125%ルール"));
+    FiveYearRule->setToolTip(QStringLiteral("変動金利の元利均等返済: 金利が変わっても返済額は5年ごとに見直し、"
+                                            "上がるのは前の1.25倍まで。払えなかった利息は未払利息として最後に精算します"));
+    FiveYearRuleNote = new QLabel(this);
+    FiveYearRuleNote->setWordWrap(true);
+
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : {AddButton, ChangeButton, RemoveButton})
         buttons->addWidget(button);
@@ -170,6 +177,8 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     layout->addWidget(listLabel);
     layout->addWidget(List, 1);
     layout->addLayout(entry);
+    layout->addWidget(FiveYearRule);
+    layout->addWidget(FiveYearRuleNote);
     layout->addWidget(Message);
     layout->addLayout(buttons);
     layout->addWidget(bonusBox);
@@ -184,8 +193,9 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     List->installEventFilter(this);
 
     // The entry in reading order, then its buttons, then the list.
-    QWidget* const order[] = {EntryKind,    EntryYear,    EntryMonth,  EntryValue,   EntryMode, AddButton,
-                              ChangeButton, RemoveButton, CloseButton, BonusAmount, BonusMonths, List};
+    QWidget* const order[] = {EntryKind,    EntryYear,    EntryMonth,  EntryValue,   EntryMode,   FiveYearRule,
+                              AddButton,    ChangeButton, RemoveButton, CloseButton, BonusAmount, BonusMonths,
+                              List};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -194,10 +204,14 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     connect(BonusAmount, &QLineEdit::editingFinished, this, check);
     connect(BonusMonths, &QComboBox::currentIndexChanged, this, check);
     connect(BonusAmount, &QLineEdit::textChanged, this, &EventsDialog::eventsChanged);
+    connect(FiveYearRule, &QCheckBox::toggled, this, [this] {
+        Application::RunHandler([this] { CheckBonus(); });
+        emit eventsChanged();
+    });
 
     ShowKind();
     ShowSelected();
-    resize(430, 500);
+    resize(430, 540);
 }
 
 void EventsDialog::showEvent(QShowEvent* event)
@@ -313,7 +327,19 @@ std::optional<BonusInput> EventsDialog::Bonus() const
     return BonusInput{BonusAmount->text().toStdString(), BonusMonths->currentData().toInt()};
 }
 
-ScenarioInput EventsDialog::Scenario() const { return {events_, Bonus()}; }
+ScenarioInput EventsDialog::Scenario(RepaymentMethod method) const
+{
+    return {events_, Bonus(), FiveYearRule->isChecked() && method == RepaymentMethod::LevelPayment};
+}
+
+void EventsDialog::SetMethod(RepaymentMethod method)
+{
+    const bool level = method == RepaymentMethod::LevelPayment;
+    FiveYearRule->setEnabled(level);
+    const QString reason = level ? QString() : QStringLiteral("元金均等返済には適用されません (元利均等返済のみ)");
+    FiveYearRuleNote->setText(reason);
+    FiveYearRule->setAccessibleDescription(reason);
+}
 
 bool EventsDialog::CheckBonus()
 {
@@ -329,8 +355,7 @@ bool EventsDialog::CheckBonus()
     }
     // The press's own checks, in its order; the payments themselves are not worked out here.
     try {
-        ScenarioInput scenario = Scenario();
-        MakeScenario(RepaymentMethod::EqualPrincipal, terms, scenario);
+        MakeScenario(RepaymentMethod::EqualPrincipal, terms, {events_, Bonus(), FiveYearRule->isChecked()});
     } catch (const EEventError& error) {
         Describe(BonusMessage, BonusAmount, ShownMessage(Text(error.what())));
         return false;

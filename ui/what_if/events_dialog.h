@@ -4,6 +4,7 @@
 // the window; nothing is kept across runs.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -29,8 +30,12 @@ public:
     EventsDialog(std::function<LoanTerms()> terms, QWidget* parent);
 
     const std::vector<EventInput>& Events() const { return events_; }
-    // The events and the bonus part, as the next press reads them.
-    ScenarioInput Scenario() const;
+    // The events, the bonus part and the 5-year rules, as the next press of
+    // `method` reads them: the rules go with level payments only.
+    ScenarioInput Scenario(RepaymentMethod method) const;
+    // The method of the press under way: the rules' box is disabled, with
+    // its reason, for equal principal.
+    void SetMethod(RepaymentMethod method);
     // The bonus part set, if any: its amount box is not empty.
     std::optional<BonusInput> Bonus() const;
 
@@ -55,6 +60,10 @@ public:
     QLineEdit* BonusAmount;
     QComboBox* BonusMonths;
     QLabel* BonusMessage;
+
+    // 5年ルール・125%ルール, off at first.
+    QCheckBox* FiveYearRule;
+    QLabel* FiveYearRuleNote;
     // Checks the bonus part against the terms and the events, showing the
     // refusal beside it; true when the press would take it (or there is none).
     bool CheckBonus();

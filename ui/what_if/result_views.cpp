@@ -220,7 +220,10 @@ void ResultViews::StartComparisons()
     pending_.reset();
     if (!pending.scenario.events.empty())
         plain_ = StartComparison(kPlainName, method_, pending.terms, {});
-    other_ = StartComparison(MethodName(OtherMethod(method_)), OtherMethod(method_), pending.terms, pending.scenario);
+    // The rules go with level payments only: the other method is compared without them.
+    ScenarioInput other = pending.scenario;
+    other.fiveYearRule = other.fiveYearRule && OtherMethod(method_) == RepaymentMethod::LevelPayment;
+    other_ = StartComparison(MethodName(OtherMethod(method_)), OtherMethod(method_), pending.terms, other);
     Chart->SetListings(shown_, plain_ && plain_->computation ? plain_->computation->Listing() : nullptr);
     refresh_->start();
 }

@@ -158,6 +158,7 @@ SummaryPanel::SummaryPanel(QWidget* parent) : QLabel(parent)
     SummaryFigures tallest;
     tallest.shown.summary.rows = tallest.shown.summary.lastDate.year = 1;
     tallest.plain = tallest.other = tallest.shown;
+    tallest.shown.summary.rules = RulesSummary{};
     Show(tallest);
     area_->setFixedHeight(sizeHint().height() + area_->horizontalScrollBar()->sizeHint().height());
     Show({});
@@ -225,6 +226,21 @@ void SummaryPanel::Show(const SummaryFigures& figures)
     } else {
         html += QStringLiteral("<div style=\"white-space:pre\">%1</div>").arg(effects.toHtmlEscaped());
         lines << effects;
+    }
+    if (const auto& rules = figures.shown.summary.rules) {
+        QStringList after;
+        for (std::size_t i = 0; i < rules->reviewPayments.size() && i < 10; ++i)
+            after << Amount(rules->reviewPayments[i], figures.separators);
+        if (rules->reviewPayments.size() > 10)
+            after << QStringLiteral("…");
+        QString line = QStringLiteral("5年ルール・125%ルール: 未払利息の最大 %1 円, 最終回の返済額 %2 円, 返済額の見直し %3 回")
+                           .arg(Amount(rules->unpaidMax, figures.separators),
+                                Amount(figures.shown.summary.lastRowPayment, figures.separators))
+                           .arg(rules->reviews);
+        if (!after.isEmpty())
+            line += QStringLiteral(" (見直し後の返済額 %1)").arg(after.join(QStringLiteral(" → ")));
+        html += QStringLiteral("<div style=\"white-space:pre\">%1</div>").arg(line.toHtmlEscaped());
+        lines << line;
     }
     setText(html);
     figures_ = lines.join(QLatin1Char('\n'));

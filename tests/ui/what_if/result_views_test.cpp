@@ -507,6 +507,49 @@ private slots:
         QVERIFY(!form->PressRunning());
     }
 
+    void theFiveYearRulesInTheWindow()
+    {
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog->FiveYearRule)->text(QAccessible::Name),
+                 QString("5年ルール・125%ルール"));
+        QVERIFY(!dialog->FiveYearRule->isChecked());
+        form->EditGankin->setText("30000000");
+        form->EditRiritsu->setText("0.5");
+        form->EditKaisuu->setText("420");
+        QVERIFY(AddEvent(form, 1, "2006", "8", "5"));
+        dialog->FiveYearRule->setChecked(true);
+        const QStringList terms = {"--principal", "30000000", "--rate", "0.5", "--payments", "420", "--rate-change",
+                                   "2006/8:5"};
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        form->Results->Refresh();
+        QCOMPARE(form->MemoHensai->toPlainText() + "\n",
+                 Cli(QStringList{"--method", "level", "--five-year-rule"} + terms));
+        const QString figures = form->Results->Summary->Figures();
+        QVERIFY2(figures.contains("5年ルール・125%ルール: 未払利息の最大 3,570,204 円, 最終回の返済額 3,305,253 円, "
+                                  "返済額の見直し 6 回 (見直し後の返済額 97,343 → 121,678 → 152,097 → 190,121 → "
+                                  "237,651 → 297,063)"),
+                 qPrintable(figures));
+        // A rise is never a negative saving.
+        QVERIFY2(figures.contains("利息増加額") && !figures.contains("利息軽減額 -"), qPrintable(figures));
+        // The other method is compared without the rules, which are not for it.
+        const auto equalCli = CliSummary(QStringList{"--method", "equal"} + terms);
+        QVERIFY2(figures.contains("元金均等返済: 総返済額 " + equalCli.at("総返済額")), qPrintable(figures));
+        // The chart shows the unpaid interest.
+        form->Results->ShowView(ResultViews::ChartPage);
+        form->Results->Refresh();
+        const auto& points = form->Results->Chart->ShownBalance();
+        QVERIFY(std::any_of(points.begin(), points.end(), [](const BalancePoint& p) { return p.unpaid > 0; }));
+
+        // Equal principal: the box is disabled, and says why.
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        QVERIFY(!dialog->FiveYearRule->isEnabled());
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog->FiveYearRule)->text(QAccessible::Description),
+                 QString("元金均等返済には適用されません (元利均等返済のみ)"));
+        QCOMPARE(form->MemoHensai->toPlainText() + "\n", Cli(QStringList{"--method", "equal"} + terms));
+    }
+
     void theYearlyViewIsTheCommandLinesYearlyTable()
     {
         QVERIFY(AddEvent(form, 0, "2006", "8", "1000000"));
