@@ -30,7 +30,7 @@ expect "--format" hensai-cli --fo
 expect "--prepay" hensai-cli --prep
 expect "--summary" hensai-cli --su
 expect "--bonus" hensai-cli --bon
-expect "--five-year-rule" hensai-cli --fi
+expect "--five-year-rule" hensai-cli --fiv
 expect "" hensai-cli --bonus ""
 expect "" hensai-cli --rate ""
 [ "$failures" -eq 0 ] && echo "completion: ok"
