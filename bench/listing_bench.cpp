@@ -94,6 +94,25 @@ BENCHMARK_CAPTURE(BM_ComputeRowsWithBonus, LevelPayment, RepaymentMethod::LevelP
     ->Arg(10'000'000)
     ->Unit(benchmark::kMillisecond);
 
+// Level rows under the 5-year rules after a rate change in the first month
+// that the payment covers (no unpaid interest), against the same change
+// without the rules: the rows cost no more.
+void BM_ComputeRowsAfterARateChange(benchmark::State& state, bool rules)
+{
+    const LoanTerms terms = Terms(state.range(0), "0.0001");
+    const ScheduleStepper stepper = MakeScenario(
+        RepaymentMethod::LevelPayment, terms, {{{ScheduleEvent::Kind::RateChange, 2005, 9, "0.00011"}}, std::nullopt, rules});
+    const std::atomic<bool> stop{false};
+    for (auto _ : state) {
+        ComputedListing listing(stepper, CurrentSeparators());
+        listing.Compute(stop);
+        benchmark::DoNotOptimize(listing.RowsDone());
+    }
+    RowsPerSecond(state, state.range(0));
+}
+BENCHMARK_CAPTURE(BM_ComputeRowsAfterARateChange, WithoutRules, false)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ComputeRowsAfterARateChange, UnderRules, true)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+
 template <typename Schedule>
 void RunSchedule(benchmark::State& state, Schedule schedule)
 {

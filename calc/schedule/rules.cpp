@@ -1,5 +1,7 @@
 #include "calc/schedule/rules.h"
 
+#include <cmath>
+
 #include "calc/number/errors.h"
 #include "calc/schedule/events.h"
 
@@ -27,6 +29,7 @@ RulesListingRow LevelWithRules::RowWithUnpaid(const ScheduleState& state) const
     const double toInterest = std::min(interestDue, rest);
     row.unpaid = Store(Add(Store(Sub(U, toUnpaid)), Store(Sub(interestDue, toInterest))));
     row.unpaidShown = U > 0 || row.unpaid > 0;
+    row.byTheRules = true;
     const double principal = Store(Sub(rest, toInterest));
     static_cast<ListingRow&>(row) = {static_cast<std::int32_t>(state.next),
                                      state.date.year,
@@ -39,6 +42,27 @@ RulesListingRow LevelWithRules::RowWithUnpaid(const ScheduleState& state) const
     return row;
 }
 
+namespace {
+
+// Below 2^52 in magnitude: whole numbers add and subtract exactly in double.
+bool ExactlyWhole(double x) { return std::fabs(x) < 0x1p52; }
+
+// Whether the next rows may be the plain ones (they stay so while they are).
+void MayBePlain(ScheduleState& state)
+{
+    state.plainUnderRules = state.unpaid == 0 && ExactlyWhole(state.balance) && ExactlyWhole(state.payment);
+}
+
+}  // namespace
+
+void LevelWithRules::AdvanceByTheRules(ScheduleState& state, const RulesListingRow& row) const
+{
+    state.unpaid = row.unpaid;
+    if (row.settles)
+        state.last = row.number;
+    MayBePlain(state);
+}
+
 void LevelWithRules::Apply(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome) const
 {
     if (event.kind == ScheduleEvent::Kind::RateChange) {
@@ -47,6 +71,7 @@ void LevelWithRules::Apply(const ScheduleEvent& event, ScheduleState& state, Eve
         state.rate = rates.levelRate;
         state.riritsu = rates.riritsu;
         state.rulesApplied = true;
+        MayBePlain(state);
     } else if (!state.rulesApplied) {
         level_.Apply(event, state, outcome);
         return;
@@ -69,6 +94,7 @@ void LevelWithRules::Apply(const ScheduleEvent& event, ScheduleState& state, Eve
         else
             // Between reviews the payment never rises.
             level_.Respread(event.mode, state, false);
+        MayBePlain(state);
     }
     outcome.applied = true;
     outcome.payment = state.payment;
@@ -94,6 +120,7 @@ bool LevelWithRules::ReviewAfter(ScheduleState& state, ScheduleEvent& review, Ev
     state.payment = capped ? cap : computed;
     state.riritsuOfPayment = state.riritsu;
     state.lastReviewCapped = capped;
+    MayBePlain(state);
     outcome.payment = state.payment;
     outcome.computed = computed;
     outcome.cap = cap;

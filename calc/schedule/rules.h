@@ -6,7 +6,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 #include "calc/schedule/steppers.h"
@@ -18,7 +17,8 @@ namespace hensai {
 struct RulesListingRow : ListingRow {
     double unpaid;
     bool unpaidShown;
-    bool settles;  // the row pays all that is owed: the schedule ends with it
+    bool settles;      // the row pays all that is owed: the schedule ends with it
+    bool byTheRules;   // made by the rules' own arithmetic, not the plain row's
 };
 
 class LevelWithRules {
@@ -41,9 +41,8 @@ public:
     void Advance(ScheduleState& state, const RulesListingRow& row) const
     {
         level_.Advance(state, row);
-        state.unpaid = row.unpaid;
-        if (row.settles) [[unlikely]]
-            state.last = row.number;
+        if (row.byTheRules) [[unlikely]]
+            AdvanceByTheRules(state, row);
     }
     void Apply(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome) const;
 
@@ -54,7 +53,8 @@ public:
     // The row before which the next review may fall, or kNoEvent.
     std::int64_t NextReviewAt(const ScheduleState& state) const
     {
-        if (!state.rulesApplied)
+        // Only a changed rate or a capped review makes the next review be held.
+        if (!state.rulesApplied || (state.riritsu == state.riritsuOfPayment && !state.lastReviewCapped))
             return kNoEvent;
         const std::int64_t k = state.next - 1;
         const std::int64_t review = (k / reviewInterval_ + 1) * reviewInterval_;
@@ -62,8 +62,9 @@ public:
     }
 
 private:
-    // A row after the first applied rate change, given the plain row.
-    RulesListingRow RowUnderRules(const ScheduleState& state, const RulesListingRow& plain) const;
+    // What a row made by the rules leaves: the unpaid interest, an early
+    // end, and whether the next rows may be plain ones.
+    void AdvanceByTheRules(ScheduleState& state, const RulesListingRow& row) const;
     // Works out the review after row k, the review and its outcome filled
     // in; false when none is held.
     bool ReviewAfter(ScheduleState& state, ScheduleEvent& review, EventOutcome& outcome) const;
@@ -75,33 +76,17 @@ private:
     std::int64_t reviewInterval_;
 };
 
-// Below 2^52 in magnitude: whole numbers add and subtract exactly in double.
-inline bool ExactlyWhole(double x)
-{
-    return (std::bit_cast<std::uint64_t>(x) & 0x7ff0'0000'0000'0000) < (std::uint64_t{1023 + 52} << 52);
-}
-
 inline RulesListingRow LevelWithRules::Row(const ScheduleState& state) const
 {
-    RulesListingRow row;
-    static_cast<ListingRow&>(row) = level_.Row(state);
-    row.unpaid = 0;
-    row.unpaidShown = false;
-    row.settles = false;
-    if (state.rulesApplied) [[unlikely]]
-        return RowUnderRules(state, row);
+    RulesListingRow row{level_.Row(state), 0, false, false, false};
+    // Under the rules with nothing unpaid (and amounts small enough to add
+    // exactly in double) a row whose interest P covers is the plain one
+    // unless it settles: it owes B + I, no more than P exactly when the
+    // balance after it is not above 0.
+    if (state.rulesApplied && !(state.plainUnderRules && row.interest <= state.payment && row.balance > 0))
+        [[unlikely]]
+        return RowWithUnpaid(state);
     return row;
-}
-
-inline RulesListingRow LevelWithRules::RowUnderRules(const ScheduleState& state, const RulesListingRow& plain) const
-{
-    // With nothing unpaid and the interest within P, the row is the plain
-    // one unless it settles: it owes B + I, no more than P exactly when the
-    // balance after it is not above 0 (all whole numbers, added exactly).
-    if (state.unpaid == 0 && state.next != state.last && state.next != 1 && plain.interest <= state.payment &&
-        plain.balance > 0 && ExactlyWhole(state.balance) && ExactlyWhole(state.payment)) [[likely]]
-        return plain;
-    return RowWithUnpaid(state);
 }
 
 template <typename OnReview>

@@ -46,6 +46,8 @@ struct ScheduleState {
     double riritsuOfPayment = 0;
     bool rulesApplied = false;
     bool lastReviewCapped = false;
+    // Nothing unpaid, and the balance and P below 2^52: rows may be plain ones.
+    bool plainUnderRules = false;
 
     // The balance the listing shows: both parts' together.
     double ShownBalance() const { return bonusBalance == 0 ? balance : Store(Add(balance, bonusBalance)); }
