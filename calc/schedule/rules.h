@@ -78,7 +78,7 @@ private:
 
 inline RulesListingRow LevelWithRules::Row(const ScheduleState& state) const
 {
-    RulesListingRow row{level_.Row(state), 0, false, false, false};
+    RulesListingRow row = level_.RowAs<RulesListingRow>(state);
     // Under the rules with nothing unpaid (and amounts small enough to add
     // exactly in double) a row whose interest P covers is the plain one
     // unless it settles: it owes B + I, no more than P exactly when the

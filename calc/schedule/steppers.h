@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <type_traits>
 #include <vector>
 
 #include "calc/number/extended.h"
@@ -146,7 +147,11 @@ class LevelPaymentStepper : public StepperBase {
 public:
     explicit LevelPaymentStepper(const LoanTerms& terms, std::vector<ScheduleEvent> events = {});
     ScheduleState Start() const { return StartWith(P_, r_); }
-    ListingRow Row(const ScheduleState& state) const;
+    ListingRow Row(const ScheduleState& state) const { return RowAs<ListingRow>(state); }
+    // The row made in place as a row type with more to it (its own
+    // members zero), so that it is never copied into one.
+    template <typename Out>
+    Out RowAs(const ScheduleState& state) const;
     void Apply(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome) const;
     // After a prepayment that left a balance: 期間短縮型 finds the fewest rows
     // whose payment is at most P, 返済額軽減型 spreads the balance over the
@@ -186,18 +191,26 @@ inline ListingRow EqualPrincipalStepper::Row(const ScheduleState& state) const
             total, balance};
 }
 
-inline ListingRow LevelPaymentStepper::Row(const ScheduleState& state) const
+template <typename Out>
+inline Out LevelPaymentStepper::RowAs(const ScheduleState& state) const
 {
+    if (state.next == 1 || state.next == state.last) [[unlikely]] {
+        Out row{};
+        static_cast<ListingRow&>(row) = EdgeRow(state);
+        return row;
+    }
     const double B = state.balance;
-    if (state.next == 1 || state.next == state.last) [[unlikely]]
-        return EdgeRow(state);
     const double P = state.payment;
     const double interest = Store(Int(Mul(B, state.rate)));
     const double principal = Store(Sub(P, interest));
     const double balance = Store(Sub(B, principal));
     const double total = Store(Add(state.total, P));
-    return {static_cast<std::int32_t>(state.next), state.date.year, state.date.month, P, interest, principal,
-            total, balance};
+    const ListingRow row{static_cast<std::int32_t>(state.next), state.date.year, state.date.month, P, interest, principal,
+                         total, balance};
+    if constexpr (std::is_same_v<Out, ListingRow>)
+        return row;
+    else
+        return Out{row};
 }
 
 }  // namespace hensai
