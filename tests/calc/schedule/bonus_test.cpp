@@ -3,6 +3,8 @@
 // any loan.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <map>
 #include <random>
 #include <string>
@@ -15,6 +17,15 @@
 
 namespace hensai {
 namespace {
+
+// Every column the same, to the bit.
+bool SameRow(const ListingRow& a, const ListingRow& b)
+{
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    return a.number == b.number && a.year == b.year && a.month == b.month && bits(a.payment) == bits(b.payment) &&
+           bits(a.interest) == bits(b.interest) && bits(a.principal) == bits(b.principal) &&
+           bits(a.total) == bits(b.total) && bits(a.balance) == bits(b.balance);
+}
 
 LoanTerms TermsOf(const LoanInputs& inputs)
 {
@@ -226,7 +237,7 @@ TEST(Bonus, WithoutABonusPartTheScenarioIsThePlainSchedule)
         const auto scenario = Rows(MakeScenario(method, terms, {}));
         ASSERT_EQ(plain.size(), scenario.size());
         for (const auto& [number, row] : plain)
-            EXPECT_EQ(std::memcmp(&row, &scenario.at(number), sizeof row), 0) << number;
+            EXPECT_TRUE(SameRow(row, scenario.at(number))) << number;
     }
 }
 

@@ -3,6 +3,8 @@
 // unpaid interest, and nothing changed until a rate change applies.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -16,6 +18,15 @@
 
 namespace hensai {
 namespace {
+
+// Every column the same, to the bit.
+bool SameRow(const ListingRow& a, const ListingRow& b)
+{
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    return a.number == b.number && a.year == b.year && a.month == b.month && bits(a.payment) == bits(b.payment) &&
+           bits(a.interest) == bits(b.interest) && bits(a.principal) == bits(b.principal) &&
+           bits(a.total) == bits(b.total) && bits(a.balance) == bits(b.balance);
+}
 
 using Kind = ScheduleEvent::Kind;
 
@@ -183,7 +194,7 @@ TEST(Rules, NothingChangesUntilARateChangeApplies)
         const Outcome rules = RunOf(Scenario(LoanInputs{}, events, true));
         ASSERT_EQ(plain.rows.size(), rules.rows.size());
         for (const auto& [number, row] : plain.rows)
-            EXPECT_EQ(std::memcmp(&row, &rules.rows.at(number), sizeof row), 0) << number;
+            EXPECT_TRUE(SameRow(row, rules.rows.at(number))) << number;
         EXPECT_TRUE(rules.unpaid.empty());
         EXPECT_FALSE(rules.summary.rules);
         EXPECT_EQ(RateChangeApplies(Scenario(LoanInputs{}, events, true)), false);
