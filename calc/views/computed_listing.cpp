@@ -112,6 +112,22 @@ ScheduleSummary ComputedListing::SummarySoFar() const
 
 std::int64_t ComputedListing::LineCount() const { return linesDone_.load(std::memory_order_acquire); }
 
+std::int64_t ComputedListing::LineOfRow(std::int64_t row) const
+{
+    const std::int64_t rowsDone = RowsDone();
+    if (row > rowsDone)
+        return LineCount();
+    const std::int64_t checkpoints = checkpointsDone_.load(std::memory_order_acquire);
+    const std::int64_t at = std::min((row - 1) / kCheckpointInterval, checkpoints - 1);
+    ScheduleState state = checkpoints_[at];
+    std::int64_t line = firstLines_[at];
+    RunRowsWhile(
+        stepper_, state, row + 1, [&] { return state.next < row; },
+        [&](const auto& row) { line += 1 + UnpaidLineAfter(row); },
+        [&](const EventOutcome& outcome) { line += 1 + (outcome.unpaidShown ? 1 : 0); });
+    return line;
+}
+
 ScheduleState ComputedListing::StateBefore(std::int64_t row) const
 {
     ScheduleState state = checkpoints_[(row - 1) / kCheckpointInterval];

@@ -60,6 +60,10 @@ public:
     // nearest checkpoint: the balance, the total and what is in force.
     ScheduleState StateBefore(std::int64_t row) const;
 
+    // The line of row `row` (1 up to one past the rows done: then the
+    // lines done), after the events of the row before it.
+    std::int64_t LineOfRow(std::int64_t row) const;
+
     // The bytes of the header and the rows done, made afresh from the start.
     ListingText Text(ListingFormat format) const { return ListingText(stepper_, RowsDone(), separators_, format); }
 

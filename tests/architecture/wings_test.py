@@ -17,6 +17,7 @@ WINGS = [
     "ui/application",
     "ui/listing",
     "ui/what_if",
+    "ui/print",
     "ui/form",
     "ui/main",
 ]

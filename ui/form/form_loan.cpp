@@ -143,6 +143,16 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(SaveFilters(
     ButtonHozon = MakeButton(QStringLiteral("保存"), 39, 326, 0, false, &TFormLoan::ButtonHozonClick);
     MakeEventsButton();
 
+    // No control of its own: a shortcut of the window and an entry of the listing's menus.
+    ActionPrint = new QAction(QStringLiteral("印刷(&P)…"), this);
+    ActionPrint->setShortcut(QKeySequence::Print);
+    ActionPrint->setShortcutContext(Qt::WindowShortcut);
+    ActionPrint->setEnabled(false);
+    addAction(ActionPrint);
+    connect(ActionPrint, &QAction::triggered, this, [this] { Application::RunHandler([this] { PrintClick(); }); });
+    MemoHensai->AddMenuAction(ActionPrint);
+    Results->Yearly->AddMenuAction(ActionPrint);
+
     QWidget* const tabOrder[] = {EditGankin,          EditKariireNen,     EditKariireTsuki, EditKariireHi,
                                  EditRiritsu,         RadioGroupKubunItems->button(0),
                                  RadioGroupKubunItems->button(1),         EditKaisuu,       EditSyokaiNen,
@@ -230,6 +240,7 @@ void TFormLoan::StartListing(RepaymentMethod method)
     connect(computation_.get(), &ListingComputation::finished, this,
             [this] { Application::RunHandler([this] { FinishListing(); }); });
     pressMethod_ = method;
+    pressInputs_ = Inputs();
     running_ = true;
     // A press shows its figures under the listing: the events list moves
     // off them if it lies over them.
@@ -238,6 +249,7 @@ void TFormLoan::StartListing(RepaymentMethod method)
         PlaceEventsDialog();
     hozonBeforePress_ = ButtonHozon->isEnabled();
     ButtonHozon->setEnabled(false);
+    ActionPrint->setEnabled(false);
     MemoHensai->SetListing(computation_->Listing());
     Results->Start(method, LoanTerms, scenario, computation_->Listing());
     Progress->Start(computation_->Listing()->RowCount());
@@ -284,6 +296,7 @@ void TFormLoan::FinishListing()
     if (pressMethod_ == RepaymentMethod::EqualPrincipal)
         LoanTerms.Gankin = listing.FinalBalance();  // the schedule lowers it as its running balance
     ButtonHozon->setEnabled(listing.GetOutcome() == ComputedListing::Outcome::Completed || hozonBeforePress_);
+    ActionPrint->setEnabled(ButtonHozon->isEnabled());
     if (listing.GetOutcome() == ComputedListing::Outcome::Failed)
         std::rethrow_exception(listing.Error());
 }
@@ -296,6 +309,11 @@ void TFormLoan::ButtonHozonClick(QObject*)
         return;
     SaveFileName = SaveDialog->selectedFiles().first();
     SaveFilter = SaveDialog->selectedNameFilter();
+    if (SavesPdf(SaveFileName, SaveFilter)) {
+        SavePdfWithOptions(this, QFile::encodeName(SaveFileName).toStdString(),
+                           {MemoHensai->Listing(), pressInputs_, Results});
+        return;
+    }
     ListingSave save(QFile::encodeName(SaveFileName).toStdString(), MemoHensai->Listing(),
                      SaveFormatFor(SaveFileName, SaveFilter),
                      SaveFilter == YearlyCsvFilter() ? ListingSave::Content::YearlyTable : ListingSave::Content::Listing);
@@ -303,6 +321,8 @@ void TFormLoan::ButtonHozonClick(QObject*)
     const auto clear = qScopeGuard([this] { activeSave_ = nullptr; });
     save.Run(this);
 }
+
+void TFormLoan::PrintClick() { PrintWithDialog(this, {MemoHensai->Listing(), pressInputs_, Results}); }
 
 void TFormLoan::ReadInput() { hensai::ReadInput(Inputs(), LoanTerms); }
 

@@ -24,6 +24,7 @@
 #include "ui/listing/listing_view.h"
 #include "ui/listing/progress_strip.h"
 #include "ui/what_if/result_views.h"
+#include "ui/print/print_listing.h"
 
 namespace hensai {
 
@@ -93,6 +94,10 @@ public:
     // The summary, the yearly table and the chart, shown after the first press.
     ResultViews* Results;
 
+    // 印刷… (Ctrl+P, and in the listing's menu): the print dialog, once there is a listing.
+    QAction* ActionPrint;
+    void PrintClick();
+
     // The progress of a long press, and the way to stop it.
     ProgressStrip* Progress;
     bool PressRunning() const { return running_; }
@@ -114,6 +119,7 @@ private:
     void FitOuterSize();
 
     std::unique_ptr<ListingComputation> computation_;
+    LoanInputs pressInputs_;  // the texts the listing shown was made from
     RepaymentMethod pressMethod_ = RepaymentMethod::EqualPrincipal;
     bool running_ = false;
     bool hozonBeforePress_ = false;

@@ -479,6 +479,11 @@ void ListingView::contextMenuEvent(QContextMenuEvent* event)
                    [this] { Application::RunHandler([this] { CopyForSpreadsheet(); }); });
     QAction* all = menu.addAction(QStringLiteral("すべて選択"), [this] { SelectAll(); });
     all->setShortcut(QKeySequence::SelectAll);
+    if (!menuActions_.empty()) {
+        menu.addSeparator();
+        for (QAction* action : menuActions_)
+            menu.addAction(action);
+    }
     // From the keyboard (the Menu key, Shift+F10) the menu opens at the caret.
     menu.exec(event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(CaretPoint())
                                                               : event->globalPos());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QString>
 #include <QStringList>
 
@@ -68,6 +69,9 @@ public:
     // The whole text, lines joined by LF: for listings known to be small.
     QString toPlainText() const;
 
+    // An action of the window's the menu offers after its own (印刷…).
+    void AddMenuAction(QAction* action) { menuActions_.push_back(action); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -114,6 +118,7 @@ private:
     void DragScroll();
     void DragTo(const QPointF& point);
 
+    std::vector<QAction*> menuActions_;
     std::shared_ptr<const ComputedListing> listing_;
     std::shared_ptr<const LineSource> empty_;
     std::shared_ptr<const LineSource> lines_;

@@ -13,9 +13,17 @@ const QString& CsvFilter()
     return filter;
 }
 
+const QString& PdfFilter()
+{
+    static const QString filter = QStringLiteral("PDF (*.pdf)");
+    return filter;
+}
+
 // A name typed without an extension gets the one of the type chosen.
 QString DefaultSuffixFor(const QString& filter)
 {
+    if (filter == PdfFilter())
+        return "pdf";
     return filter == CsvFilter() || filter == YearlyCsvFilter() ? "csv" : "txt";
 }
 
@@ -30,7 +38,8 @@ const QString& YearlyCsvFilter()
 const QStringList& SaveFilters()
 {
     static const QStringList filters = {QStringLiteral("テキストファイル (*.txt)"),
-                                        QStringLiteral("すべてのファイル (*)"), CsvFilter(), YearlyCsvFilter()};
+                                        QStringLiteral("すべてのファイル (*)"), CsvFilter(), YearlyCsvFilter(),
+                                        PdfFilter()};
     return filters;
 }
 
@@ -62,6 +71,14 @@ ListingFormat SaveFormatFor(const QString& fileName, const QString& filter)
     if (suffix == QLatin1String("txt"))
         return ListingFormat::TextCp932;
     return filter == CsvFilter() || filter == YearlyCsvFilter() ? ListingFormat::Csv : ListingFormat::TextCp932;
+}
+
+bool SavesPdf(const QString& fileName, const QString& filter)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("pdf"))
+        return true;
+    return filter == PdfFilter() && suffix != QLatin1String("txt") && suffix != QLatin1String("csv");
 }
 
 }  // namespace hensai

@@ -11,7 +11,7 @@
 namespace hensai {
 
 // "テキストファイル (*.txt)", "すべてのファイル (*)", "CSV ファイル (*.csv)",
-// "年別 CSV (*.csv)".
+// "年別 CSV (*.csv)", "PDF (*.pdf)".
 const QStringList& SaveFilters();
 // The type that saves the yearly table instead of the listing.
 const QString& YearlyCsvFilter();
@@ -22,5 +22,9 @@ QFileDialog* MakeSaveDialog(QWidget* parent, const QString& fileName, const QStr
 
 // The extension decides when it is .csv or .txt; otherwise the type chosen.
 ListingFormat SaveFormatFor(const QString& fileName, const QString& filter);
+
+// A name ending in .pdf (any case), or with no .txt or .csv and the PDF type
+// chosen, saves the printed pages instead.
+bool SavesPdf(const QString& fileName, const QString& filter);
 
 }  // namespace hensai

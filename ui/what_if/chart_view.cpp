@@ -235,6 +235,10 @@ void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
         QFont bold = font;
         bold.setPixelSize(13);
         bold.setBold(true);
+        // Smaller where the terms are long, never cut.
+        const qreal width = QFontMetricsF(bold).horizontalAdvance(Title());
+        if (width > whole.width() - 16)
+            bold.setPixelSize(std::max(6, static_cast<int>(13 * (whole.width() - 16) / width)));
         painter.setFont(bold);
         painter.drawText(QRectF(whole.left() + 8, whole.top() + 6, whole.width() - 16, 18), Qt::AlignLeft, Title());
         painter.setFont(font);

@@ -248,6 +248,14 @@ bool ResultViews::ComparisonsFinished() const
     return true;
 }
 
+const ComputedListing* ResultViews::CompletePlainListing() const
+{
+    if (!plain_ || !plain_->computation)
+        return nullptr;
+    const ComputedListing* listing = plain_->computation->Listing().get();
+    return listing->GetOutcome() == ComputedListing::Outcome::Completed ? listing : nullptr;
+}
+
 SummaryColumn ResultViews::ColumnOf(const QString& name, const ComputedListing* listing, const QString& failure) const
 {
     SummaryColumn column{name, {}, ComputedListing::Outcome::Failed, failure};

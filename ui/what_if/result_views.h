@@ -59,6 +59,9 @@ public:
     void Stop();
     // The comparisons are done (or there are none).
     bool ComparisonsFinished() const;
+    // The schedule without the events, when there are events and it is complete.
+    const ComputedListing* CompletePlainListing() const;
+    std::int32_t MonthsPerRow() const { return monthsPerRow_; }
 
 private:
     struct Comparison {

@@ -153,6 +153,25 @@ TEST_F(ComputedViews, ListingLinesAreTheSavedListingEventsIncluded)
     }
 }
 
+TEST_F(ComputedViews, TheLineOfARowIsWhereItsLineStands)
+{
+    for (const Scenario& scenario : Scenarios()) {
+        SCOPED_TRACE(scenario.name);
+        const auto listing = Computed(StepperOf(scenario));
+        const std::vector<std::string> lines = AllLines(*listing);
+        // A row's line starts with its number; events and unpaid interest with "    *".
+        std::int64_t row = 0;
+        for (std::size_t line = 1; line < lines.size(); ++line) {
+            if (lines[line].starts_with("    *"))
+                continue;
+            ++row;
+            if (row < 300 || row % 97 == 0)
+                ASSERT_EQ(listing->LineOfRow(row), static_cast<std::int64_t>(line)) << "row " << row;
+        }
+        EXPECT_EQ(listing->LineOfRow(listing->RowsDone() + 1), listing->LineCount());
+    }
+}
+
 TEST_F(ComputedViews, RecordsAreTheSavedCsv)
 {
     for (const Scenario& scenario : Scenarios()) {

@@ -74,7 +74,8 @@ private slots:
             QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
             QCOMPARE(dialog->defaultSuffix(), QString("txt"));
             QCOMPARE(dialog->nameFilters(),
-                     QStringList({"テキストファイル (*.txt)", "すべてのファイル (*)", "CSV ファイル (*.csv)", "年別 CSV (*.csv)"}));
+                     QStringList({"テキストファイル (*.txt)", "すべてのファイル (*)", "CSV ファイル (*.csv)", "年別 CSV (*.csv)",
+                                  "PDF (*.pdf)"}));
             QCOMPARE(dialog->selectedNameFilter(), QString("テキストファイル (*.txt)"));
             QVERIFY(dialog->selectedFiles().value(0).endsWith("/Loan.txt"));
             QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));

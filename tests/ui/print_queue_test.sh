@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# A real print queue: CUPS with the cups-pdf printer, started here, and a
+# job sent to it through Qt's printing; its PDF is read back.
+#   print_queue_test.sh PRINT_TEST
+set -euo pipefail
+print_test=$1
+if [ "$(id -u)" -ne 0 ]; then
+  echo "print_queue: starting CUPS takes root; skipped"
+  exit 0
+fi
+for needed in cupsd lpadmin lpstat pdftotext; do
+  command -v "$needed" >/dev/null || { echo "FAIL: $needed is missing (make test installs it)" >&2; exit 1; }
+done
+ppd=$(find /usr/share/ppd -name 'CUPS-PDF_opt.ppd' 2>/dev/null | head -1)
+[ -n "$ppd" ] || { echo "FAIL: no cups-pdf PPD" >&2; exit 1; }
+
+work=$(mktemp -d)
+output=$work/out
+mkdir -p "$output" "$work/spool" "$work/cache" "$work/log" "$work/run"
+# A CUPS of our own, on a socket of our own, so the machine's is left alone.
+cat >"$work/cupsd.conf" <<CONF
+Listen $work/run/cups.sock
+ServerRoot $work
+RequestRoot $work/spool
+CacheDir $work/cache
+StateDir $work/run
+ErrorLog $work/log/error_log
+AccessLog $work/log/access_log
+PageLog $work/log/page_log
+LogLevel warn
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+CONF
+cat >"$work/cups-files.conf" <<CONF
+User root
+Group root
+ServerRoot $work
+RequestRoot $work/spool
+CacheDir $work/cache
+StateDir $work/run
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+ErrorLog $work/log/error_log
+AccessLog $work/log/access_log
+PageLog $work/log/page_log
+CONF
+mkdir -p "$work/ppd"
+# cups-pdf writes where its configuration says: here, under our folder.
+mkdir -p /etc/cups
+cupspdf_conf=/etc/cups/cups-pdf.conf
+[ -f "$cupspdf_conf" ] && cp "$cupspdf_conf" "$work/cups-pdf.conf.saved"
+printf 'Out %s\nAnonDirName %s\nLabel 0\n' "$output" "$output" >"$cupspdf_conf"
+cleanup() {
+  kill "$(cat "$work/cupsd.pid" 2>/dev/null)" 2>/dev/null || true
+  if [ -f "$work/cups-pdf.conf.saved" ]; then cp "$work/cups-pdf.conf.saved" "$cupspdf_conf"; else rm -f "$cupspdf_conf"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cupsd -f -c "$work/cupsd.conf" -s "$work/cups-files.conf" &
+echo $! >"$work/cupsd.pid"
+export CUPS_SERVER=$work/run/cups.sock
+for _ in $(seq 50); do lpstat -r 2>/dev/null | grep -q "is running" && break; sleep 0.2; done
+lpadmin -p HensaiPDF -E -v cups-pdf:/ -P "$ppd"
+lpstat -p HensaiPDF
+
+HENSAI_TEST_PRINTER=HensaiPDF HENSAI_TEST_PRINTER_OUTPUT=$output QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 \
+  "$print_test" aJobSentToACupsQueue || { cat "$work/log/error_log" >&2 || true; exit 1; }
+echo "print_queue: ok"

@@ -1,0 +1,70 @@
+// 印刷… and PDF: the options (which sections, which years), Qt's print
+// dialog for any printer the system has, and saving a PDF through the one
+// writer. Pages are laid out and drawn on a thread of their own, with
+// progress and 中止, as saves are.
+#pragma once
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QPrinter>
+#include <QSpinBox>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "calc/terms/loan_terms.h"
+#include "calc/views/computed_listing.h"
+#include "ui/print/print_document.h"
+#include "ui/what_if/result_views.h"
+
+namespace hensai {
+
+// What to print, chosen in the print dialog's own tab or before a PDF is saved.
+class PrintOptions : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PrintOptions(QWidget* parent = nullptr);
+
+    QCheckBox* Listing;
+    QCheckBox* Yearly;
+    QCheckBox* Chart;
+    // The listing of these years only, when checked.
+    QCheckBox* YearRange;
+    QSpinBox* FirstYear;
+    QSpinBox* LastYear;
+
+    // The years the listing's rows fall in.
+    void SetYears(int first, int last);
+};
+
+// What a press printed from: the listing and what the window shows of it.
+struct PrintSource {
+    std::shared_ptr<const ComputedListing> listing;  // none before the first press
+    LoanInputs inputs;  // the texts the press read
+    ResultViews* results;
+};
+
+// The pages for the choices made; raises ETooManyPages.
+PrintContent GatherPrintContent(const PrintSource& source, const PrintOptions& options);
+
+// A4 portrait with 15 mm margins, the layout every document starts from.
+void UseA4(QPagedPaintDevice& device);
+
+// Draws the document on `printer` on a thread of its own, with progress and
+// 中止 (which abandons the job).
+void PrintOn(QWidget* window, QPrinter& printer, PrintContent content);
+
+// Saves the document as a PDF at `path`, whole or not at all, through the
+// writer of every save; raises its errors.
+void SavePdf(QWidget* window, const std::string& path, PrintContent content);
+
+// 印刷…: the print dialog with the options tab, then the printing.
+void PrintWithDialog(QWidget* window, const PrintSource& source);
+
+// A PDF save: the options first (none when cancelled), then the save.
+void SavePdfWithOptions(QWidget* window, const std::string& path, const PrintSource& source);
+
+}  // namespace hensai
