@@ -52,6 +52,7 @@ bench: build-all
 	xvfb-run -a $(BUILD)/bench/window_bench big-press
 	xvfb-run -a $(BUILD)/bench/window_bench what-if
 	xvfb-run -a $(BUILD)/bench/window_bench save $(BUILD)/cli/hensai-cli
+	xvfb-run -a $(BUILD)/bench/window_bench pdf
 	xvfb-run -a bench/startup.sh $(BUILD)
 
 # PREFIX (/usr/local) and DESTDIR as usual.

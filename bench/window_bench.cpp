@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +31,8 @@
 
 #include "ui/application.h"
 #include "ui/form/form_loan.h"
+#include "ui/print/print_document.h"
+#include "ui/print/print_listing.h"
 
 namespace {
 
@@ -241,6 +244,40 @@ int Save(TFormLoan& form, const char* cli)
     return 0;
 }
 
+// The PDF of a listing of `payments` rows: the time to the file and the peak memory.
+void PdfOf(TFormLoan& form, const char* payments, const char* what)
+{
+    form.EditKaisuu->setText(payments);
+    form.ButtonGankinKintou->click();
+    while (form.PressRunning())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    const std::string path = "/tmp/hensai-bench.pdf";
+    std::vector<double> times;
+    std::int64_t pages = 0;
+    for (int i = 0; i < 3; ++i) {
+        hensai::PrintOptions options;
+        times.push_back(SecondsOf([&] {
+            hensai::PrintContent content = hensai::GatherPrintContent(
+                {form.MemoHensai->Listing(), form.Inputs(), form.Results}, options);
+            QPdfWriter probe(QStringLiteral("/dev/null"));
+            hensai::UseA4(probe);
+            pages = hensai::PrintDocument(content, probe).PageCount();
+            hensai::SavePdf(&form, path, std::move(content));
+        }));
+    }
+    std::printf("PDF of %s (%lld pages): median %.3f s, peak memory %.1f MiB\n", what, static_cast<long long>(pages),
+                Median(times), PeakMegabytes());
+    ::unlink(path.c_str());
+}
+
+int Pdf(TFormLoan& form)
+{
+    PdfOf(form, "1000", "1,000 rows");
+    // Near 2,000 pages of about 79 rows: the most a document may have.
+    PdfOf(form, "157000", "157,000 rows");
+    return 0;
+}
+
 // Quits as soon as the window has been painted once.
 class QuitOnFirstPaint : public QObject {
 protected:
@@ -287,7 +324,9 @@ int main(int argc, char** argv)
         return WhatIf(form);
     if (std::strcmp(mode, "save") == 0 && argc > 2)
         return Save(form, argv[2]);
+    if (std::strcmp(mode, "pdf") == 0)
+        return Pdf(form);
     std::fprintf(stderr,
-                 "usage: window_bench press|first-rows|big-press|what-if|save CLI|startup hensai|startup bare\n");
+                 "usage: window_bench press|first-rows|big-press|what-if|save CLI|pdf|startup hensai|startup bare\n");
     return 2;
 }

@@ -20,22 +20,18 @@ mkdir -p "$output" "$work/spool" "$work/cache" "$work/log" "$work/run"
 # A CUPS of our own, on a socket of our own, so the machine's is left alone.
 cat >"$work/cupsd.conf" <<CONF
 Listen $work/run/cups.sock
-ServerRoot $work
-RequestRoot $work/spool
-CacheDir $work/cache
-StateDir $work/run
-ErrorLog $work/log/error_log
-AccessLog $work/log/access_log
-PageLog $work/log/page_log
 LogLevel warn
 <Location />
   Order allow,deny
   Allow all
 </Location>
 CONF
+# cupsd runs its filters as a user of its own, never root.
+chmod 755 "$work"
+chmod 777 "$output"
 cat >"$work/cups-files.conf" <<CONF
-User root
-Group root
+User lp
+Group lp
 ServerRoot $work
 RequestRoot $work/spool
 CacheDir $work/cache
@@ -55,6 +51,7 @@ printf 'Out %s\nAnonDirName %s\nLabel 0\n' "$output" "$output" >"$cupspdf_conf"
 cleanup() {
   kill "$(cat "$work/cupsd.pid" 2>/dev/null)" 2>/dev/null || true
   if [ -f "$work/cups-pdf.conf.saved" ]; then cp "$work/cups-pdf.conf.saved" "$cupspdf_conf"; else rm -f "$cupspdf_conf"; fi
+  [ -n "${KEEP_PRINT_QUEUE_OUTPUT:-}" ] && cp -r "$output" "$KEEP_PRINT_QUEUE_OUTPUT"
   rm -rf "$work"
 }
 trap cleanup EXIT
