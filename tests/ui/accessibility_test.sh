@@ -18,4 +18,20 @@ sleep 0.5
 "$hensai_cli" | sed -n '2p;121p' >"$work/expected"
 cmp -s "$work/read" "$work/expected" || fail "read over AT-SPI: $(cat "$work/read") expected: $(cat "$work/expected")"
 cat "$work/read"
-echo "accessibility: ok"
+echo "accessibility of the listing: ok"
+
+# The events dialog: its choices named for what they choose, and a refusal
+# heard in the refused field's description.
+xdotool key --window "$window" alt+e
+sleep 1
+/usr/bin/python3 "$(dirname "$0")/accessibility_dialog_test.py" names || fail "the dialog's names"
+xdotool type 2006
+xdotool key Tab
+xdotool type 8
+xdotool key Tab
+xdotool type 0
+xdotool key Return
+sleep 0.5
+refusal=$(/usr/bin/python3 "$(dirname "$0")/accessibility_dialog_test.py" refusal)
+[ "$refusal" = "繰上返済 2006/8 の金額 0 は 1 円以上ではありません" ] || fail "the refusal read: $refusal"
+echo "accessibility of the events dialog: ok"

@@ -1,0 +1,61 @@
+#!/usr/bin/python3
+# The events dialog over the accessibility bus, as a screen reader finds it:
+#   accessibility_dialog_test.py names      its fields and choices by their names and roles
+#   accessibility_dialog_test.py refusal    the refused amount's field describes the refusal
+import sys
+import time
+
+import pyatspi
+
+
+def find(node, name, role=None, depth=0):
+    """The first node of that name (and role, when given)."""
+    if node is None or depth > 30:
+        return None
+    if node.name == name and (role is None or node.getRoleName() == role):
+        return node
+    for i in range(node.childCount):
+        found = find(node.getChildAtIndex(i), name, role, depth + 1)
+        if found is not None:
+            return found
+    return None
+
+
+def dialog():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for _ in range(100):
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == "hensai":
+                # The window's button has the same name: the dialog is a top level of its own.
+                for j in range(app.childCount):
+                    top = app.getChildAtIndex(j)
+                    if top is not None and top.name == "繰上返済・金利変更":
+                        return top
+        time.sleep(0.1)
+    sys.exit("FAIL: no 繰上返済・金利変更 dialog on the accessibility bus")
+
+
+window = dialog()
+if sys.argv[1] == "names":
+    expected = {
+        "種類": "combo box",
+        "方式": "combo box",
+        "ボーナス返済分": "text",
+        "ボーナス月": "combo box",
+        "5年ルール・125%ルール": "check box",
+    }
+    for name, role in expected.items():
+        if find(window, name, role) is None:
+            other = find(window, name)
+            sys.exit("FAIL: no %s named %s%s" % (role, name, "" if other is None else " (a %s is)" % other.getRoleName()))
+    print("named: " + ", ".join(expected))
+else:
+    field = find(window, "金額（円）")
+    if field is None:
+        sys.exit("FAIL: no amount field")
+    for _ in range(50):
+        if field.description:
+            break
+        time.sleep(0.1)
+    print(field.description)
