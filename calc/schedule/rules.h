@@ -15,10 +15,10 @@ namespace hensai {
 // A row under the rules: the unpaid interest after it, and whether it is
 // shown (it was above 0 before the row or is after it).
 struct RulesListingRow : ListingRow {
-    double unpaid;
-    bool unpaidShown;
-    bool settles;      // the row pays all that is owed: the schedule ends with it
-    bool byTheRules;   // made by the rules' own arithmetic, not the plain row's
+    double unpaid = 0;
+    bool unpaidShown = false;
+    bool settles = false;     // the row pays all that is owed: the schedule ends with it
+    bool byTheRules = false;  // made by the rules' own arithmetic, not the plain row's
 };
 
 class LevelWithRules {

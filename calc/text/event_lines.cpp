@@ -93,13 +93,18 @@ std::string EventCsvRecord(const EventOutcome& outcome, bool unpaidColumn)
         return {};
     const ScheduleEvent& event = *outcome.event;
     const std::string repaid = IsPrepayment(outcome) ? PlainAmount(outcome.repaid) : "";
-    const bool withUnpaid = IsPrepayment(outcome) ? outcome.unpaidShown : IsReview(outcome);
-    const char* kind = IsPrepayment(outcome) ? ",繰上返済" : IsReview(outcome) ? ",返済額の見直し" : ",金利変更";
-    return std::to_string(event.afterRow) + "," + std::to_string(event.date.year) + "," +
-           std::to_string(event.date.month) + "," + repaid + ",," + repaid + "," + PlainAmount(outcome.total) + "," +
-           PlainAmount(outcome.balance) +
-           (unpaidColumn ? "," + (withUnpaid ? PlainAmount(outcome.unpaid) : std::string()) : std::string()) +
-           Utf8ToCp932(kind);
+    std::string record = std::to_string(event.afterRow) + "," + std::to_string(event.date.year) + "," +
+                         std::to_string(event.date.month) + "," + repaid + ",," + repaid + ",";
+    record += PlainAmount(outcome.total);
+    record += ',';
+    record += PlainAmount(outcome.balance);
+    if (unpaidColumn) {
+        record += ',';
+        if (IsPrepayment(outcome) ? outcome.unpaidShown : IsReview(outcome))
+            record += PlainAmount(outcome.unpaid);
+    }
+    record += Utf8ToCp932(IsPrepayment(outcome) ? ",繰上返済" : IsReview(outcome) ? ",返済額の見直し" : ",金利変更");
+    return record;
 }
 
 std::string EventJsonRecord(const EventOutcome& outcome)
@@ -122,7 +127,7 @@ std::string EventJsonRecord(const EventOutcome& outcome)
            (event.mode == PrepaymentMode::Shorten ? "shorten" : "reduce") + "\",\"payment\":" +
            PlainAmount(outcome.payment) + ",\"last\":" + std::to_string(outcome.last) +
            ",\"total\":" + PlainAmount(outcome.total) + ",\"balance\":" + PlainAmount(outcome.balance) +
-           (outcome.unpaidShown ? ",\"unpaid\":" + PlainAmount(outcome.unpaid) : std::string()) + "}";
+           (outcome.unpaidShown ? std::string(",\"unpaid\":").append(PlainAmount(outcome.unpaid)) : std::string()) + "}";
 }
 
 }  // namespace hensai

@@ -126,7 +126,9 @@ char* ListingText::PutRow(char* out, const RulesListingRow& row) const
     case ListingFormat::JsonLines:
         out = PutJsonRecord(out, row);
         if (row.unpaidShown) {
-            const std::string unpaid = ",\"unpaid\":" + PlainAmount(row.unpaid) + "}";
+            std::string unpaid = ",\"unpaid\":";
+            unpaid += PlainAmount(row.unpaid);
+            unpaid += '}';
             out = std::copy(unpaid.begin(), unpaid.end(), out - 1);
         }
         return PutEnd(out);
@@ -141,14 +143,18 @@ std::string ListingText::EventText(const EventOutcome& outcome) const
     switch (format_) {
     case ListingFormat::TextCp932:
         text = EventLine(outcome, method, separators_);
-        if (outcome.unpaidShown)
-            text += "\r\n" + UnpaidLine(outcome.unpaid, separators_);
+        if (outcome.unpaidShown) {
+            text += "\r\n";
+            text += UnpaidLine(outcome.unpaid, separators_);
+        }
         text += "\r";
         break;
     case ListingFormat::TextUtf8:
         text = Cp932ToUtf8(EventLine(outcome, method, separators_));
-        if (outcome.unpaidShown)
-            text += "\n" + Cp932ToUtf8(UnpaidLine(outcome.unpaid, separators_));
+        if (outcome.unpaidShown) {
+            text += '\n';
+            text += Cp932ToUtf8(UnpaidLine(outcome.unpaid, separators_));
+        }
         break;
     case ListingFormat::Csv:
         text = EventCsvRecord(outcome, unpaidColumn_);

@@ -275,8 +275,10 @@ std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separ
     }
     case ListingFormat::Csv:
         line = std::to_string(year.year);
-        for (const double amount : amounts)
-            line += "," + PlainAmount(amount);
+        for (const double amount : amounts) {
+            line += ',';
+            line += PlainAmount(amount);
+        }
         return line + "\r\n";
     default:
         line = Padded(std::to_string(year.year), 6);

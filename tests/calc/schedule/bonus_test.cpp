@@ -58,16 +58,21 @@ void ExpectRow(const ListingRow& row, const Expected& expected)
 {
     SCOPED_TRACE(expected.number);
     EXPECT_EQ(row.number, expected.number);
-    if (expected.payment >= 0)
+    if (expected.payment >= 0) {
         EXPECT_EQ(std::round(row.payment), expected.payment);
-    if (expected.interest >= 0)
+    }
+    if (expected.interest >= 0) {
         EXPECT_EQ(std::round(row.interest), expected.interest);
-    if (expected.principal >= 0)
+    }
+    if (expected.principal >= 0) {
         EXPECT_EQ(row.principal, expected.principal);
-    if (expected.total >= 0)
+    }
+    if (expected.total >= 0) {
         EXPECT_EQ(std::round(row.total), expected.total);
-    if (expected.balance >= 0)
+    }
+    if (expected.balance >= 0) {
         EXPECT_EQ(row.balance, expected.balance);
+    }
 }
 
 TEST(Bonus, TheWorkedCheckLevel)
@@ -221,8 +226,9 @@ TEST(Bonus, AnyLoanIsRepaidToTheYen)
             EXPECT_EQ(principal, loan);
             EXPECT_EQ(last, 0);
             const ScheduleSummary summary = Summarize(stepper);
-            if (method == RepaymentMethod::LevelPayment)
+            if (method == RepaymentMethod::LevelPayment) {
                 EXPECT_EQ(summary.totalPaid, loan + summary.interestPaid);
+            }
             else
                 EXPECT_NEAR(summary.totalPaid, loan + summary.interestPaid, 1e-3);
         }
@@ -236,8 +242,9 @@ TEST(Bonus, WithoutABonusPartTheScenarioIsThePlainSchedule)
         const auto plain = Rows(MakeStepper(method, terms));
         const auto scenario = Rows(MakeScenario(method, terms, {}));
         ASSERT_EQ(plain.size(), scenario.size());
-        for (const auto& [number, row] : plain)
+        for (const auto& [number, row] : plain) {
             EXPECT_TRUE(SameRow(row, scenario.at(number))) << number;
+        }
     }
 }
 

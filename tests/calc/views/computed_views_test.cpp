@@ -165,8 +165,9 @@ TEST_F(ComputedViews, TheLineOfARowIsWhereItsLineStands)
             if (lines[line].starts_with("    *"))
                 continue;
             ++row;
-            if (row < 300 || row % 97 == 0)
+            if (row < 300 || row % 97 == 0) {
                 ASSERT_EQ(listing->LineOfRow(row), static_cast<std::int64_t>(line)) << "row " << row;
+            }
         }
         EXPECT_EQ(listing->LineOfRow(listing->RowsDone() + 1), listing->LineCount());
     }
@@ -268,8 +269,9 @@ TEST_F(ComputedViews, BalanceSamplesAreTheRowsBalances)
         ASSERT_LE(points.size(), 42u);
         EXPECT_EQ(points.front().row, 0);
         EXPECT_EQ(points.back().row, listing->RowsDone());
-        for (const BalancePoint& point : points)
+        for (const BalancePoint& point : points) {
             EXPECT_EQ(point.balance, balances[static_cast<std::size_t>(point.row)]) << "row " << point.row;
+        }
     }
 }
 
@@ -296,8 +298,9 @@ TEST_F(ComputedViews, TwoToThe31RowsAreSampledAtCheckpoints)
     for (std::size_t i = 1; i < points.size(); i += 37) {
         SCOPED_TRACE(points[i].row);
         listing->ForEachRow(points[i].row, 1, [&](const ListingRow& row) { EXPECT_EQ(row.balance, points[i].balance); });
-        if (i + 1 < points.size())
+        if (i + 1 < points.size()) {
             EXPECT_EQ(points[i].row % ComputedListing::kCheckpointInterval, 0);
+        }
     }
 
     const YearlyLines years(listing);
@@ -318,8 +321,9 @@ TEST(FirstRowOfYear, IsTheFirstRowOfThatYearInEveryCycleOfMonths)
             ScheduleState state = Start(stepper);
             std::map<std::int32_t, std::int64_t> first;
             RunRows(stepper, state, 201, [&](const ListingRow& row) { first.try_emplace(row.year, row.number); });
-            for (const auto& [year, row] : first)
+            for (const auto& [year, row] : first) {
                 EXPECT_EQ(FirstRowOfYear(terms, year), row) << year;
+            }
         }
     }
 }
