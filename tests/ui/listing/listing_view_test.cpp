@@ -248,10 +248,13 @@ private slots:
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             QVERIFY(menu != nullptr);
             const QList<QAction*> actions = menu->actions();
-            QCOMPARE(actions.size(), 3);
+            // The window's 印刷… after the listing's own, apart.
+            QCOMPARE(actions.size(), 5);
             QCOMPARE(actions[0]->text(), QString("コピー"));
             QCOMPARE(actions[1]->text(), QString("表計算用にコピー"));
             QCOMPARE(actions[2]->text(), QString("すべて選択"));
+            QVERIFY(actions[3]->isSeparator());
+            QCOMPARE(actions[4]->text(), QString("印刷(&P)…"));
             actions[0]->trigger();
             menu->close();
         });

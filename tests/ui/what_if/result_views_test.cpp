@@ -140,7 +140,7 @@ private slots:
         const auto cli = CliSummary(QStringList{"--method", level ? "level" : "equal"} + events);
         const QString shown = lines.value(0);
         QVERIFY2(shown.startsWith(level ? "元利均等返済: " : "元金均等返済: "), qPrintable(shown));
-        for (const QString& heading : {"総返済額", "利息総額", "返済回数", "完済"})
+        for (const QString heading : {"総返済額", "利息総額", "返済回数", "完済"})
             QVERIFY2(shown.contains(heading + " " + cli.at(heading)), qPrintable(shown + " / " + cli.at(heading)));
         QString payment = "初回 " + cli.at("初回の返済額");
         if (level) {
@@ -153,14 +153,14 @@ private slots:
         if (withEvents) {
             const QString plain = lines.value(next++);
             QVERIFY2(plain.startsWith("繰上返済・金利変更なし: "), qPrintable(plain));
-            for (const QString& heading : {"総返済額", "利息総額", "返済回数", "完済"})
+            for (const QString heading : {"総返済額", "利息総額", "返済回数", "完済"})
                 QVERIFY2(plain.contains(heading + " " + cli.at("plain " + heading)), qPrintable(plain));
         }
         // The other method, for the same terms and events.
         const QString other = lines.value(next++);
         const auto otherCli = CliSummary(QStringList{"--method", level ? "equal" : "level"} + events);
         QVERIFY2(other.startsWith(level ? "元金均等返済: " : "元利均等返済: "), qPrintable(other));
-        for (const QString& heading : {"総返済額", "利息総額"})
+        for (const QString heading : {"総返済額", "利息総額"})
             QVERIFY2(other.contains(heading + " " + otherCli.at(heading)), qPrintable(other));
         if (withEvents) {
             const QString savings = lines.value(next++);
@@ -651,7 +651,7 @@ private slots:
             }
         });
         QTest::keyClick(form->MemoHensai, Qt::Key_F10, Qt::ShiftModifier);
-        QCOMPARE(items, QStringList({"コピー", "表計算用にコピー", "すべて選択"}));
+        QCOMPARE(items, QStringList({"コピー", "表計算用にコピー", "すべて選択", "", "印刷(&P)…"}));
         // Below the caret's line (the third), not at the mouse.
         const QPoint viewport = form->MemoHensai->viewport()->mapToGlobal(QPoint(0, 0));
         QVERIFY2(at.y() > viewport.y() + 2 * QFontMetrics(form->MemoHensai->font()).height(),
