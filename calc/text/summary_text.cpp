@@ -38,7 +38,7 @@ using Lines = std::vector<std::pair<std::string, std::string>>;  // heading, val
 std::string LastDateText(const ScheduleSummary& summary)
 {
     // No row, no payoff date.
-    return summary.rows == 0 ? "—" : DateText(summary.lastDate);
+    return summary.rows == 0 ? "返済なし" : DateText(summary.lastDate);
 }
 
 // The bonus part: its amount, months and rows, what it adds in a bonus

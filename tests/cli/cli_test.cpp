@@ -381,7 +381,7 @@ TEST_F(Cli, LocaleSeparatorsAreCodePage932Characters)
             GTEST_SKIP() << "localedef cannot build " << source << "." << charset;
         const std::vector<std::pair<std::string, std::string>> environment = {
             {"LOCPATH", locales}, {"LC_ALL", source + "." + charset}};
-        for (const std::vector<std::string> format : {std::vector<std::string>{}, {"--cp932"}, {"--format", "csv"}}) {
+        for (const std::vector<std::string>& format : {std::vector<std::string>{}, {"--cp932"}, {"--format", "csv"}}) {
             SCOPED_TRACE(::testing::PrintToString(format));
             const CliResult result =
                 Run(With({"--rate", "2,375", "--payments", "3", "--principal", "10000000"}, format), environment);
@@ -472,8 +472,9 @@ TEST_F(Cli, ASignalRemovesWhatTheSaveMade)
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
             EXPECT_EQ(NamesIn(dir_), exists ? (std::vector<std::string>{"kept.txt", "stderr", "stdout"})
                                             : (std::vector<std::string>{"stderr", "stdout"}));
-            if (exists)
+            if (exists) {
                 EXPECT_EQ(ReadFile(kept), "old");
+            }
             fs::remove(kept);
         }
     }
@@ -562,7 +563,7 @@ TEST_F(Cli, SummaryAndYearlyTable)
     EXPECT_EQ(rise.out.find("-278,967"), std::string::npos);
 
     // No row, no payoff date.
-    EXPECT_NE(Run({"--payments", "-1", "--summary"}).out.find("完済                                 —\n"),
+    EXPECT_NE(Run({"--payments", "-1", "--summary"}).out.find("完済                        返済なし\n"),
               std::string::npos);
     EXPECT_NE(Run({"--payments", "-1", "--summary", "--format", "jsonl"}).out.find("\"last_year\":null,\"last_month\":null"),
               std::string::npos);
@@ -696,8 +697,9 @@ TEST_F(Cli, EventsAreCheckedBeforeAnyRow)
         const CliResult result = Run(c.args);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out.empty(), c.status != 0);
-        if (c.status == 1)
+        if (c.status == 1) {
             EXPECT_EQ(result.err, c.err);
+        }
     }
 }
 
