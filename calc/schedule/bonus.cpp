@@ -48,7 +48,7 @@ WithBonus<Monthly>::WithBonus(const LoanTerms& terms, const BonusPlan& plan)
     const auto j1 = static_cast<std::int32_t>(plan.firstRow);
     const auto nb = static_cast<std::int32_t>(plan.rows);
     if constexpr (kLevel) {
-        // Part 1.3's payment for the bonus part: nb payments half a year
+        // The level payment of the bonus part: nb payments half a year
         // apart, the first j1 months after the borrowing month's period.
         rate_ = Store(Mul(6, terms.RiritsuTsuki));
         const double x = Store(Add(1, rate_));
