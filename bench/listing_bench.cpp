@@ -54,18 +54,22 @@ void RowsPerSecond(benchmark::State& state, std::int64_t rows)
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// What the window's background work does: rows and checkpoints, no text.
-void BM_ComputeRows(benchmark::State& state, RepaymentMethod method)
+// What the window's background work does: rows and checkpoints, no text,
+// for the scenario of `method` on `payments` rows at a rate small enough
+// for the power of level payments.
+void ComputeRows(benchmark::State& state, RepaymentMethod method, const ScenarioInput& scenario)
 {
-    const LoanTerms terms = Terms(state.range(0), "0.0001");
+    const ScheduleStepper stepper = MakeScenario(method, Terms(state.range(0), "0.0001"), scenario);
     const std::atomic<bool> stop{false};
     for (auto _ : state) {
-        ComputedListing listing(MakeStepper(method, terms), CurrentSeparators());
+        ComputedListing listing(stepper, CurrentSeparators());
         listing.Compute(stop);
         benchmark::DoNotOptimize(listing.RowsDone());
     }
     RowsPerSecond(state, state.range(0));
 }
+
+void BM_ComputeRows(benchmark::State& state, RepaymentMethod method) { ComputeRows(state, method, {}); }
 BENCHMARK_CAPTURE(BM_ComputeRows, EqualPrincipal, RepaymentMethod::EqualPrincipal)
     ->Arg(10'000'000)
     ->Unit(benchmark::kMillisecond);
@@ -77,15 +81,7 @@ BENCHMARK_CAPTURE(BM_ComputeRows, LevelPayment, RepaymentMethod::LevelPayment)
 // most 1.3 times the cost of the rows without.
 void BM_ComputeRowsWithBonus(benchmark::State& state, RepaymentMethod method)
 {
-    const LoanTerms terms = Terms(state.range(0), "0.0001");
-    const ScheduleStepper stepper = MakeScenario(method, terms, {{}, BonusInput{"2000000", 6}});
-    const std::atomic<bool> stop{false};
-    for (auto _ : state) {
-        ComputedListing listing(stepper, CurrentSeparators());
-        listing.Compute(stop);
-        benchmark::DoNotOptimize(listing.RowsDone());
-    }
-    RowsPerSecond(state, state.range(0));
+    ComputeRows(state, method, {{}, BonusInput{"2000000", 6}});
 }
 BENCHMARK_CAPTURE(BM_ComputeRowsWithBonus, EqualPrincipal, RepaymentMethod::EqualPrincipal)
     ->Arg(10'000'000)
@@ -96,19 +92,11 @@ BENCHMARK_CAPTURE(BM_ComputeRowsWithBonus, LevelPayment, RepaymentMethod::LevelP
 
 // Level rows under the 5-year rules after a rate change in the first month
 // that the payment covers (no unpaid interest), against the same change
-// without the rules: the rows cost no more.
+// without the rules.
 void BM_ComputeRowsAfterARateChange(benchmark::State& state, bool rules)
 {
-    const LoanTerms terms = Terms(state.range(0), "0.0001");
-    const ScheduleStepper stepper = MakeScenario(
-        RepaymentMethod::LevelPayment, terms, {{{ScheduleEvent::Kind::RateChange, 2005, 9, "0.00011"}}, std::nullopt, rules});
-    const std::atomic<bool> stop{false};
-    for (auto _ : state) {
-        ComputedListing listing(stepper, CurrentSeparators());
-        listing.Compute(stop);
-        benchmark::DoNotOptimize(listing.RowsDone());
-    }
-    RowsPerSecond(state, state.range(0));
+    ComputeRows(state, RepaymentMethod::LevelPayment,
+                {{{ScheduleEvent::Kind::RateChange, 2005, 9, "0.00011"}}, std::nullopt, rules});
 }
 BENCHMARK_CAPTURE(BM_ComputeRowsAfterARateChange, WithoutRules, false)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ComputeRowsAfterARateChange, UnderRules, true)->Arg(10'000'000)->Unit(benchmark::kMillisecond);

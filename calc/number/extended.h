@@ -89,10 +89,10 @@ public:
 
     Extended operator-() const { return Extended(-value_); }
 
-    friend Extended Add(Extended a, Extended b) { return Finite(a.value_ + b.value_); }
-    friend Extended Sub(Extended a, Extended b) { return Finite(a.value_ - b.value_); }
-    friend Extended Mul(Extended a, Extended b) { return Finite(a.value_ * b.value_); }
-    friend Extended Div(Extended a, Extended b)
+    [[gnu::always_inline]] friend Extended Add(Extended a, Extended b) { return Finite(a.value_ + b.value_); }
+    [[gnu::always_inline]] friend Extended Sub(Extended a, Extended b) { return Finite(a.value_ - b.value_); }
+    [[gnu::always_inline]] friend Extended Mul(Extended a, Extended b) { return Finite(a.value_ * b.value_); }
+    [[gnu::always_inline]] friend Extended Div(Extended a, Extended b)
     {
         if (b.value_ == 0) {
             if (a.value_ == 0)
@@ -101,12 +101,12 @@ public:
         }
         return Finite(a.value_ / b.value_);
     }
-    friend Extended Int(Extended x) { return Extended(std::trunc(x.value_)); }
+    [[gnu::always_inline]] friend Extended Int(Extended x) { return Extended(std::trunc(x.value_)); }
 
     // From 2^1024 - 2^970, halfway between the largest double and 2^1024,
     // every value rounds to infinity; testing before the rounding keeps the
     // test off the path of the result.
-    friend double Store(Extended x)
+    [[gnu::always_inline]] friend double Store(Extended x)
     {
         constexpr long double kFirstOverflowing = 0x1.fffffffffffffcp1023L;
         if (!(std::fabs(x.value_) < kFirstOverflowing))
@@ -118,7 +118,7 @@ public:
 
 private:
     explicit Extended(long double value) : value_(value) {}
-    static Extended Finite(long double value)
+    [[gnu::always_inline]] static Extended Finite(long double value)
     {
         if (std::isinf(value))
             throw EOverflow();

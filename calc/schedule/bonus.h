@@ -103,7 +103,7 @@ private:
 // 2^62 their exact sum fits the extended significand, so the double sum,
 // rounded once, is the same value. Balances and principal parts are whole
 // numbers, and with level payments every amount is.
-inline double SumOfWholes(double a, double b)
+[[gnu::always_inline]] inline double SumOfWholes(double a, double b)
 {
     // Both below 2^62: their biased exponents below 1023 + 62, read from the bits.
     constexpr std::uint64_t kExponent = 0x7ff0'0000'0000'0000;
@@ -115,7 +115,7 @@ inline double SumOfWholes(double a, double b)
 }
 
 template <typename Monthly>
-inline BonusFigures WithBonus<Monthly>::BonusRow(double balance, std::int64_t number) const
+[[gnu::always_inline]] inline BonusFigures WithBonus<Monthly>::BonusRow(double balance, std::int64_t number) const
 {
     const bool first = number == 1;
     const bool last = number == plan_.rows;
@@ -143,7 +143,7 @@ inline BonusFigures WithBonus<Monthly>::BonusRow(double balance, std::int64_t nu
 }
 
 template <typename Monthly>
-inline BonusListingRow WithBonus<Monthly>::Row(const ScheduleState& state) const
+[[gnu::always_inline]] inline BonusListingRow WithBonus<Monthly>::Row(const ScheduleState& state) const
 {
     BonusListingRow row;
     row.inBonusMonth = state.date.month == plan_.months[0] || state.date.month == plan_.months[1];

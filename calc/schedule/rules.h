@@ -76,7 +76,7 @@ private:
     std::int64_t reviewInterval_;
 };
 
-inline RulesListingRow LevelWithRules::Row(const ScheduleState& state) const
+[[gnu::always_inline]] inline RulesListingRow LevelWithRules::Row(const ScheduleState& state) const
 {
     RulesListingRow row = level_.RowAs<RulesListingRow>(state);
     // Under the rules with nothing unpaid (and amounts small enough to add

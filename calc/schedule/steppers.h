@@ -178,7 +178,7 @@ double Ruijou(double x, std::int32_t n);
 
 // Inline, so that the loops that work out millions of rows keep their values in registers.
 template <bool kWithTotal>
-inline ListingRow EqualPrincipalStepper::Row(const ScheduleState& state) const
+[[gnu::always_inline]] inline ListingRow EqualPrincipalStepper::Row(const ScheduleState& state) const
 {
     // The last payment repays what is left.
     const double portion = state.next == state.last ? state.balance : state.payment;
@@ -192,7 +192,7 @@ inline ListingRow EqualPrincipalStepper::Row(const ScheduleState& state) const
 }
 
 template <typename Out>
-inline Out LevelPaymentStepper::RowAs(const ScheduleState& state) const
+[[gnu::always_inline]] inline Out LevelPaymentStepper::RowAs(const ScheduleState& state) const
 {
     if (state.next == 1 || state.next == state.last) [[unlikely]] {
         Out row{};
