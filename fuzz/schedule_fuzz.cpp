@@ -10,6 +10,7 @@
 #include <string>
 
 #include "calc/number/errors.h"
+#include "calc/text/listing.h"
 #include "calc/text/listing_text.h"
 #include "calc/terms/loan_terms.h"
 #include "calc/schedule/schedule.h"
