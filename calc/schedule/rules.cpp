@@ -63,6 +63,25 @@ void LevelWithRules::AdvanceByTheRules(ScheduleState& state, const RulesListingR
     MayBePlain(state);
 }
 
+std::int64_t LevelWithRules::PlainRowsEnd(const ScheduleState& state, std::int64_t stop) const
+{
+    if (!state.rulesApplied)
+        return stop;
+    // The first row has its own period, the last settles; a negative rate
+    // makes the interest grow as the balance falls.
+    if (!state.plainUnderRules || state.next < 2 || state.rate < 0 || state.payment <= 0 || state.balance <= 0)
+        return state.next;
+    // A row whose interest P covers repays principal, so the next one owes
+    // no more interest: every row to the next event is covered.
+    if (Store(Int(Mul(state.balance, state.rate))) > state.payment)
+        return state.next;
+    // Each row repays at most P of whole yen: the balance stays above 0
+    // (no row settles) for the j rows with j·P < B.
+    const auto B = static_cast<std::int64_t>(state.balance);
+    const auto P = static_cast<std::int64_t>(state.payment);
+    return std::min({stop, state.last, state.next + (B - 1) / P});
+}
+
 void LevelWithRules::Apply(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome) const
 {
     if (event.kind == ScheduleEvent::Kind::RateChange) {

@@ -46,6 +46,13 @@ public:
     }
     void Apply(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome) const;
 
+    // The plain level schedule, whose rows these are until a rate change
+    // applies, and after it while nothing is unpaid and no row settles.
+    const LevelPaymentStepper& Plain() const { return level_; }
+    // The end (before `stop`) of the rows from state.next that are surely
+    // the plain schedule's own; state.next when the next row may not be.
+    std::int64_t PlainRowsEnd(const ScheduleState& state, std::int64_t stop) const;
+
     // After row state.next − 1 and its events: the review due there, if
     // any, handed to onReview as an outcome.
     template <typename OnReview>

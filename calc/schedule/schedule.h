@@ -83,6 +83,20 @@ void RunRowsWhile(const ScheduleStepper& stepper, ScheduleState& state, std::int
                 const std::int64_t stop = std::min({end, state.last + 1, state.eventAt});
                 try {
                     while (state.next < stop && keepGoing()) {
+                        // Under the 5-year rules, rows the payment surely
+                        // covers are the plain schedule's own: run as such.
+                        if constexpr (requires { method.PlainRowsEnd(state, stop); }) {
+                            const std::int64_t plainEnd = method.PlainRowsEnd(state, stop);
+                            if (plainEnd > state.next) {
+                                const LevelPaymentStepper& plain = method.Plain();
+                                do {
+                                    const ListingRow row = plain.Row(state);
+                                    onRow(row);
+                                    plain.Advance(state, row);
+                                } while (state.next < plainEnd && keepGoing());
+                                continue;
+                            }
+                        }
                         const auto row = method.Row(state);
                         onRow(row);
                         method.Advance(state, row);

@@ -79,6 +79,9 @@ char* ListingText::PutRow(char* out, const ListingRow& row) const
                                  : PutUtf8(out, MakeRowLine(row, separators_).view()));
     case ListingFormat::Csv:
         out = PutCsvRecord(out, row);
+        // Under the 5-year rules a plain row has nothing unpaid.
+        if (unpaidColumn_)
+            out = std::copy_n(",0", 2, out);
         if (withEvents_)
             out = std::copy(CsvRowKind().begin(), CsvRowKind().end(), out);
         return PutEnd(out);

@@ -247,6 +247,8 @@ void ComputedListing::ForEachRecord(std::int64_t first, std::int64_t count, cons
                 *end++ = ',';
                 if constexpr (requires { row.unpaid; })
                     end = PutPlainAmount(end, row.unpaid);
+                else
+                    *end++ = '0';  // a plain row under the rules
             }
             if (withKind) {
                 const bool inBonusMonth = bonus != nullptr && (row.month == bonus->months[0] || row.month == bonus->months[1]);

@@ -202,6 +202,53 @@ TEST(Rules, NothingChangesUntilARateChangeApplies)
     EXPECT_TRUE(RateChangeApplies(Scenario(LoanInputs{}, {{Kind::RateChange, 2006, 8, "9"}})));
 }
 
+// Runs take the rows the payment surely covers as the plain schedule's; the
+// rules' own steps, a row at a time, must give the same rows, where the
+// loan ends early and where the interest outgrows the payment above all.
+TEST(Rules, RunsEqualTheRulesStepsARowAtATime)
+{
+    LoanInputs twiceYearly = Loan("30000000", "0.5", "70");
+    twiceYearly.Kubun = RepaymentInterval::TwiceYearly;
+    twiceYearly.SyokaiNen = "2006";
+    twiceYearly.SyokaiTsuki = "2";
+    const struct {
+        LoanInputs inputs;
+        std::vector<EventInput> events;
+    } cases[] = {
+        // Ends early under a kept payment.
+        {Loan("10000000", "15", "120"), {{Kind::RateChange, 2005, 9, "0.001"}}},
+        {Loan("1200", "1", "12"), {{Kind::RateChange, 2005, 10, "0.0001"}}},
+        {Loan("10000000", "15", "120"), {{Kind::RateChange, 2013, 12, "0.1"}}},
+        // Interest above the payment, then below it again.
+        {Loan("30000000", "0.5", "420"), {{Kind::RateChange, 2006, 8, "5"}, {Kind::RateChange, 2012, 1, "0.2"}}},
+        // A negative rate: the interest grows as the balance falls.
+        {Loan("30000000", "2", "420"), {{Kind::RateChange, 2006, 8, "-1"}}},
+        {Loan("30000000", "1", "420"),
+         {{Kind::RateChange, 2006, 8, "3"},
+          {Kind::Prepayment, 2008, 1, "2500000"},
+          {Kind::Prepayment, 2015, 3, "4000000", PrepaymentMode::Reduce}}},
+        {twiceYearly, {{Kind::RateChange, 2006, 8, "6"}, {Kind::RateChange, 2020, 2, "0.01"}}},
+    };
+    for (const auto& [inputs, events] : cases) {
+        const ScheduleStepper stepper = Scenario(inputs, events);
+        const Outcome run = RunOf(stepper);
+        const LevelWithRules& rules = std::get<LevelWithRules>(stepper);
+        ScheduleState state = Start(stepper);
+        std::int64_t rows = 0;
+        while (state.next <= state.last) {
+            const RulesListingRow row = rules.Row(state);
+            ++rows;
+            ASSERT_TRUE(run.rows.contains(row.number)) << inputs.Gankin << " row " << row.number;
+            EXPECT_TRUE(SameRow(row, run.rows.at(row.number))) << inputs.Gankin << " row " << row.number;
+            rules.Advance(state, row);
+            if (row.settles)
+                break;
+            ApplyEvents(rules, state, [](const EventOutcome&) {});
+        }
+        EXPECT_EQ(static_cast<std::int64_t>(run.rows.size()), rows) << inputs.Gankin;
+    }
+}
+
 TEST(Rules, AreRefusedWithEqualPrincipalAfterTheEventChecks)
 {
     LoanTerms terms;
