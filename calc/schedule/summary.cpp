@@ -44,6 +44,11 @@ std::optional<BonusSummary> BonusSummaryOf(const ScheduleStepper& stepper)
 
 ScheduleTotals::ScheduleTotals(const ScheduleStepper& stepper) : underRules_(UnderRules(stepper))
 {
+    const double payment = Start(stepper).payment;
+    if (IsLevel(stepper))
+        summary_.firstPayment = summary_.finalPayment = payment;
+    else
+        summary_.firstPortion = summary_.finalPortion = payment;
     summary_.bonus = BonusSummaryOf(stepper);
     if (summary_.bonus && !summary_.bonus->monthlyPayment)
         watchedRows_ = std::max<std::int64_t>(summary_.bonus->plan.firstRow, 2);
@@ -111,12 +116,8 @@ ScheduleSummary Summarize(const ScheduleStepper& stepper)
     RunRowsWhile(
         stepper, state, RowCount(stepper) + 1, [] { return true; }, [&](const auto& row) { totals.Row(row); },
         [&](const EventOutcome& outcome) { totals.Event(outcome); });
-    ScheduleSummary summary = totals.Summary();
-    // Level: the payment P; equal principal: the principal portion.
-    const bool level = IsLevel(stepper);
-    (level ? summary.firstPayment : summary.firstPortion) = Start(stepper).payment;
-    (level ? summary.finalPayment : summary.finalPortion) = state.payment;
-    return summary;
+    totals.PaymentInForce(state.payment);
+    return totals.Summary();
 }
 
 void ForEachYear(const ScheduleStepper& stepper, const std::function<void(const YearRecord&)>& onYear)

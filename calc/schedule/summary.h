@@ -73,8 +73,8 @@ struct YearRecord {
 // Adds up rows and events as a schedule hands them over.
 class ScheduleTotals {
 public:
-    ScheduleTotals() = default;
-    // With the stepper's bonus part, if it has one.
+    // With the stepper's bonus part, if it has one, and its payment (level)
+    // or principal portion (equal principal) at the start.
     explicit ScheduleTotals(const ScheduleStepper& stepper);
 
     // Inline: the listing adds up every row as it works them out.
@@ -96,6 +96,11 @@ public:
             summary_.rules->unpaidMax = std::max(summary_.rules->unpaidMax, row.unpaid);
     }
     void Event(const EventOutcome& outcome);
+    // The payment or principal portion in force after the rows so far.
+    void PaymentInForce(double payment)
+    {
+        (summary_.finalPayment ? summary_.finalPayment : summary_.finalPortion) = payment;
+    }
     const ScheduleSummary& Summary() const { return summary_; }
 
 private:

@@ -39,11 +39,7 @@ ComputedListing::ComputedListing(const ScheduleStepper& stepper, const Separator
     checkpoints_[0] = Start(stepper);
     firstLines_[0] = 1;  // after the header
     finalBalance_ = checkpoints_[0].balance;
-    summary_.bonus = BonusSummaryOf(stepper_);
-    if (MethodOf(stepper_) == RepaymentMethod::LevelPayment)
-        summary_.firstPayment = summary_.finalPayment = checkpoints_[0].payment;
-    else
-        summary_.firstPortion = summary_.finalPortion = checkpoints_[0].payment;
+    summary_ = ScheduleTotals(stepper_).Summary();
 }
 
 void ComputedListing::Compute(const std::atomic<bool>& stop)
@@ -56,19 +52,9 @@ void ComputedListing::Compute(const std::atomic<bool>& stop)
         checkpointsDone_.store(checkpoints, std::memory_order_release);
         linesDone_.store(lines, std::memory_order_release);
         rowsDone_.store(state.next - 1, std::memory_order_release);
+        totals.PaymentInForce(state.payment);
         const std::lock_guard lock(summaryLock_);
-        const ScheduleSummary& sums = totals.Summary();
-        summary_.rows = sums.rows;
-        summary_.lastDate = sums.lastDate;
-        summary_.totalPaid = sums.totalPaid;
-        summary_.interestPaid = sums.interestPaid;
-        summary_.prepaid = sums.prepaid;
-        summary_.firstRowPayment = sums.firstRowPayment;
-        summary_.lastRowPayment = sums.lastRowPayment;
-        summary_.bonus = sums.bonus;
-        summary_.rules = sums.rules;
-        summary_.skipped = sums.skipped;
-        (summary_.finalPayment ? summary_.finalPayment : summary_.finalPortion) = state.payment;
+        summary_ = totals.Summary();
     };
     Outcome outcome = Outcome::Completed;
     try {
