@@ -51,16 +51,9 @@ WithBonus<Monthly>::WithBonus(const LoanTerms& terms, const BonusPlan& plan)
         // The level payment of the bonus part: nb payments half a year
         // apart, the first j1 months after the borrowing month's period.
         rate_ = Store(Mul(6, terms.RiritsuTsuki));
-        const double x = Store(Add(1, rate_));
-        const double R = Ruijou(x, NegInt(nb));
-        const Extended D = Sub(1, R);
-        firstMonths_ = AddInt(terms.KikanTsuki, j1);
-        const Extended A = Add(Mul(firstMonths_, terms.RiritsuTsuki), 1);
-        Extended Q = Div(A, D);
-        const Extended E = Add(Div(1, rate_), 1);
-        Q = Div(Q, E);
-        Q = Mul(Q, plan.amount);
-        bonusPayment_ = Store(Int(Q));
+        const FirstLevelPayment first = LevelPaymentAfterFirstPeriod(plan.amount, nb, rate_, terms, j1);
+        bonusPayment_ = first.payment;
+        firstMonths_ = first.firstMonths;
         shownMonths_ = SubInt(firstMonths_, 1);
     } else {
         bonusPayment_ = Store(Int(Div(plan.amount, nb)));

@@ -30,21 +30,29 @@ double LevelPaymentFor(double B, std::int32_t m, double r)
     return Store(Int(Q));
 }
 
+FirstLevelPayment LevelPaymentAfterFirstPeriod(double amount, std::int32_t count, double r, const LoanTerms& terms,
+                                               std::int32_t monthsToFirst)
+{
+    const double x = Store(Add(1, r));
+    const double R = Ruijou(x, NegInt(count));
+    const Extended D = Sub(1, R);
+    const std::int32_t firstMonths = AddInt(terms.KikanTsuki, monthsToFirst);
+    const Extended A = Add(Mul(firstMonths, terms.RiritsuTsuki), 1);
+    Extended Q = Div(A, D);
+    const Extended E = Add(Div(1, r), 1);
+    Q = Div(Q, E);
+    Q = Mul(Q, amount);
+    return {Store(Int(Q)), firstMonths};
+}
+
 LevelPaymentStepper::LevelPaymentStepper(const LoanTerms& terms, std::vector<ScheduleEvent> events)
     : StepperBase(terms, std::move(events))
 {
     // The level payment P, before the listing is touched.
     r_ = Store(Mul(terms.KubunTsuki, terms.RiritsuTsuki));
-    const double x = Store(Add(1, r_));
-    const double R = Ruijou(x, NegInt(terms.Kaisuu));
-    const Extended D = Sub(1, R);
-    firstMonths_ = AddInt(terms.KikanTsuki, 1);
-    const Extended A = Add(Mul(firstMonths_, terms.RiritsuTsuki), 1);
-    Extended Q = Div(A, D);
-    const Extended E = Add(Div(1, r_), 1);
-    Q = Div(Q, E);
-    Q = Mul(Q, terms.Gankin);
-    P_ = Store(Int(Q));
+    const FirstLevelPayment first = LevelPaymentAfterFirstPeriod(terms.Gankin, terms.Kaisuu, r_, terms, 1);
+    P_ = first.payment;
+    firstMonths_ = first.firstMonths;
 }
 
 ListingRow LevelPaymentStepper::EdgeRow(const ScheduleState& state) const

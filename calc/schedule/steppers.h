@@ -171,6 +171,16 @@ private:
 // one period from now, repay the balance B at the rate r of a period.
 double LevelPaymentFor(double B, std::int32_t m, double r);
 
+// The level payment with which `count` payments at the rate r of a period
+// repay `amount` when the first falls `monthsToFirst` months after the
+// borrowing month's period; with the first period's months.
+struct FirstLevelPayment {
+    double payment;
+    std::int32_t firstMonths;
+};
+FirstLevelPayment LevelPaymentAfterFirstPeriod(double amount, std::int32_t count, double r, const LoanTerms& terms,
+                                               std::int32_t monthsToFirst);
+
 // x to the power n by square-and-multiply, storing to double after every
 // multiplication (the last, unneeded square included).
 double Ruijou(double x, std::int32_t n);
