@@ -1,10 +1,13 @@
 // Helpers shared by the calc tests.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "calc/schedule/row.h"
 #include "calc/text/cp932.h"
 #include "calc/text/listing.h"
 #include "calc/terms/separators.h"
@@ -18,6 +21,15 @@ public:
     void Clear() override { lines.clear(); }
     void Add(std::string_view line) override { lines.emplace_back(line); }
 };
+
+// Every column of two rows the same, to the bit.
+inline bool SameRow(const ListingRow& a, const ListingRow& b)
+{
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    return a.number == b.number && a.year == b.year && a.month == b.month && bits(a.payment) == bits(b.payment) &&
+           bits(a.interest) == bits(b.interest) && bits(a.principal) == bits(b.principal) &&
+           bits(a.total) == bits(b.total) && bits(a.balance) == bits(b.balance);
+}
 
 // Whether this system converts code page 932 (a cross-built test under
 // qemu-user finds no converter modules for the other processor).

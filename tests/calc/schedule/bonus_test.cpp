@@ -3,8 +3,6 @@
 // any loan.
 #include <gtest/gtest.h>
 
-#include <bit>
-
 #include <map>
 #include <random>
 #include <string>
@@ -18,14 +16,7 @@
 namespace hensai {
 namespace {
 
-// Every column the same, to the bit.
-bool SameRow(const ListingRow& a, const ListingRow& b)
-{
-    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
-    return a.number == b.number && a.year == b.year && a.month == b.month && bits(a.payment) == bits(b.payment) &&
-           bits(a.interest) == bits(b.interest) && bits(a.principal) == bits(b.principal) &&
-           bits(a.total) == bits(b.total) && bits(a.balance) == bits(b.balance);
-}
+using testing::SameRow;
 
 LoanTerms TermsOf(const LoanInputs& inputs)
 {

@@ -3,8 +3,6 @@
 // unpaid interest, and nothing changed until a rate change applies.
 #include <gtest/gtest.h>
 
-#include <bit>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -15,18 +13,12 @@
 #include "calc/schedule/events.h"
 #include "calc/schedule/scenario.h"
 #include "calc/schedule/summary.h"
+#include "support/test_listing.h"
 
 namespace hensai {
 namespace {
 
-// Every column the same, to the bit.
-bool SameRow(const ListingRow& a, const ListingRow& b)
-{
-    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
-    return a.number == b.number && a.year == b.year && a.month == b.month && bits(a.payment) == bits(b.payment) &&
-           bits(a.interest) == bits(b.interest) && bits(a.principal) == bits(b.principal) &&
-           bits(a.total) == bits(b.total) && bits(a.balance) == bits(b.balance);
-}
+using testing::SameRow;
 
 using Kind = ScheduleEvent::Kind;
 

@@ -20,6 +20,7 @@
 #include "ui/application.h"
 #include "ui/form/caption_label.h"
 #include "ui/form/form_loan.h"
+#include "ui/shown_form.h"
 
 using namespace hensai;
 
@@ -47,19 +48,10 @@ void AnswerNextMessageBox(std::function<void(QMessageBox*)> inspect)
 
 }  // namespace
 
-class FormLoanTest : public QObject {
+class FormLoanTest : public ShownFormTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        form = new TFormLoan;
-        form->ShowCentred();
-        QApplication::setActiveWindow(form);
-        QVERIFY(QTest::qWaitForWindowActive(form));
-    }
-    void cleanup() { delete form; }
-
     void titleFromProgramPath_data()
     {
         QTest::addColumn<QString>("path");
@@ -698,9 +690,6 @@ private slots:
         QTest::mouseClick(form->ButtonClose, Qt::LeftButton);
         QVERIFY(!form->isVisible());
     }
-
-private:
-    TFormLoan* form = nullptr;
 };
 
 int main(int argc, char** argv)

@@ -26,6 +26,7 @@
 #include "ui/listing/background_task.h"
 #include "ui/listing/progress_strip.h"
 #include "ui/form/form_loan.h"
+#include "ui/shown_form.h"
 #include "ui/error_boxes.h"
 
 using namespace hensai;
@@ -69,19 +70,10 @@ const QString kHeader = QStringLiteral(" 回 (  年/月)    返済額    利息�
 
 }  // namespace
 
-class ListingViewTest : public QObject {
+class ListingViewTest : public ShownFormTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        form = new TFormLoan;
-        form->ShowCentred();
-        QApplication::setActiveWindow(form);
-        QVERIFY(QTest::qWaitForWindowActive(form));
-    }
-    void cleanup() { delete form; }
-
     void linesOfTenMillionRowsEqualCalcs()
     {
         form->EditKaisuu->setText("10000000");
@@ -407,9 +399,6 @@ private slots:
         QVERIFY(saved.startsWith(Utf8ToCp932(kHeader.toStdString()).c_str()));
         QVERIFY(saved.endsWith(form->MemoHensai->Line(rows).toLatin1() + "\r\n"));
     }
-
-private:
-    TFormLoan* form = nullptr;
 };
 
 int main(int argc, char** argv)

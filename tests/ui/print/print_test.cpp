@@ -11,6 +11,7 @@
 #include "ui/application.h"
 #include "ui/error_boxes.h"
 #include "ui/form/form_loan.h"
+#include "ui/shown_form.h"
 #include "ui/print/print_document.h"
 #include "ui/print/print_listing.h"
 
@@ -65,19 +66,10 @@ void ExpectListingIn(const QStringList& pages, const QString& listing)
 
 }  // namespace
 
-class PrintTest : public QObject {
+class PrintTest : public ShownFormTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        form = new TFormLoan;
-        form->ShowCentred();
-        QApplication::setActiveWindow(form);
-        QVERIFY(QTest::qWaitForWindowActive(form));
-    }
-    void cleanup() { delete form; }
-
     void aSavedPdfReadsBackAsTheListing()
     {
         form->DialogKuriageKinri->EntryYear->setText("2006");
@@ -209,9 +201,6 @@ private slots:
             kept += printed.contains(Simplified(row)) ? 1 : 0;
         qInfo("rows read back from the queue's PDF: %d of %lld", kept, static_cast<long long>(listing.size() - 1));
     }
-
-private:
-    TFormLoan* form = nullptr;
 };
 
 int main(int argc, char** argv)

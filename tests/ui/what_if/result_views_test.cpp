@@ -19,6 +19,7 @@
 #include "calc/schedule/scenario.h"
 #include "ui/application.h"
 #include "ui/form/form_loan.h"
+#include "ui/shown_form.h"
 #include "ui/error_boxes.h"
 #include "ui/listing/listing_save.h"
 #include "ui/listing/save_dialog.h"
@@ -83,19 +84,10 @@ bool AddEvent(TFormLoan* form, int kind, const QString& year, const QString& mon
 
 }  // namespace
 
-class ResultViewsTest : public QObject {
+class ResultViewsTest : public ShownFormTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        form = new TFormLoan;
-        form->ShowCentred();
-        QApplication::setActiveWindow(form);
-        QVERIFY(QTest::qWaitForWindowActive(form));
-    }
-    void cleanup() { delete form; }
-
     void atStartUpTheListingIsAlone()
     {
         QVERIFY(!form->Results->Summary->isVisible());
@@ -770,9 +762,6 @@ private slots:
         QVERIFY2(form->Results->Chart->Unfinished().startsWith("中止した計算の 1〜"),
                  qPrintable(form->Results->Chart->Unfinished()));
     }
-
-private:
-    TFormLoan* form = nullptr;
 };
 
 int main(int argc, char** argv)
