@@ -5,38 +5,22 @@
 import sys
 import time
 
-import pyatspi
-
-
-def find(node, name, role=None, depth=0):
-    """The first node of that name (and role, when given)."""
-    if node is None or depth > 30:
-        return None
-    if node.name == name and (role is None or node.getRoleName() == role):
-        return node
-    for i in range(node.childCount):
-        found = find(node.getChildAtIndex(i), name, role, depth + 1)
-        if found is not None:
-            return found
-    return None
+from atspi_tree import find, hensai, wait_for
 
 
 def dialog():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for _ in range(100):
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == "hensai":
-                # The window's button has the same name: the dialog is a top level of its own.
-                for j in range(app.childCount):
-                    top = app.getChildAtIndex(j)
-                    if top is not None and top.name == "繰上返済・金利変更":
-                        return top
-        time.sleep(0.1)
-    sys.exit("FAIL: no 繰上返済・金利変更 dialog on the accessibility bus")
+    """The events dialog: the window's button has the same name, so it is the top level of that name."""
+    app = hensai()
+    if app is None:
+        return None
+    for j in range(app.childCount):
+        top = app.getChildAtIndex(j)
+        if top is not None and top.name == "繰上返済・金利変更":
+            return top
+    return None
 
 
-window = dialog()
+window = wait_for(dialog, "no 繰上返済・金利変更 dialog on the accessibility bus")
 if sys.argv[1] == "names":
     expected = {
         "種類": "combo box",

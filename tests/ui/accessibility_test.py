@@ -3,33 +3,10 @@
 #   accessibility_test.py LINE...   prints the listing's lines LINE... (0 the header)
 # and checks the listing is a document, the window's name and the summary's text.
 import sys
-import time
 
 import pyatspi
 
-
-def find(node, name, depth=0):
-    if node is None or depth > 30:
-        return None
-    if node.name == name:
-        return node
-    for i in range(node.childCount):
-        found = find(node.getChildAtIndex(i), name, depth + 1)
-        if found is not None:
-            return found
-    return None
-
-
-def application():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for _ in range(100):
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == "hensai":
-                return app
-        time.sleep(0.1)
-    sys.exit("FAIL: hensai is not on the accessibility bus")
-
+from atspi_tree import application, find
 
 app = application()
 window = find(app, "ローン計算")

@@ -10,6 +10,8 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ -z "${A11Y_READY:-}" ]; then
   exec env A11Y_READY=1 dbus-run-session -- "$0" "$@"
 fi
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+# The scripts share a module: no compiled copy of it left in the sources.
+export PYTHONDONTWRITEBYTECODE=1
 . "$(dirname "$0")/window_session.sh" "$@"
 
 click 90 289  # 元金均等返済
