@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calc/schedule/row.h"
+#include "calc/terms/loan_terms.h"
 #include "calc/text/cp932.h"
 #include "calc/text/listing.h"
 #include "calc/terms/separators.h"
@@ -21,6 +22,14 @@ public:
     void Clear() override { lines.clear(); }
     void Add(std::string_view line) override { lines.emplace_back(line); }
 };
+
+// The terms the boxes' texts read as.
+inline LoanTerms TermsOf(const LoanInputs& inputs)
+{
+    LoanTerms terms;
+    ReadInput(inputs, terms);
+    return terms;
+}
 
 // Every column of two rows the same, to the bit.
 inline bool SameRow(const ListingRow& a, const ListingRow& b)

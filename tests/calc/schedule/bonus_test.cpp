@@ -17,13 +17,7 @@ namespace hensai {
 namespace {
 
 using testing::SameRow;
-
-LoanTerms TermsOf(const LoanInputs& inputs)
-{
-    LoanTerms terms;
-    ReadInput(inputs, terms);
-    return terms;
-}
+using testing::TermsOf;
 
 // Every row of the scenario, by number.
 std::map<std::int32_t, ListingRow> Rows(const ScheduleStepper& stepper)

@@ -19,6 +19,7 @@ namespace hensai {
 namespace {
 
 using testing::SameRow;
+using testing::TermsOf;
 
 using Kind = ScheduleEvent::Kind;
 
@@ -51,9 +52,7 @@ LoanInputs Loan(const char* principal, const char* rate, const char* payments)
 
 ScheduleStepper Scenario(const LoanInputs& inputs, std::vector<EventInput> events, bool rules = true)
 {
-    LoanTerms terms;
-    ReadInput(inputs, terms);
-    return MakeScenario(RepaymentMethod::LevelPayment, terms, {std::move(events), std::nullopt, rules});
+    return MakeScenario(RepaymentMethod::LevelPayment, TermsOf(inputs), {std::move(events), std::nullopt, rules});
 }
 
 Outcome RunOf(const ScheduleStepper& stepper)

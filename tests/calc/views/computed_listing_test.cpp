@@ -19,13 +19,7 @@ namespace hensai {
 namespace {
 
 using testing::MemoryListing;
-
-LoanTerms TermsOf(const LoanInputs& inputs)
-{
-    LoanTerms terms;
-    ReadInput(inputs, terms);
-    return terms;
-}
+using testing::TermsOf;
 
 LoanInputs Inputs(const char* payments, const char* rate = "2.375")
 {
