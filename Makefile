@@ -47,6 +47,7 @@ bench: build-all
 	$(BUILD)/bench/run_timed --stdout /dev/null $(BUILD)/cli/hensai-cli --method equal --payments 10000000 --cp932
 	bench/pipe.sh $(BUILD) --cp932
 	bench/formats.sh $(BUILD)
+	bench/unpaid_lines.sh $(BUILD)
 	xvfb-run -a $(BUILD)/bench/window_bench press
 	xvfb-run -a $(BUILD)/bench/window_bench first-rows
 	xvfb-run -a $(BUILD)/bench/window_bench big-press

@@ -8,11 +8,11 @@ namespace hensai::cli {
 
 constexpr std::string_view kProgram = "hensai-cli";
 
-// Control characters shown as \xNN, so that no text given to the program
-// can act on the terminal.
+// Control characters and bytes that are not UTF-8 shown as \xNN, so that
+// no text given to the program can act on the terminal or garble it.
 std::string Printable(std::string_view text);
 
-// "hensai-cli: message" on standard error.
+// "hensai-cli: message" on standard error, a long quoted value cut with "…".
 void Report(std::string_view message);
 
 // The problem (when there is one) and a pointer to --help; the exit status 2.

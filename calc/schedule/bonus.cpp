@@ -1,6 +1,7 @@
 #include "calc/schedule/bonus.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace hensai {
 
@@ -14,13 +15,15 @@ LoanTerms MonthlyPartOf(LoanTerms terms, double bonusAmount)
 
 }  // namespace
 
-BonusRows CountBonusRows(std::int32_t firstMonth, std::int32_t kaisuu, std::int32_t a, std::int32_t b)
+BonusRows CountBonusRows(std::int32_t firstYear, std::int32_t firstMonth, std::int32_t kaisuu, std::int32_t a,
+                         std::int32_t b)
 {
     // The months run m0, m0 + 1, … up to 12 (or m0 alone from 12 on), then
-    // 1 to 12 over and over.
+    // 1 to 12 over and over, as long as the year can count on.
     const std::int64_t m0 = firstMonth;
-    const std::int64_t rows = std::max<std::int64_t>(0, kaisuu);
     const std::int64_t head = m0 < 12 ? 12 - m0 + 1 : 1;
+    const std::int64_t reachable = head + 12 * (std::int64_t{std::numeric_limits<std::int32_t>::max()} - firstYear);
+    const std::int64_t rows = std::clamp<std::int64_t>(kaisuu, 0, reachable);
     const std::int64_t inHead = std::min(rows, head);
     const std::int64_t cycled = rows - inHead;
     BonusRows found{0, 0};

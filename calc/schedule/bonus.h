@@ -20,13 +20,15 @@ struct BonusPlan {
     std::int64_t firstRow;     // j1: the first of them
 };
 
-// Among rows 1 … kaisuu of a monthly schedule from firstMonth: how many
-// fall in month a or b (1 to 12), and the first that does (0 for none).
+// Among rows 1 … kaisuu of a monthly schedule from firstYear/firstMonth:
+// how many fall in month a or b (1 to 12), and the first that does (0 for
+// none). A row whose date the year cannot reach is no row.
 struct BonusRows {
     std::int64_t count;
     std::int64_t first;
 };
-BonusRows CountBonusRows(std::int32_t firstMonth, std::int32_t kaisuu, std::int32_t a, std::int32_t b);
+BonusRows CountBonusRows(std::int32_t firstYear, std::int32_t firstMonth, std::int32_t kaisuu, std::int32_t a,
+                         std::int32_t b);
 
 // The bonus part's own figures in a bonus row.
 struct BonusFigures {

@@ -75,7 +75,7 @@ ListingRow LevelPaymentStepper::EdgeRow(const ScheduleState& state) const
             total, balance};
 }
 
-void LevelPaymentStepper::Respread(PrepaymentMode mode, ScheduleState& state, bool mayRise) const
+bool LevelPaymentStepper::Respread(PrepaymentMode mode, ScheduleState& state, bool mayRise) const
 {
     const std::int64_t k = state.next - 1;
     const auto m = static_cast<std::int32_t>(state.last - k);
@@ -83,13 +83,14 @@ void LevelPaymentStepper::Respread(PrepaymentMode mode, ScheduleState& state, bo
         const double reduced = LevelPaymentFor(state.balance, m, state.rate);
         if (mayRise || reduced < state.payment)
             state.payment = reduced;
-        return;
+        return true;
     }
     // The fewest rows whose level payment is at most the one in force.
     const double P = state.payment;
     std::int32_t lo = 1;
     std::int32_t hi = m;
-    if (LevelPaymentFor(state.balance, hi, state.rate) <= P) {
+    const bool shortens = LevelPaymentFor(state.balance, hi, state.rate) <= P;
+    if (shortens) {
         while (lo < hi) {
             const std::int32_t mid = lo + (hi - lo) / 2;
             if (LevelPaymentFor(state.balance, mid, state.rate) <= P)
@@ -104,6 +105,7 @@ void LevelPaymentStepper::Respread(PrepaymentMode mode, ScheduleState& state, bo
     const double spread = LevelPaymentFor(state.balance, lo, state.rate);
     if (spread <= P)
         state.payment = spread;
+    return shortens;
 }
 
 void LevelPaymentStepper::Apply(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome) const

@@ -108,11 +108,13 @@ void LevelWithRules::Apply(const ScheduleEvent& event, ScheduleState& state, Eve
         outcome.balance = state.balance;
         outcome.unpaid = state.unpaid;
         outcome.unpaidShown = U > 0;
+        outcome.splitByRules = true;
+        outcome.repaidUnpaid = toUnpaid;
         if (state.balance == 0)
             state.last = state.next - 1;
         else
             // Between reviews the payment never rises.
-            level_.Respread(event.mode, state, false);
+            outcome.termKept = !level_.Respread(event.mode, state, false);
         MayBePlain(state);
     }
     outcome.applied = true;

@@ -15,7 +15,7 @@ BonusPlan ReadBonus(const BonusInput& input, const LoanTerms& terms)
     if (input.month < 1 || input.month > 12)
         throw EEventError("ボーナス月 " + std::to_string(input.month) + " は 1 から 12 の月ではありません");
     const auto [a, b] = BonusMonths(input.month);
-    const BonusRows rows = CountBonusRows(terms.SyokaiTsuki, terms.Kaisuu, a, b);
+    const BonusRows rows = CountBonusRows(terms.SyokaiNen, terms.SyokaiTsuki, terms.Kaisuu, a, b);
     if (rows.count == 0)
         throw EEventError("ボーナス月 " + std::to_string(a) + " 月・" + std::to_string(b) + " 月に当たる返済回がありません");
     return {static_cast<double>(amount), {a, b}, rows.count, rows.first};

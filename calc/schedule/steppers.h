@@ -97,6 +97,12 @@ struct EventOutcome {
     double computed = 0;
     double cap = 0;
     bool capped = false;
+    // A prepayment split by the rules (after a rate change applied): what
+    // went to unpaid interest, the rest going to the balance; and a
+    // 期間短縮型 whose kept payment could not shorten the term.
+    bool splitByRules = false;
+    double repaidUnpaid = 0;
+    bool termKept = false;
 };
 
 // What both schedules share: the rows they make, where they start, and the
@@ -155,8 +161,9 @@ public:
     void Apply(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome) const;
     // After a prepayment that left a balance: 期間短縮型 finds the fewest rows
     // whose payment is at most P, 返済額軽減型 spreads the balance over the
-    // rows left (when `mayRise`, or when that lowers P).
-    void Respread(PrepaymentMode mode, ScheduleState& state, bool mayRise) const;
+    // rows left (when `mayRise`, or when that lowers P). False when 期間短縮型
+    // keeps every row because P is below the level payment over them.
+    bool Respread(PrepaymentMode mode, ScheduleState& state, bool mayRise) const;
 
 private:
     // The first row and the last, which differ from the rows between.

@@ -78,6 +78,11 @@ void ScheduleTotals::Event(const EventOutcome& outcome)
     if (outcome.event->kind == ScheduleEvent::Kind::Prepayment) {
         summary_.prepaid = Sum(summary_.prepaid, outcome.repaid);
         summary_.totalPaid = outcome.total;
+        // Unpaid interest is interest, whoever pays it.
+        if (outcome.splitByRules)
+            summary_.interestPaid = Sum(summary_.interestPaid, outcome.repaidUnpaid);
+        if (outcome.termKept)
+            summary_.termKept.push_back(*outcome.event);
     }
 }
 
@@ -99,6 +104,8 @@ void YearlyTable::Event(const EventOutcome& outcome)
         return;
     year_->paid = Sum(year_->paid, outcome.repaid);
     year_->prepaid = Sum(year_->prepaid, outcome.repaid);
+    if (outcome.splitByRules)
+        year_->interest = Sum(year_->interest, outcome.repaidUnpaid);
     year_->balance = outcome.balance;
 }
 

@@ -33,7 +33,9 @@ struct ScheduleSummary {
     std::int64_t rows = 0;
     YearMonth lastDate{};
     double totalPaid = 0;     // the last total, prepayments included
-    double interestPaid = 0;  // the interest column summed, stored after each addition
+    // The interest column summed, stored after each addition, with the unpaid
+    // interest prepayments paid under the 5-year rules where they paid it.
+    double interestPaid = 0;
     double prepaid = 0;       // the prepayments summed the same way
     double firstRowPayment = 0;  // what row 1 pays, once there is a row
     double lastRowPayment = 0;   // what the last row so far pays
@@ -44,6 +46,9 @@ struct ScheduleSummary {
     std::optional<double> firstPortion;
     std::optional<double> finalPortion;
     std::vector<ScheduleEvent> skipped;  // events the schedule had ended before
+    // 期間短縮型 prepayments under the 5-year rules whose kept payment could
+    // not shorten the term.
+    std::vector<ScheduleEvent> termKept;
     std::optional<BonusSummary> bonus;
     std::optional<RulesSummary> rules;
 };
@@ -64,7 +69,7 @@ ScheduleSavings SavingsOf(const ScheduleSummary& summary, const ScheduleSummary&
 struct YearRecord {
     std::int32_t year;
     double paid;       // the payments of the year, prepayments included
-    double interest;
+    double interest;   // with the unpaid interest prepayments paid
     double principal;  // the rows' principal parts
     double prepaid;
     double balance;    // after the year's last row and its events

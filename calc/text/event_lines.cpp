@@ -1,11 +1,16 @@
 #include "calc/text/event_lines.h"
 
+#include <algorithm>
+
 #include "calc/text/cp932.h"
 #include "calc/text/listing.h"
 #include "calc/schedule/events.h"
 #include "calc/text/records.h"
 
 namespace hensai {
+
+const char* const kTermKeptNote =
+    "5年ルールで据え置いた返済額では期間を短縮できません (利息と最終回の精算額が減ります)";
 
 namespace {
 
@@ -49,12 +54,19 @@ std::string EventLine(const EventOutcome& outcome, RepaymentMethod method, const
         line += " 金利変更 " + event.rateText + " %";
     if (!outcome.applied)
         return Utf8ToCp932(line + ": 返済が終わっているため適用しません");
-    if (IsPrepayment(outcome))
-        line += event.mode == PrepaymentMode::Shorten ? " (期間短縮型)" : " (返済額軽減型)";
+    if (IsPrepayment(outcome)) {
+        line += event.mode == PrepaymentMode::Shorten ? " (期間短縮型" : " (返済額軽減型";
+        // Under the 5-year rules unpaid interest is paid first.
+        if (outcome.repaidUnpaid > 0)
+            line += ", うち未払利息 " + amount(outcome.repaidUnpaid);
+        line += ")";
+    }
     line += method == RepaymentMethod::LevelPayment ? ": 返済額 " : ": 元金分 ";
     line += amount(outcome.payment) + ", 最終回 " + std::to_string(outcome.last);
     if (IsPrepayment(outcome))
         line += ", 返済総額 " + amount(outcome.total) + ", 残額 " + amount(outcome.balance);
+    if (outcome.termKept)
+        line += "; " + std::string(kTermKeptNote);
     return Utf8ToCp932(line);
 }
 
@@ -66,7 +78,18 @@ std::string_view CsvHeaderWithKind()
 
 std::string UnpaidLine(double unpaid, const Separators& separators)
 {
-    return Utf8ToCp932("    * 未払利息 ") + FormatAmount(unpaid, separators);
+    char line[kMaxRowLineSize + kRowLineSlack];
+    return std::string(line, PutUnpaidLine(line, unpaid, separators, false));
+}
+
+char* PutUnpaidLine(char* out, double unpaid, const Separators& separators, bool utf8)
+{
+    // "    * 未払利息 " in each encoding.
+    static constexpr std::string_view kCp932 = "    * \x96\xa2\x95\xa5\x97\x98\x91\xa7 ";
+    static constexpr std::string_view kUtf8 = "    * 未払利息 ";
+    const std::string_view prefix = utf8 ? kUtf8 : kCp932;
+    out = std::copy(prefix.begin(), prefix.end(), out);
+    return PutFormattedAmount(out, unpaid, separators);
 }
 
 std::string_view CsvHeaderWithUnpaid()
@@ -93,8 +116,12 @@ std::string EventCsvRecord(const EventOutcome& outcome, bool unpaidColumn)
         return {};
     const ScheduleEvent& event = *outcome.event;
     const std::string repaid = IsPrepayment(outcome) ? PlainAmount(outcome.repaid) : "";
+    // Under the 5-year rules what went to unpaid interest is interest.
+    const std::string interest = outcome.splitByRules ? PlainAmount(outcome.repaidUnpaid) : "";
+    const std::string principal =
+        outcome.splitByRules ? PlainAmount(Store(Sub(outcome.repaid, outcome.repaidUnpaid))) : repaid;
     std::string record = std::to_string(event.afterRow) + "," + std::to_string(event.date.year) + "," +
-                         std::to_string(event.date.month) + "," + repaid + ",," + repaid + ",";
+                         std::to_string(event.date.month) + "," + repaid + "," + interest + "," + principal + ",";
     record += PlainAmount(outcome.total);
     record += ',';
     record += PlainAmount(outcome.balance);
@@ -127,6 +154,10 @@ std::string EventJsonRecord(const EventOutcome& outcome)
            (event.mode == PrepaymentMode::Shorten ? "shorten" : "reduce") + "\",\"payment\":" +
            PlainAmount(outcome.payment) + ",\"last\":" + std::to_string(outcome.last) +
            ",\"total\":" + PlainAmount(outcome.total) + ",\"balance\":" + PlainAmount(outcome.balance) +
+           (outcome.splitByRules ? ",\"interest\":" + PlainAmount(outcome.repaidUnpaid) + ",\"principal\":" +
+                                       PlainAmount(Store(Sub(outcome.repaid, outcome.repaidUnpaid)))
+                                 : std::string()) +
+           (outcome.termKept ? std::string(",\"term_kept\":true") : std::string()) +
            (outcome.unpaidShown ? std::string(",\"unpaid\":").append(PlainAmount(outcome.unpaid)) : std::string()) + "}";
 }
 

@@ -10,6 +10,9 @@
 
 namespace hensai {
 
+// Why a 期間短縮型 prepayment under the 5-year rules kept every row (UTF-8).
+extern const char* const kTermKeptNote;
+
 // "    * 2006/8 繰上返済 1,000,000 (期間短縮型): 返済額 93,652, 最終回 107, …" in
 // code page 932: never taken for a row, whose line starts with its number.
 // Under the 5-year rules a review reads "    * 2010/8 返済額の見直し 156,825 → 97,343 (125%上限)".
@@ -18,6 +21,9 @@ std::string EventLine(const EventOutcome& outcome, RepaymentMethod method, const
 // "    * 未払利息 2,104,704": the unpaid interest after a row or a prepayment
 // under the 5-year rules, when it was above 0 before or is after.
 std::string UnpaidLine(double unpaid, const Separators& separators);
+// The same line written at `out` (the room of a row), in code page 932 or
+// UTF-8: as cheap as a row's, for a line after every row.
+char* PutUnpaidLine(char* out, double unpaid, const Separators& separators, bool utf8);
 
 // With events the CSV gains a last column, "区分": 返済, 繰上返済 or 金利変更
 // (返済額の見直し under the 5-year rules); once a rate change applies under

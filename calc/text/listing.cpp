@@ -195,6 +195,11 @@ char* PutPlainAmount(char* out, double amount)
     return std::to_chars(out, out + kMaxPlainAmountSize, amount, std::chars_format::fixed, 0).ptr;
 }
 
+char* PutFormattedAmount(char* out, double amount, const Separators& separators)
+{
+    return PutAmount(out, amount, 0, separators);
+}
+
 std::string FormatAmount(double amount) { return FormatAmount(amount, CurrentSeparators()); }
 
 std::string FormatAmount(double amount, const Separators& separators)

@@ -63,7 +63,9 @@ char* PutPlainInteger(char* out, std::int32_t value);
 char* PutPlainAmount(char* out, double amount);
 
 // The amount rounded to whole yen (halves away from zero) with group
-// separators, or in 18-digit scientific form from 10^18 on.
+// separators, or in 18-digit scientific form from 10^18 on; written at
+// `out` with the room of a row.
+char* PutFormattedAmount(char* out, double amount, const Separators& separators);
 std::string FormatAmount(double amount);
 std::string FormatAmount(double amount, const Separators& separators);
 // As PutPlainAmount writes it.

@@ -113,9 +113,9 @@ char* ListingText::PutRow(char* out, const RulesListingRow& row) const
         out = PutRow(out, static_cast<const ListingRow&>(row));
         if (!row.unpaidShown)
             return out;
-        const std::string line = UnpaidLine(row.unpaid, separators_);
-        out = format_ == ListingFormat::TextUtf8 ? PutUtf8(out, line) : std::copy(line.begin(), line.end(), out);
-        return PutEnd(out);
+        if (format_ == ListingFormat::TextUtf8 && !asciiRows_)
+            return PutEnd(PutUtf8(out, UnpaidLine(row.unpaid, separators_)));
+        return PutEnd(PutUnpaidLine(out, row.unpaid, separators_, format_ == ListingFormat::TextUtf8));
     }
     case ListingFormat::Csv:
         out = PutCsvRecord(out, row);
@@ -129,10 +129,9 @@ char* ListingText::PutRow(char* out, const RulesListingRow& row) const
     case ListingFormat::JsonLines:
         out = PutJsonRecord(out, row);
         if (row.unpaidShown) {
-            std::string unpaid = ",\"unpaid\":";
-            unpaid += PlainAmount(row.unpaid);
-            unpaid += '}';
-            out = std::copy(unpaid.begin(), unpaid.end(), out - 1);
+            static constexpr std::string_view kKey = ",\"unpaid\":";
+            out = PutPlainAmount(std::copy(kKey.begin(), kKey.end(), out - 1), row.unpaid);
+            *out++ = '}';
         }
         return PutEnd(out);
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "calc/text/cp932.h"
+#include "calc/text/event_lines.h"
 #include "calc/text/listing.h"
 #include "calc/schedule/events.h"
 #include "calc/number/extended.h"
@@ -208,6 +209,13 @@ std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* p
                         ",\"month\":" + std::to_string(event.date.month) + "}";
             }
             json += "]";
+            if (!summary.termKept.empty()) {
+                json += ",\"term_kept\":[";
+                for (std::size_t i = 0; i < summary.termKept.size(); ++i)
+                    json += std::string(i ? "," : "") + "{\"year\":" + std::to_string(summary.termKept[i].date.year) +
+                            ",\"month\":" + std::to_string(summary.termKept[i].date.month) + "}";
+                json += "]";
+            }
         }
         return json + "}\n";
     }
@@ -232,6 +240,10 @@ std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* p
         }
         for (const ScheduleEvent& event : summary.skipped)
             lines.emplace_back("適用されなかった" + EventKind(event), DateText(event.date));
+        for (const ScheduleEvent& event : summary.termKept)
+            lines.emplace_back("期間を短縮できなかった繰上返済", DateText(event.date));
+        if (!summary.termKept.empty() && !csv)
+            lines.emplace_back("  " + std::string(kTermKeptNote), "");
     }
 
     std::string text = csv ? "項目,値\n" : "";

@@ -493,6 +493,33 @@ TEST_F(Cli, ControlCharactersInMessagesAreShownEscaped)
     EXPECT_EQ(Run({"--cp932=\x1b"}).err.substr(0, 54), "hensai-cli: option '--cp932' doesn't allow an argument");
 }
 
+TEST_F(Cli, EchoedValuesAreCutAndBytesThatAreNotUtf8Escaped)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const std::string usage = "\nTry 'hensai-cli --help' for more information.\n";
+    const std::string digits(100000, '7');
+    std::string wide;
+    for (int i = 0; i < 70; ++i)
+        wide += "円";
+    const Case cases[] = {
+        {{"--bonus", digits + ":6"}, "hensai-cli: '" + std::string(64, '7') + "…' は整数ではありません.\n"},
+        {{"--bonus", "\xff\xfe:6"}, "hensai-cli: '\\xff\\xfe' は整数ではありません.\n"},
+        {{"--method", "\xc3("}, "hensai-cli: --method takes equal or level, not '\\xc3('" + usage},
+        // Overlong forms and surrogates are no UTF-8 either; a character is never cut in two.
+        {{"--method", "\xc0\xaf\xed\xa0\x80"},
+         "hensai-cli: --method takes equal or level, not '\\xc0\\xaf\\xed\\xa0\\x80'" + usage},
+        {{"--payments", wide}, "hensai-cli: '" + wide.substr(0, 64 * 3) + "…' は整数ではありません.\n"},
+        {{"--payments", std::string(64, '9')}, "hensai-cli: '" + std::string(64, '9') + "' は整数ではありません.\n"},
+    };
+    for (const Case& c : cases) {
+        const CliResult result = Run(c.arguments);
+        EXPECT_EQ(result.err, c.err) << c.arguments[0];
+    }
+}
+
 TEST_F(Cli, EventsInEveryFormat)
 {
     const std::vector<std::string> scenario = {"--method", "level", "--prepay", "2006/8:1000000",

@@ -160,28 +160,37 @@ TEST(Bonus, RefusalsComeFirstInTheirOrder)
 TEST(Bonus, TheBonusRowsAreCountedAsTheMonthsRun)
 {
     // Against the months as the rows print them, for every first month
-    // the date step knows, monthly.
-    for (std::int32_t first : {-14, -1, 0, 1, 5, 6, 7, 11, 12, 13, 40}) {
-        for (std::int32_t kaisuu : {0, 1, 2, 7, 13, 30, 100}) {
-            for (std::int32_t a = 1; a <= 6; ++a) {
-                std::int64_t count = 0;
-                std::int64_t firstRow = 0;
-                YearMonth date{2005, first};
-                for (std::int32_t row = 1; row <= kaisuu; ++row) {
-                    if (date.month == a || date.month == a + 6) {
-                        ++count;
-                        if (firstRow == 0)
-                            firstRow = row;
+    // the date step knows, monthly; near the last year the rows stop where
+    // the date cannot step on.
+    for (std::int32_t year : {2005, 2147483646, 2147483647}) {
+        for (std::int32_t first : {-14, -1, 0, 1, 5, 6, 7, 11, 12, 13, 40}) {
+            for (std::int32_t kaisuu : {0, 1, 2, 7, 13, 30, 100}) {
+                for (std::int32_t a = 1; a <= 6; ++a) {
+                    std::int64_t count = 0;
+                    std::int64_t firstRow = 0;
+                    YearMonth date{year, first};
+                    for (std::int32_t row = 1; row <= kaisuu; ++row) {
+                        if (date.month == a || date.month == a + 6) {
+                            ++count;
+                            if (firstRow == 0)
+                                firstRow = row;
+                        }
+                        if (row == kaisuu)
+                            break;
+                        try {
+                            date = NextPaymentMonth(date.year, date.month, 12);
+                        } catch (const EIntOverflow&) {
+                            break;
+                        }
                     }
-                    date = NextPaymentMonth(date.year, date.month, 12);
+                    const BonusRows found = CountBonusRows(year, first, kaisuu, a, a + 6);
+                    ASSERT_EQ(found.count, count) << year << " " << first << " " << kaisuu << " " << a;
+                    ASSERT_EQ(found.first, firstRow) << year << " " << first << " " << kaisuu << " " << a;
                 }
-                const BonusRows found = CountBonusRows(first, kaisuu, a, a + 6);
-                ASSERT_EQ(found.count, count) << first << " " << kaisuu << " " << a;
-                ASSERT_EQ(found.first, firstRow) << first << " " << kaisuu << " " << a;
             }
         }
     }
-    EXPECT_EQ(CountBonusRows(9, 2147483647, 6, 12).count, 357913941);
+    EXPECT_EQ(CountBonusRows(2005, 9, 2147483647, 6, 12).count, 357913941);
 }
 
 TEST(Bonus, AnyLoanIsRepaidToTheYen)

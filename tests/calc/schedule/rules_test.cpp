@@ -174,6 +174,76 @@ TEST(Rules, APrepaymentPaysTheUnpaidInterestFirst)
     EXPECT_EQ(run.rows.rbegin()->second.balance, 0);
 }
 
+TEST(Rules, UnpaidInterestAPrepaymentPaysIsInterestPaid)
+{
+    // Borrowed 2025/1/27, first paid 2025/2/27: 5 % after 2026/8, 1,000,000
+    // prepaid after 2027/3, part of it to unpaid interest.
+    LoanInputs inputs = Loan("30000000", "0.5", "420");
+    inputs.KariireNen = "2025";
+    inputs.KariireTsuki = "1";
+    inputs.KariireHi = "27";
+    inputs.SyokaiNen = "2025";
+    inputs.SyokaiTsuki = "2";
+    inputs.SyokaiHi = "27";
+    for (const PrepaymentMode mode : {PrepaymentMode::Shorten, PrepaymentMode::Reduce}) {
+        const Outcome run = RunOf(Scenario(inputs, {{Kind::RateChange, 2026, 8, "5"},
+                                                    {Kind::Prepayment, 2027, 3, "1000000", mode}}));
+        const EventOutcome prepayment = run.Of(Kind::Prepayment).front();
+        EXPECT_TRUE(prepayment.splitByRules);
+        EXPECT_GT(prepayment.repaidUnpaid, 0);
+        EXPECT_LT(prepayment.repaidUnpaid, 1000000);
+        double column = 0;
+        for (const auto& [number, row] : run.rows)
+            column = Store(Add(column, row.interest));
+        EXPECT_EQ(run.summary.interestPaid, Store(Add(column, prepayment.repaidUnpaid)));
+        // What was paid is the loan and its interest.
+        EXPECT_EQ(Store(Sub(run.summary.totalPaid, run.summary.interestPaid)), 30000000);
+        if (mode == PrepaymentMode::Shorten) {
+            EXPECT_EQ(run.summary.interestPaid, 38995762);
+        }
+        // The yearly table counts it in the year it was paid.
+        double interestOf2027 = 0;
+        ForEachYear(Scenario(inputs, {{Kind::RateChange, 2026, 8, "5"}, {Kind::Prepayment, 2027, 3, "1000000", mode}}),
+                    [&](const YearRecord& year) {
+                        if (year.year == 2027)
+                            interestOf2027 = year.interest;
+                    });
+        double rowsOf2027 = 0;
+        for (const auto& [number, row] : run.rows)
+            if (row.year == 2027)
+                rowsOf2027 = Store(Add(rowsOf2027, row.interest));
+        EXPECT_EQ(interestOf2027, Store(Add(rowsOf2027, prepayment.repaidUnpaid)));
+    }
+    // Without the rules nothing is split.
+    const Outcome plain = RunOf(Scenario(inputs, {{Kind::RateChange, 2026, 8, "5"}, {Kind::Prepayment, 2027, 3, "1000000"}},
+                                         false));
+    EXPECT_FALSE(plain.Of(Kind::Prepayment).front().splitByRules);
+    EXPECT_EQ(Store(Sub(plain.summary.totalPaid, plain.summary.interestPaid)), 30000000);
+}
+
+TEST(Rules, AShorteningThatTheKeptPaymentCannotMakeIsNamed)
+{
+    // At 5 % the kept 77,875 is below the level payment over the rows left:
+    // 期間短縮型 keeps every row, and says so; 返済額軽減型 has nothing to say.
+    const Outcome kept = RunOf(Scenario(Loan("30000000", "0.5", "420"),
+                                        {{Kind::RateChange, 2006, 8, "5"}, {Kind::Prepayment, 2010, 8, "3000000"}}));
+    const EventOutcome shorten = kept.Of(Kind::Prepayment).front();
+    EXPECT_TRUE(shorten.termKept);
+    EXPECT_EQ(shorten.last, 420);
+    ASSERT_EQ(kept.summary.termKept.size(), 1u);
+    EXPECT_EQ(kept.summary.termKept[0].date, (YearMonth{2010, 8}));
+    const Outcome reduced = RunOf(
+        Scenario(Loan("30000000", "0.5", "420"),
+                 {{Kind::RateChange, 2006, 8, "5"}, {Kind::Prepayment, 2010, 8, "3000000", PrepaymentMode::Reduce}}));
+    EXPECT_FALSE(reduced.Of(Kind::Prepayment).front().termKept);
+    EXPECT_TRUE(reduced.summary.termKept.empty());
+    // A rate that fell leaves room to shorten.
+    const Outcome shortened = RunOf(Scenario(Loan("30000000", "5", "420"),
+                                             {{Kind::RateChange, 2006, 8, "0.5"}, {Kind::Prepayment, 2010, 8, "3000000"}}));
+    EXPECT_FALSE(shortened.Of(Kind::Prepayment).front().termKept);
+    EXPECT_LT(shortened.Of(Kind::Prepayment).front().last, 420);
+}
+
 TEST(Rules, NothingChangesUntilARateChangeApplies)
 {
     for (const std::vector<EventInput>& events : std::vector<std::vector<EventInput>>{
