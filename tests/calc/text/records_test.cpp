@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/schedule/scenario.h"
 #include "calc/text/cp932.h"
 #include "calc/text/listing_text.h"
 #include "calc/text/records.h"
@@ -115,6 +116,37 @@ TEST(Records, AListingFailingPartWayEndsWithTheRowsBeforeTheFailure)
               R"({"number":2,"year":2147483647,"month":12,"payment":208,"interest":8,"principal":200,"total":418,"balance":600})"
               "\n");
     EXPECT_NE(json.Error(), nullptr);
+}
+
+TEST(Records, UnderTheRulesThePrepaymentsShareOfUnpaidInterestIsInterest)
+{
+    // After 2010/8 the 1,000,000 goes wholly to unpaid interest: the balance stays.
+    LoanInputs inputs;
+    inputs.Gankin = "30000000";
+    inputs.Riritsu = "0.5";
+    inputs.Kaisuu = "420";
+    LoanTerms terms;
+    ReadInput(inputs, terms);
+    const ScheduleStepper stepper = MakeScenario(
+        RepaymentMethod::LevelPayment, terms,
+        {{{ScheduleEvent::Kind::RateChange, 2006, 8, "5"}, {ScheduleEvent::Kind::Prepayment, 2010, 8, "1000000"}},
+         std::nullopt,
+         true});
+    const auto lineWith = [&](ListingFormat format, const std::string& needle) {
+        ListingText text(stepper, RowCount(stepper), Separators{',', '.'}, format);
+        const std::string all = AllOf(text);
+        const std::size_t at = all.find(needle);
+        return at == std::string::npos ? std::string() : all.substr(at, all.find('\n', at) - at);
+    };
+    EXPECT_EQ(lineWith(ListingFormat::Csv, "60,2010,8,1000000,"),
+              "60,2010,8,1000000,1000000,0,5671095,29213694,1104704," + Utf8ToCp932("繰上返済") + "\r");
+    EXPECT_EQ(lineWith(ListingFormat::JsonLines, "{\"event\":\"prepayment\""),
+              R"({"event":"prepayment","after":60,"year":2010,"month":8,"amount":1000000,"mode":"shorten",)"
+              R"("payment":77875,"last":420,"total":5671095,"balance":29213694,"interest":1000000,"principal":0,)"
+              R"("term_kept":true,"unpaid":1104704})");
+    const std::string line = lineWith(ListingFormat::TextUtf8, "    * 2010/8");
+    EXPECT_NE(line.find("繰上返済 1,000,000 (期間短縮型, うち未払利息 1,000,000)"), std::string::npos) << line;
+    EXPECT_NE(line.find("期間を短縮できません"), std::string::npos) << line;
 }
 
 }  // namespace
