@@ -232,8 +232,12 @@ void TFormLoan::StartListing(RepaymentMethod method)
 {
     // What the schedule works out before its first row may fail: the listing
     // is then left as it was.
-    DialogKuriageKinri->SetMethod(method);
-    const ScenarioInput scenario = DialogKuriageKinri->Scenario(method);
+    const ScenarioInput plan = DialogKuriageKinri->Scenario();
+    // The rules are for level payments: an equal-principal press leaves them out.
+    ScenarioInput scenario = plan;
+    scenario.fiveYearRule = plan.fiveYearRule && method == RepaymentMethod::LevelPayment;
+    // A refusal of the bonus part shows in the dialog too.
+    DialogKuriageKinri->CheckBonus();
     const ScheduleStepper stepper = MakeScenario(method, LoanTerms, scenario);
 
     computation_ = std::make_unique<ListingComputation>(stepper, CurrentSeparators());
@@ -251,7 +255,7 @@ void TFormLoan::StartListing(RepaymentMethod method)
     ButtonHozon->setEnabled(false);
     ActionPrint->setEnabled(false);
     MemoHensai->SetListing(computation_->Listing());
-    Results->Start(method, LoanTerms, scenario, computation_->Listing());
+    Results->Start(method, LoanTerms, plan, computation_->Listing());
     Progress->Start(computation_->Listing()->RowCount());
     stopShortcut_->setEnabled(true);
 

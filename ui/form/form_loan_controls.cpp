@@ -99,24 +99,33 @@ void TFormLoan::MakeEventsButton()
             return terms;
         },
         nullptr);
+    // The button names what the plan holds besides the terms; the list is
+    // its tooltip and its description.
     const auto showCount = [this] {
-        const auto count = DialogKuriageKinri->Events().size();
-        const bool bonus = DialogKuriageKinri->Bonus().has_value();
-        QString text = count == 0 ? QStringLiteral("繰上返済・金利変更") : QStringLiteral("繰上返済・金利変更 %1件").arg(count);
-        if (bonus)
-            text = count == 0 ? QStringLiteral("ボーナス併用払い") : text + QStringLiteral("・ボーナス");
-        ButtonKuriageKinri->setText(text + QStringLiteral("(&E)…"));
-        QStringList said;
-        if (count > 0)
-            said << QStringLiteral("%1 件").arg(count);
-        if (bonus)
-            said << QStringLiteral("ボーナス併用払い");
+        QStringList held;
+        for (const EventInput& event : DialogKuriageKinri->Events())
+            held << EventCaption(event);
+        if (const auto bonus = DialogKuriageKinri->Bonus())
+            held << BonusCaption(*bonus);
         if (DialogKuriageKinri->FiveYearRule->isChecked())
-            said << QStringLiteral("5年ルール・125%ルール");
-        ButtonKuriageKinri->setAccessibleDescription(said.isEmpty() ? QStringLiteral("なし") : said.join(QStringLiteral(", ")));
+            held << QStringLiteral("5年ルール・125%ルール");
+        const QString text = held.isEmpty() ? QStringLiteral("繰上返済・金利変更(&E)…")
+                                            : QStringLiteral("返済条件(&E)… %1件").arg(held.size());
+        ButtonKuriageKinri->setText(text);
+        ButtonKuriageKinri->setAccessibleName(QString(text).remove(QStringLiteral("(&E)")));
+        const QString list = held.isEmpty() ? QStringLiteral("なし") : held.join(QStringLiteral("\n"));
+        ButtonKuriageKinri->setToolTip(list);
+        ButtonKuriageKinri->setAccessibleDescription(held.isEmpty() ? list : held.join(QStringLiteral(", ")));
     };
     connect(DialogKuriageKinri.get(), &EventsDialog::eventsChanged, this, showCount);
     showCount();
+    // The bonus part is checked against the terms as they change: a refusal
+    // the window causes (年２回, say) shows in the dialog while it holds.
+    const auto check = [this] { Application::RunHandler([this] { DialogKuriageKinri->CheckBonus(); }); };
+    for (QLineEdit* edit : {EditGankin, EditKariireNen, EditKariireTsuki, EditKariireHi, EditRiritsu, EditKaisuu,
+                            EditSyokaiNen, EditSyokaiTsuki, EditSyokaiHi})
+        connect(edit, &QLineEdit::textChanged, this, check);
+    connect(RadioGroupKubunItems, &QButtonGroup::idToggled, this, check);
 }
 
 void TFormLoan::ButtonKuriageKinriClick(QObject*)

@@ -67,6 +67,15 @@ QString EventCaption(const EventInput& event)
     return QStringLiteral("%1 %2 %3 円 %4").arg(kPrepayment, date, AmountText(event), ModeName(event.mode));
 }
 
+QString BonusCaption(const BonusInput& bonus)
+{
+    const auto [a, b] = BonusMonths(bonus.month);
+    return QStringLiteral("ボーナス併用払い %1 円 %2月・%3月")
+        .arg(AmountText({ScheduleEvent::Kind::Prepayment, 0, 0, bonus.amount}))
+        .arg(a)
+        .arg(b);
+}
+
 EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     : QDialog(parent), terms_(std::move(terms))
 {
@@ -133,7 +142,8 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     static_cast<QLabel*>(entry->labelForField(date))->setBuddy(EntryYear);
     BonusAmount = new QLineEdit(this);
     BonusAmount->setAccessibleName(QStringLiteral("ボーナス返済分"));
-    BonusAmount->setMaximumWidth(120);
+    // Room for ten digits, the most a box reads.
+    BonusAmount->setMinimumWidth(BonusAmount->fontMetrics().horizontalAdvance(QString(11, QLatin1Char('0'))) + 12);
     BonusAmount->setPlaceholderText(QStringLiteral("なし"));
     BonusMonths = new QComboBox(this);
     BonusMonths->setAccessibleName(QStringLiteral("ボーナス月"));
@@ -162,8 +172,9 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     FiveYearRule->setAccessibleName(QStringLiteral("5年ルール・125%ルール"));
     FiveYearRule->setToolTip(QStringLiteral("変動金利の元利均等返済: 金利が変わっても返済額は5年ごとに見直し、"
                                             "上がるのは前の1.25倍まで。払えなかった利息は未払利息として最後に精算します"));
-    FiveYearRuleNote = new QLabel(this);
+    FiveYearRuleNote = new QLabel(QStringLiteral("元利均等返済に適用されます (元金均等返済には適用されません)"), this);
     FiveYearRuleNote->setWordWrap(true);
+    FiveYearRule->setAccessibleDescription(FiveYearRuleNote->text());
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : {AddButton, ChangeButton, RemoveButton})
@@ -201,7 +212,10 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
 
     // The bonus part is checked once typed, and shown on the window's button as it is typed.
     const auto check = [this] { Application::RunHandler([this] { CheckBonus(); }); };
-    connect(BonusAmount, &QLineEdit::editingFinished, this, check);
+    connect(BonusAmount, &QLineEdit::editingFinished, this,
+            [this] { Application::RunHandler([this] { CheckBonus(BonusAmount->hasFocus() || isActiveWindow()); }); });
+    // Enter there checks the part; it never adds an event.
+    BonusAmount->installEventFilter(this);
     connect(BonusMonths, &QComboBox::currentIndexChanged, this, check);
     connect(BonusAmount, &QLineEdit::textChanged, this, &EventsDialog::eventsChanged);
     connect(FiveYearRule, &QCheckBox::toggled, this, [this] {
@@ -268,6 +282,13 @@ void EventsDialog::ShowSelected()
 
 bool EventsDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == BonusAmount && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Application::RunHandler([this] { CheckBonus(true); });
+            return true;
+        }
+    }
     if (watched == List && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && SelectedRow() >= 0) {
         Application::RunHandler([this] { RemoveSelected(); });
@@ -327,21 +348,9 @@ std::optional<BonusInput> EventsDialog::Bonus() const
     return BonusInput{BonusAmount->text().toStdString(), BonusMonths->currentData().toInt()};
 }
 
-ScenarioInput EventsDialog::Scenario(RepaymentMethod method) const
-{
-    return {events_, Bonus(), FiveYearRule->isChecked() && method == RepaymentMethod::LevelPayment};
-}
+ScenarioInput EventsDialog::Scenario() const { return {events_, Bonus(), FiveYearRule->isChecked()}; }
 
-void EventsDialog::SetMethod(RepaymentMethod method)
-{
-    const bool level = method == RepaymentMethod::LevelPayment;
-    FiveYearRule->setEnabled(level);
-    const QString reason = level ? QString() : QStringLiteral("元金均等返済には適用されません (元利均等返済のみ)");
-    FiveYearRuleNote->setText(reason);
-    FiveYearRule->setAccessibleDescription(reason);
-}
-
-bool EventsDialog::CheckBonus()
+bool EventsDialog::CheckBonus(bool focus)
 {
     Describe(BonusMessage, BonusAmount, {});
     if (!Bonus())
@@ -358,14 +367,18 @@ bool EventsDialog::CheckBonus()
         MakeScenario(RepaymentMethod::EqualPrincipal, terms, {events_, Bonus(), FiveYearRule->isChecked()});
     } catch (const EEventError& error) {
         Describe(BonusMessage, BonusAmount, ShownMessage(Text(error.what())));
-        return false;
     } catch (const EConvertError& error) {
         Describe(BonusMessage, BonusAmount, QStringLiteral("ボーナス返済分: ") + ShownMessage(Text(error.what())));
-        return false;
     } catch (const Error&) {
         // The arithmetic's errors are the press's to show.
     }
-    return true;
+    if (BonusMessage->text().isEmpty())
+        return true;
+    if (focus) {
+        BonusAmount->setFocus();
+        BonusAmount->selectAll();
+    }
+    return false;
 }
 
 std::optional<EventInput> EventsDialog::CheckedEntry()

@@ -30,12 +30,9 @@ public:
     EventsDialog(std::function<LoanTerms()> terms, QWidget* parent);
 
     const std::vector<EventInput>& Events() const { return events_; }
-    // The events, the bonus part and the 5-year rules, as the next press of
-    // `method` reads them: the rules go with level payments only.
-    ScenarioInput Scenario(RepaymentMethod method) const;
-    // The method of the press under way: the rules' box is disabled, with
-    // its reason, for equal principal.
-    void SetMethod(RepaymentMethod method);
+    // The plan: the events, the bonus part and the 5-year rules, whichever
+    // method is pressed (the rules apply to level payments only).
+    ScenarioInput Scenario() const;
     // The bonus part set, if any: its amount box is not empty.
     std::optional<BonusInput> Bonus() const;
 
@@ -61,12 +58,14 @@ public:
     QComboBox* BonusMonths;
     QLabel* BonusMessage;
 
-    // 5年ルール・125%ルール, off at first.
+    // 5年ルール・125%ルール, off at first; part of the plan, for 元利均等返済.
     QCheckBox* FiveYearRule;
     QLabel* FiveYearRuleNote;
     // Checks the bonus part against the terms and the events, showing the
-    // refusal beside it; true when the press would take it (or there is none).
-    bool CheckBonus();
+    // refusal beside it (and, when `focus`, taking the keyboard back to the
+    // box, so that the refusal is heard); true when the press would take it
+    // (or there is none).
+    bool CheckBonus(bool focus = false);
 
     // Adds the entry, or changes the selected event to it; false, with the
     // message shown and its box focused, when the entry is refused.
@@ -104,5 +103,7 @@ private:
 
 // "繰上返済 2006/8 1,000,000 円 期間短縮型": an event as the list shows it, for screen readers.
 QString EventCaption(const EventInput& event);
+// "ボーナス併用払い 3,000,000 円 6月・12月".
+QString BonusCaption(const BonusInput& bonus);
 
 }  // namespace hensai

@@ -196,6 +196,7 @@ void ResultViews::Start(RepaymentMethod method, const LoanTerms& terms, const Sc
     method_ = method;
     monthsPerRow_ = terms.KubunTsuki;
     withEvents_ = !scenario.events.empty();
+    rulesLeftOut_ = scenario.fiveYearRule && method == RepaymentMethod::EqualPrincipal;
     plain_.reset();
     other_.reset();
     // The comparisons start once the press has shown its first rows and figures.
@@ -258,7 +259,7 @@ const ComputedListing* ResultViews::CompletePlainListing() const
 
 SummaryColumn ResultViews::ColumnOf(const QString& name, const ComputedListing* listing, const QString& failure) const
 {
-    SummaryColumn column{name, {}, ComputedListing::Outcome::Failed, failure};
+    SummaryColumn column{name, {}, {}, ComputedListing::Outcome::Failed, failure};
     if (listing != nullptr) {
         column.summary = listing->SummarySoFar();
         column.outcome = listing->GetOutcome();
@@ -288,7 +289,7 @@ void ResultViews::RefreshSummary()
     // kept from starting say so: the summary keeps its height, and the
     // listing its place, all through a press.
     const auto waiting = [this](const QString& name) {
-        return SummaryColumn{name, {}, pending_ ? ComputedListing::Outcome::Running : ComputedListing::Outcome::Stopped,
+        return SummaryColumn{name, {}, {}, pending_ ? ComputedListing::Outcome::Running : ComputedListing::Outcome::Stopped,
                              {}};
     };
     if (plain_)
@@ -296,6 +297,9 @@ void ResultViews::RefreshSummary()
     else if (withEvents_)
         figures.plain = waiting(kPlainName);
     figures.other = other_ ? column(*other_) : waiting(MethodName(OtherMethod(method_)));
+    if (figures.plain)
+        figures.plain->label = QStringLiteral("変更なし");
+    figures.rulesLeftOut = rulesLeftOut_;
     figures.monthsPerRow = monthsPerRow_;
     figures.separators = shown_->LineSeparators();
     Summary->Show(figures);

@@ -50,7 +50,9 @@ public:
     void ShowView(View view);
     View CurrentView() const { return static_cast<View>(Views->currentIndex()); }
 
-    // A press: its listing, being worked out, and what it was made from.
+    // A press: its listing, being worked out, and the plan it was made
+    // from (the comparisons follow the plan: the other method with the
+    // 5-year rules when they are for it).
     void Start(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& scenario,
                std::shared_ptr<const ComputedListing> listing);
     // Shows what has been worked out since.
@@ -80,6 +82,7 @@ private:
     RepaymentMethod method_ = RepaymentMethod::EqualPrincipal;
     std::int32_t monthsPerRow_ = 1;
     bool withEvents_ = false;
+    bool rulesLeftOut_ = false;  // an equal-principal press of a plan with the 5-year rules
     struct PendingComparisons {
         LoanTerms terms;
         ScenarioInput scenario;

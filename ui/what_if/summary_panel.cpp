@@ -1,10 +1,12 @@
 #include "ui/what_if/summary_panel.h"
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 #include "calc/schedule/events.h"
 #include "calc/text/cp932.h"
+#include "calc/text/event_lines.h"
 #include "calc/text/listing.h"
 #include "calc/text/summary_text.h"
 #include "ui/listing/accessible_text.h"
@@ -132,7 +134,7 @@ SummaryPanel::SummaryPanel(QWidget* parent) : QLabel(parent)
     small.setPixelSize(13);
     setFont(small);
     setTextFormat(Qt::RichText);
-    setWordWrap(false);
+    setWordWrap(true);
     // Reached with F6 and read with the arrow keys; never a Tab stop.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFocusPolicy(Qt::ClickFocus);
@@ -152,17 +154,61 @@ SummaryPanel::SummaryPanel(QWidget* parent) : QLabel(parent)
     area_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     area_->setMinimumWidth(1);
 
-    // One height for every press, the tallest figures' (with events) and
-    // room for a scroll bar: the listing above never moves. Laid out now,
-    // the glyphs are loaded too.
+    // One height for every press: the table of three schedules and three
+    // lines under it, so that the listing above never moves; longer figures
+    // scroll. Laid out now, the glyphs are loaded too.
     SummaryFigures tallest;
     tallest.shown.summary.rows = tallest.shown.summary.lastDate.year = 1;
+    tallest.shown.outcome = ComputedListing::Outcome::Completed;
     tallest.plain = tallest.other = tallest.shown;
     tallest.shown.summary.rules = RulesSummary{};
+    tallest.rulesLeftOut = true;
     Show(tallest);
-    area_->setFixedHeight(sizeHint().height() + area_->horizontalScrollBar()->sizeHint().height());
+    area_->setFixedHeight(heightForWidth(4000) + 2 * area_->frameWidth());
     Show({});
     figures_.clear();
+}
+
+void SummaryPanel::keyPressEvent(QKeyEvent* event)
+{
+    QScrollBar* vertical = area_->verticalScrollBar();
+    QScrollBar* horizontal = area_->horizontalScrollBar();
+    if (event->modifiers() & Qt::ShiftModifier) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+        vertical->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        break;
+    case Qt::Key_Down:
+        vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        break;
+    case Qt::Key_PageUp:
+        vertical->triggerAction(QAbstractSlider::SliderPageStepSub);
+        break;
+    case Qt::Key_PageDown:
+        vertical->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        break;
+    case Qt::Key_Left:
+        horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        break;
+    case Qt::Key_Right:
+        horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        break;
+    case Qt::Key_Home:
+        vertical->triggerAction(QAbstractSlider::SliderToMinimum);
+        horizontal->triggerAction(QAbstractSlider::SliderToMinimum);
+        break;
+    case Qt::Key_End:
+        vertical->triggerAction(QAbstractSlider::SliderToMaximum);
+        horizontal->triggerAction(QAbstractSlider::SliderToMinimum);
+        break;
+    default:
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void SummaryPanel::Show(const SummaryFigures& figures)
@@ -172,11 +218,19 @@ void SummaryPanel::Show(const SummaryFigures& figures)
     if (withEvents)
         headings << QStringLiteral("繰上返済額");
     headings << QStringLiteral("返済回数") << QStringLiteral("完済") << QStringLiteral("返済額");
-    QString html = QStringLiteral("<table cellspacing=0 cellpadding=1><tr><th align=left nowrap>概要</th>");
+    QString html = QStringLiteral("<table cellspacing=0 cellpadding=0><tr><th align=left nowrap>概要</th>");
     for (const QString& heading : headings)
         html += QStringLiteral("<th align=right nowrap>&nbsp;&nbsp;%1</th>").arg(heading);
-    html += QStringLiteral("<th></th></tr>");
+    html += QStringLiteral("</tr>");
     QStringList lines;
+    // Under the table, each wrapped to the window's width: what is not
+    // complete first, then what the press did.
+    QStringList notes;
+    const auto addNote = [&](const QString& note, bool spoken) {
+        notes << QStringLiteral("<p style=\"margin:0\">%1</p>").arg(note.toHtmlEscaped());
+        if (spoken)
+            lines << note;
+    };
 
     const auto addRow = [&](const SummaryColumn& column, bool bold) {
         const Cells cells = CellsOf(column, figures.separators);
@@ -184,11 +238,14 @@ void SummaryPanel::Show(const SummaryFigures& figures)
         if (withEvents)
             values << cells.prepaid;
         values << cells.rows << cells.last << cells.payment;
-        const QString name = column.name.toHtmlEscaped();
-        html += QStringLiteral("<tr><td nowrap>%1</td>").arg(bold ? QStringLiteral("<b>%1</b>").arg(name) : name);
+        const QString label = (column.label.isEmpty() ? column.name : column.label).toHtmlEscaped();
+        html += QStringLiteral("<tr><td nowrap>%1</td>").arg(bold ? QStringLiteral("<b>%1</b>").arg(label) : label);
         for (const QString& value : values)
             html += QStringLiteral("<td align=right nowrap>&nbsp;&nbsp;%1</td>").arg(value.toHtmlEscaped());
-        html += QStringLiteral("<td nowrap>&nbsp;&nbsp;%1</td></tr>").arg(cells.coverage.toHtmlEscaped());
+        html += QStringLiteral("</tr>");
+        if (!cells.coverage.isEmpty())
+            notes << QStringLiteral("<p style=\"margin:0\">%1: %2</p>")
+                         .arg(label, cells.coverage.toHtmlEscaped());
 
         QStringList spoken;
         for (int i = 0; i < values.size(); ++i) {
@@ -209,23 +266,18 @@ void SummaryPanel::Show(const SummaryFigures& figures)
     const QString effects = EffectsLine(figures);
     if (const auto& bonus = figures.shown.summary.bonus) {
         const BonusPlan& plan = bonus->plan;
-        const QString line =
-            QStringLiteral("ボーナス併用払い: ボーナス返済分 %1 円, %2 月・%3 月, %4 回 (初回 %5 回目), %6 %7 円")
-                .arg(Amount(plan.amount, figures.separators))
-                .arg(plan.months[0])
-                .arg(plan.months[1])
-                .arg(plan.rows)
-                .arg(plan.firstRow)
-                .arg(figures.shown.summary.firstPayment ? QStringLiteral("ボーナス月の加算額") : QStringLiteral("ボーナス分の元金分"),
-                     Amount(bonus->payment, figures.separators));
-        html += QStringLiteral("<div style=\"white-space:pre\">%1</div>").arg(line.toHtmlEscaped());
-        lines << line;
-    } else if (!withEvents) {
-        html += QStringLiteral("<div style=\"white-space:pre\">%1</div>")
-                    .arg(QStringLiteral("繰上返済・金利変更(E)… で、繰上返済や金利変更の効果を比べられます"));
-    } else {
-        html += QStringLiteral("<div style=\"white-space:pre\">%1</div>").arg(effects.toHtmlEscaped());
-        lines << effects;
+        addNote(QStringLiteral("ボーナス併用払い: ボーナス返済分 %1 円, %2 月・%3 月, %4 回 (初回 %5 回目), %6 %7 円")
+                    .arg(Amount(plan.amount, figures.separators))
+                    .arg(plan.months[0])
+                    .arg(plan.months[1])
+                    .arg(plan.rows)
+                    .arg(plan.firstRow)
+                    .arg(figures.shown.summary.firstPayment ? QStringLiteral("ボーナス月の加算額")
+                                                            : QStringLiteral("ボーナス分の元金分"),
+                         Amount(bonus->payment, figures.separators)),
+                true);
+    } else if (withEvents) {
+        addNote(effects, true);
     }
     if (const auto& rules = figures.shown.summary.rules) {
         QStringList after;
@@ -239,10 +291,18 @@ void SummaryPanel::Show(const SummaryFigures& figures)
                            .arg(rules->reviews);
         if (!after.isEmpty())
             line += QStringLiteral(" (見直し後の返済額 %1)").arg(after.join(QStringLiteral(" → ")));
-        html += QStringLiteral("<div style=\"white-space:pre\">%1</div>").arg(line.toHtmlEscaped());
-        lines << line;
+        addNote(line, true);
     }
-    setText(html);
+    for (const ScheduleEvent& event : figures.shown.summary.termKept)
+        addNote(QStringLiteral("繰上返済 %1 (期間短縮型): %2")
+                    .arg(Utf8(DateText(event.date)), QString::fromUtf8(kTermKeptNote)),
+                true);
+    if (figures.rulesLeftOut)
+        addNote(QStringLiteral("5年ルール・125%ルールは元利均等返済にのみ適用されます (この元金均等返済には適用していません)"),
+                true);
+    if (!figures.shown.summary.bonus && !withEvents)
+        addNote(QStringLiteral("繰上返済・金利変更(E)… で、繰上返済や金利変更の効果を比べられます"), false);
+    setText(html + notes.join(QString()));
     figures_ = lines.join(QLatin1Char('\n'));
     setToolTip(figures_);
     QAccessibleEvent changed(this, QAccessible::DescriptionChanged);

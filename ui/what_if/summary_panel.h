@@ -1,8 +1,9 @@
 // 概要: what a press comes to, shown under the listing: the totals of the
 // schedule shown, with events those of the schedule without them and what
 // the events did, and the other method's totals for the same terms and
-// events. Nothing in it wraps: a line longer than the window scrolls, and
-// the whole text is its tooltip and its accessible text.
+// events. The table of figures keeps its columns (it scrolls when wider
+// than the window); the lines under it wrap to the window's width. The
+// whole text is its tooltip and its accessible text.
 #pragma once
 
 #include <QLabel>
@@ -21,6 +22,7 @@ namespace hensai {
 // One schedule's figures, as far as they are worked out.
 struct SummaryColumn {
     QString name;  // what the schedule is: "元利均等返済", "繰上返済・金利変更なし", …
+    QString label;  // the same, short, for the table: "変更なし"; the name when empty
     ScheduleSummary summary;
     ComputedListing::Outcome outcome = ComputedListing::Outcome::Running;
     QString failure;  // the error that ended it or kept it from starting
@@ -32,10 +34,17 @@ struct SummaryFigures {
     std::optional<SummaryColumn> other;  // the other method, same terms and events
     std::int32_t monthsPerRow = 1;
     Separators separators;
+    // The press left out the 5-year rules, which are for level payments.
+    bool rulesLeftOut = false;
 };
 
 class SummaryPanel : public QLabel {
     Q_OBJECT
+
+protected:
+    // The arrow keys, PgUp/PgDn and Home/End (with Ctrl too) scroll it;
+    // with Shift they select, as in any text.
+    void keyPressEvent(QKeyEvent* event) override;
 
 public:
     explicit SummaryPanel(QWidget* parent = nullptr);

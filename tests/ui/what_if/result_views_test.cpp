@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -306,7 +308,7 @@ private slots:
         QCOMPARE(dialog->Events().size(), 1u);
         QCOMPARE(dialog->Events()[0].text, std::string("2000000"));
         QCOMPARE(dialog->Events()[0].mode, PrepaymentMode::Reduce);
-        QCOMPARE(form->ButtonKuriageKinri->text(), QString("繰上返済・金利変更 1件(&E)…"));
+        QCOMPARE(form->ButtonKuriageKinri->text(), QString("返済条件(&E)… 1件"));
     }
 
     void theEventsListFromTheKeyboard()
@@ -342,7 +344,7 @@ private slots:
         QCOMPARE(dialog->List->topLevelItem(1)->text(1), QString("2008/8"));
         QCOMPARE(dialog->List->selectedItems(), QList<QTreeWidgetItem*>{dialog->List->topLevelItem(1)});
         QCOMPARE(dialog->EntryYear->text(), QString("2008"));
-        QCOMPARE(form->ButtonKuriageKinri->text(), QString("繰上返済・金利変更 2件(&E)…"));
+        QCOMPARE(form->ButtonKuriageKinri->text(), QString("返済条件(&E)… 2件"));
 
         // With an entry selected, editing and Enter changes it.
         QVERIFY(dialog->ChangeButton->isDefault());
@@ -427,7 +429,7 @@ private slots:
         dialog->BonusAmount->setText("3000000");
         dialog->BonusMonths->setCurrentIndex(5);  // 6月・12月
         QVERIFY(dialog->CheckBonus());
-        QCOMPARE(form->ButtonKuriageKinri->text(), QString("ボーナス併用払い(&E)…"));
+        QCOMPARE(form->ButtonKuriageKinri->text(), QString("返済条件(&E)… 1件"));
         QTest::mouseClick(level ? form->ButtonGanriKintou : form->ButtonGankinKintou, Qt::LeftButton);
         QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
         form->Results->Refresh();
@@ -475,6 +477,55 @@ private slots:
         QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
         QTRY_COMPARE(boxes.texts.size(), 1);
         QCOMPARE(boxes.texts[0], QString("ボーナス併用払いと繰上返済・金利変更は同時に指定できません."));
+    }
+
+    void aBonusRefusalIsHeardShownAndNeverAddsAnEvent()
+    {
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        // Ten digits show whole.
+        QVERIFY(dialog->BonusAmount->width() >=
+                dialog->BonusAmount->fontMetrics().horizontalAdvance("4000000000"));
+        form->EditGankin->setText("30000000");
+        dialog->BonusAmount->setFocus();
+        dialog->BonusAmount->setText("40000000");
+        // Enter checks the part and adds nothing.
+        QTest::keyClick(dialog->BonusAmount, Qt::Key_Return);
+        QCOMPARE(dialog->List->topLevelItemCount(), 0);
+        QCOMPARE(dialog->Message->text(), QString());
+        const QString refusal = "ボーナス返済分 '40000000' は 1 以上、借入金額未満でなければなりません";
+        QCOMPARE(dialog->BonusMessage->text(), refusal);
+        // Tab away: the keyboard comes back to the box, the refusal its description.
+        QTest::keyClick(dialog->BonusAmount, Qt::Key_Tab);
+        QTRY_VERIFY(dialog->BonusAmount->hasFocus());
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog->BonusAmount)->text(QAccessible::Description), refusal);
+        // A refusal the window causes shows in the dialog while it holds.
+        dialog->BonusAmount->setText("3000000");
+        QVERIFY(dialog->CheckBonus());
+        form->RadioGroupKubunItems->button(1)->setChecked(true);
+        QCOMPARE(dialog->BonusMessage->text(), QString("ボーナス併用払いは毎月返済でのみ指定できます"));
+        form->RadioGroupKubunItems->button(0)->setChecked(true);
+        QCOMPARE(dialog->BonusMessage->text(), QString());
+    }
+
+    void theEventsButtonIsNamedAsItReads()
+    {
+        QPushButton* button = form->ButtonKuriageKinri;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(accessible->text(QAccessible::Name), QString("繰上返済・金利変更…"));
+        QVERIFY(AddEvent(form, 0, "2006", "8", "1000000"));
+        QVERIFY(AddEvent(form, 1, "2008", "4", "3"));
+        form->DialogKuriageKinri->BonusAmount->setText("3000000");
+        form->DialogKuriageKinri->FiveYearRule->setChecked(true);
+        QCOMPARE(button->text(), QString("返済条件(&E)… 4件"));
+        QCOMPARE(accessible->text(QAccessible::Name), QString("返済条件… 4件"));
+        QCOMPARE(accessible->text(QAccessible::Description),
+                 QString("繰上返済 2006/8 1,000,000 円 期間短縮型, 金利変更 2008/4 3 %, "
+                         "ボーナス併用払い 3,000,000 円 6月・12月, 5年ルール・125%ルール"));
+        // The text fits the button.
+        QVERIFY(button->fontMetrics().horizontalAdvance("返済条件(E)… 4件") + 8 <= button->width());
     }
 
     void twoToThe31PaymentsWithABonusPart()
@@ -527,19 +578,126 @@ private slots:
         // The other method is compared without the rules, which are not for it.
         const auto equalCli = CliSummary(QStringList{"--method", "equal"} + terms);
         QVERIFY2(figures.contains("元金均等返済: 総返済額 " + equalCli.at("総返済額")), qPrintable(figures));
+        QVERIFY2(!figures.contains("元利均等返済にのみ"), qPrintable(figures));
         // The chart shows the unpaid interest.
         form->Results->ShowView(ResultViews::ChartPage);
         form->Results->Refresh();
         const auto& points = form->Results->Chart->ShownBalance();
         QVERIFY(std::any_of(points.begin(), points.end(), [](const BalancePoint& p) { return p.unpaid > 0; }));
 
-        // Equal principal: the box is disabled, and says why.
+        // Equal principal: the box stays part of the plan, enabled; the press
+        // shows the equal-principal schedule, says the rules were left out,
+        // and compares the level schedule a press of it would show.
         QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
-        QTRY_VERIFY(!form->PressRunning());
-        QVERIFY(!dialog->FiveYearRule->isEnabled());
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        form->Results->Refresh();
+        QVERIFY(dialog->FiveYearRule->isEnabled());
+        QVERIFY(dialog->FiveYearRule->isChecked());
         QCOMPARE(QAccessible::queryAccessibleInterface(dialog->FiveYearRule)->text(QAccessible::Description),
-                 QString("元金均等返済には適用されません (元利均等返済のみ)"));
+                 QString("元利均等返済に適用されます (元金均等返済には適用されません)"));
         QCOMPARE(form->MemoHensai->toPlainText() + "\n", Cli(QStringList{"--method", "equal"} + terms));
+        const QString equalFigures = form->Results->Summary->Figures();
+        const auto levelCli = CliSummary(QStringList{"--method", "level", "--five-year-rule"} + terms);
+        QVERIFY2(equalFigures.contains("元利均等返済: 総返済額 " + levelCli.at("総返済額") + ", 利息総額 " +
+                                       levelCli.at("利息総額")),
+                 qPrintable(equalFigures));
+        QVERIFY2(equalFigures.contains("5年ルール・125%ルールは元利均等返済にのみ適用されます"), qPrintable(equalFigures));
+        // Alt+R reaches the box after that press too.
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+        QTRY_VERIFY(!dialog->FiveYearRule->isChecked());
+        for (QLineEdit* box : {dialog->EntryYear, dialog->EntryMonth, dialog->EntryValue, dialog->BonusAmount})
+            QVERIFY(!box->text().contains('r'));
+    }
+
+    void aShorteningTheKeptPaymentCannotMakeIsSaid()
+    {
+        form->EditGankin->setText("30000000");
+        form->EditRiritsu->setText("0.5");
+        form->EditKaisuu->setText("420");
+        QVERIFY(AddEvent(form, 1, "2006", "8", "5"));
+        QVERIFY(AddEvent(form, 0, "2010", "8", "3000000"));
+        form->DialogKuriageKinri->FiveYearRule->setChecked(true);
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        form->Results->Refresh();
+        const QString figures = form->Results->Summary->Figures();
+        QVERIFY2(figures.contains("繰上返済 2010/8 (期間短縮型): 5年ルールで据え置いた返済額では期間を短縮できません"),
+                 qPrintable(figures));
+        QVERIFY(form->MemoHensai->toPlainText().contains("期間を短縮できません"));
+    }
+
+    void theSummaryFitsAndScrollsFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("payments");
+        QTest::addColumn<QString>("bonus");
+        QTest::addColumn<bool>("rules");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("a bonus part") << "120" << "3000000" << false << false;
+        QTest::newRow("the rules with reviews") << "420" << "" << true << false;
+        QTest::newRow("an error after the rows before it") << "24" << "" << false << false;
+        QTest::newRow("a stopped press of 2,147,483,647 payments") << "2147483647" << "" << false << true;
+    }
+    void theSummaryFitsAndScrollsFromTheKeyboard()
+    {
+        QFETCH(QString, payments);
+        QFETCH(QString, bonus);
+        QFETCH(bool, rules);
+        QFETCH(bool, stop);
+        ErrorBoxes boxes;
+        // At the design's size.
+        form->resize(784, 415);
+        form->EditGankin->setText("30000000");
+        form->EditRiritsu->setText("0.5");
+        form->EditKaisuu->setText(payments);
+        if (payments == "24") {
+            // The year cannot step past 2147483647/12.
+            form->EditKariireNen->setText("2147483647");
+            form->EditSyokaiNen->setText("2147483647");
+        }
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        dialog->BonusAmount->setText(bonus);
+        if (rules) {
+            QVERIFY(AddEvent(form, 1, "2006", "8", "5"));
+            QVERIFY(AddEvent(form, 0, "2010", "8", "1000000"));
+            dialog->FiveYearRule->setChecked(true);
+        }
+        // Level payments of so many rows overflow at once: equal principal runs.
+        QTest::mouseClick(stop ? form->ButtonGankinKintou : form->ButtonGanriKintou, Qt::LeftButton);
+        if (stop) {
+            QTest::qWait(300);
+            QTest::keyClick(form, Qt::Key_Escape);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!form->PressRunning() && form->Results->ComparisonsFinished(), 60000);
+        form->Results->Refresh();
+        SummaryPanel* summary = form->Results->Summary;
+        QScrollArea* area = summary->Area();
+        // The table's columns fit the window's width; the lines under it wrap.
+        QVERIFY2(summary->width() <= area->viewport()->width(),
+                 qPrintable(QString("%1 > %2: %3").arg(summary->width()).arg(area->viewport()->width()).arg(summary->Figures())));
+        // F6 to the listing, F6 to 概要; End shows its last line, Home its first.
+        QApplication::setActiveWindow(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->EditGankin->setFocus();
+        QTest::keyClick(form, Qt::Key_F6);
+        QTest::keyClick(form, Qt::Key_F6);
+        QVERIFY2(summary->hasFocus(), QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        QTest::keyClick(summary, Qt::Key_End);
+        QScrollBar* vertical = area->verticalScrollBar();
+        QCOMPARE(vertical->value(), vertical->maximum());
+        const QRect shown(QPoint(0, vertical->value()), area->viewport()->size());
+        QVERIFY(shown.contains(QRect(0, summary->height() - 4, 1, 1)));
+        QTest::keyClick(summary, Qt::Key_Home);
+        QCOMPARE(vertical->value(), 0);
+        if (vertical->maximum() > 0) {
+            QTest::keyClick(summary, Qt::Key_Down);
+            QVERIFY(vertical->value() > 0);
+        }
+        form->resize(form->sizeHint());
+        if (!boxes.texts.isEmpty())
+            QVERIFY(summary->Figures().contains("エラー"));
     }
 
     void theYearlyViewIsTheCommandLinesYearlyTable()
