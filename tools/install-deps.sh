@@ -10,7 +10,7 @@ set -euo pipefail
 
 run=(
   g++ make cmake ninja-build
-  qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-translations-l10n
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-translations-l10n libcups2-dev
   fonts-ipafont-gothic fonts-ipafont-mincho librsvg2-bin
 )
 package=(dpkg-dev lintian devscripts desktop-file-utils appstream man-db)

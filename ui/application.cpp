@@ -50,11 +50,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     InitResources();
     ReadLocaleSeparators();
     SubstituteJapaneseFonts();
-    // Qt's own texts (the save dialog, the OK button) in the user's language.
-    auto* translator = new QTranslator(this);
-    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(translator);
+    InstallQtTranslations(QLocale());
     // The name, not the display name: Qt appends a display name to every
     // window caption, and the window's caption must stand as it is.
     setApplicationName(ApplicationTitle(applicationFilePath()));
@@ -63,6 +59,19 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 }
 
 QString Application::Title() { return QCoreApplication::applicationName(); }
+
+bool Application::InstallQtTranslations(const QLocale& locale)
+{
+    // One translator, loaded anew for each locale asked for.
+    static QTranslator* translator = nullptr;
+    if (translator == nullptr)
+        translator = new QTranslator(qApp);
+    QCoreApplication::removeTranslator(translator);
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(translator);
+}
 
 // Shows the exception being handled: the program's own kinds with their
 // message, anything else as unexpected.

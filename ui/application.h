@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLocale>
 #include <QString>
 #include <QWidget>
 
@@ -28,6 +29,11 @@ public:
 
     // The window every error box belongs to.
     static void SetMainWindow(QWidget* window);
+
+    // Qt's own texts (its buttons, the print and file dialogs) in the
+    // language of `locale`, from Qt's translations; false when there are
+    // none for it (English stays).
+    static bool InstallQtTranslations(const QLocale& locale);
 
 protected:
     // An error that escapes any other event (a paint, a key) ends up in the

@@ -137,10 +137,8 @@ void ComputedListing::ForEachRowAndEvent(std::int64_t first, std::int64_t last,
                                          const std::function<void(const ListingRow&)>& onRow,
                                          const std::function<void(const EventOutcome&)>& onEvent) const
 {
-    ScheduleState state = StateBefore(first);
     // Up to row `last` and the events after it; the row after is not made.
-    RunRowsWhile(
-        stepper_, state, last + 2, [&] { return state.next <= last; }, onRow, onEvent);
+    ForEachRowAsMade(first, last, [&](const ListingRow& row) { onRow(row); }, onEvent);
 }
 
 template <typename OnRow, typename OnUnpaid, typename OnEvent>

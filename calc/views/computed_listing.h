@@ -77,6 +77,18 @@ public:
                             const std::function<void(const ListingRow&)>& onRow,
                             const std::function<void(const EventOutcome&)>& onEvent) const;
 
+    // The same, each row as the stepper makes it (a row under the 5-year
+    // rules with its unpaid interest, a bonus row with the bonus part's
+    // figures): onRow is called with the row type of the schedule. The
+    // events of the row before `first`, not yet applied, come first.
+    template <typename OnRow, typename OnEvent>
+    void ForEachRowAsMade(std::int64_t first, std::int64_t last, OnRow&& onRow, OnEvent&& onEvent) const
+    {
+        ScheduleState state = StateBefore(first);
+        RunRowsWhile(
+            stepper_, state, last + 2, [&] { return state.next <= last; }, onRow, onEvent);
+    }
+
     void ForEachLine(std::int64_t first, std::int64_t count, const LineSink& onLine) const override;
     void ForEachRecord(std::int64_t first, std::int64_t count, const LineSink& onRecord) const override;
     std::int64_t ShortestLine() const override;

@@ -64,5 +64,5 @@ lpadmin -p HensaiPDF -E -v cups-pdf:/ -P "$ppd"
 lpstat -p HensaiPDF
 
 HENSAI_TEST_PRINTER=HensaiPDF HENSAI_TEST_PRINTER_OUTPUT=$output QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 \
-  "$print_test" aJobSentToACupsQueue || { cat "$work/log/error_log" >&2 || true; exit 1; }
+  "$print_test" aStoppedJobSendsNothing aJobSentToACupsQueue || { cat "$work/log/error_log" >&2 || true; exit 1; }
 echo "print_queue: ok"

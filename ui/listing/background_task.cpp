@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -14,7 +15,7 @@
 namespace hensai {
 
 void RunWithProgress(QWidget* window, const QString& title, std::int64_t total, std::atomic<bool>& stop,
-                     const std::function<void(std::atomic<std::int64_t>& done)>& work)
+                     const std::function<void(std::atomic<std::int64_t>& done)>& work, const QString& unit)
 {
     std::atomic<std::int64_t> done{0};
     std::atomic<bool> ended{false};
@@ -32,20 +33,23 @@ void RunWithProgress(QWidget* window, const QString& title, std::int64_t total, 
     });
 
     const int range = static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max()));
-    QProgressDialog progress(ProgressText(0, total), QStringLiteral("中止"), 0, range, window);
+    QProgressDialog progress(ProgressText(0, total, unit), QStringLiteral("中止"), 0, range, window);
     progress.setWindowTitle(title);
     progress.setWindowModality(Qt::WindowModal);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
     progress.setMinimumDuration(std::numeric_limits<int>::max());  // shown below, by our own clock
     QObject::connect(&progress, &QProgressDialog::canceled, [&stop] { stop = true; });
+    // The bar is named for the work, for screen readers.
+    if (auto* bar = progress.findChild<QProgressBar*>())
+        bar->setAccessibleName(title + QStringLiteral("の進み具合"));
 
     QElapsedTimer clock;
     clock.start();
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const std::int64_t count = done.load(std::memory_order_relaxed);
-        progress.setLabelText(ProgressText(count, total));
+        progress.setLabelText(ProgressText(count, total, unit));
         progress.setValue(static_cast<int>(std::min<std::int64_t>(count, range)));
         if (!progress.isVisible() && clock.elapsed() >= ProgressStrip::kDelayMs)
             progress.show();

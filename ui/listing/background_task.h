@@ -16,6 +16,7 @@ namespace hensai {
 // raised. 中止 sets `stop`, which the work watches; `total` is what `done`
 // counts up to.
 void RunWithProgress(QWidget* window, const QString& title, std::int64_t total, std::atomic<bool>& stop,
-                     const std::function<void(std::atomic<std::int64_t>& done)>& work);
+                     const std::function<void(std::atomic<std::int64_t>& done)>& work,
+                     const QString& unit = QStringLiteral("行"));
 
 }  // namespace hensai

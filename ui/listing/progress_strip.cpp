@@ -5,11 +5,11 @@
 
 namespace hensai {
 
-QString ProgressText(std::int64_t done, std::int64_t total)
+QString ProgressText(std::int64_t done, std::int64_t total, const QString& unit)
 {
     const QLocale locale;
-    return QStringLiteral("%1 / %2 行").arg(locale.toString(static_cast<qlonglong>(done)),
-                                             locale.toString(static_cast<qlonglong>(total)));
+    return QStringLiteral("%1 / %2 %3").arg(locale.toString(static_cast<qlonglong>(done)),
+                                            locale.toString(static_cast<qlonglong>(total)), unit);
 }
 
 ProgressStrip::ProgressStrip(QWidget* parent)

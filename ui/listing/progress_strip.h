@@ -51,6 +51,6 @@ private:
 };
 
 // "1,234 / 5,678 行" in the user's locale.
-QString ProgressText(std::int64_t done, std::int64_t total);
+QString ProgressText(std::int64_t done, std::int64_t total, const QString& unit = QStringLiteral("行"));
 
 }  // namespace hensai

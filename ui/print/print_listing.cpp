@@ -9,7 +9,16 @@
 #include <QPicture>
 #include <QPrintDialog>
 #include <QTemporaryFile>
+#include <QPrintEngine>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <cups/cups.h>
+
+#include <functional>
+#include <vector>
 
 #include "calc/schedule/events.h"
 #include "calc/text/cp932.h"
@@ -17,6 +26,7 @@
 #include "calc/text/summary_text.h"
 #include "calc/views/yearly_lines.h"
 #include "save/listing_file.h"
+#include "ui/application.h"
 #include "ui/listing/background_task.h"
 
 namespace hensai {
@@ -87,7 +97,11 @@ QStringList SummaryOf(const ComputedListing& listing, const ResultViews& results
     QStringList lines = Utf8(SummaryText(summary, plain ? &*plain : nullptr, results.MonthsPerRow(),
                                          ListingFormat::TextUtf8, listing.LineSeparators()))
                             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (!complete)
+    if (listing.GetOutcome() == ComputedListing::Outcome::Failed)
+        lines.prepend(QStringLiteral("(エラーで終わりました: 1〜%1 回目 の集計) %2")
+                          .arg(summary.rows)
+                          .arg(ShownMessage(MessageOf(listing.Error()))));
+    else if (!complete)
         lines.prepend(QStringLiteral("(計算が終わっていません: 1〜%1 回目 の集計)").arg(summary.rows));
     return lines;
 }
@@ -97,15 +111,28 @@ QStringList SummaryOf(const ComputedListing& listing, const ResultViews& results
 PrintOptions::PrintOptions(QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("印刷する内容"));
+    Borrower = new QLineEdit(this);
+    Contract = new QLineEdit(this);
     Listing = new QCheckBox(QStringLiteral("返済予定表(&L)"), this);
     Listing->setChecked(true);
-    Yearly = new QCheckBox(QStringLiteral("年別返済額(&Y)"), this);
-    Chart = new QCheckBox(QStringLiteral("グラフ(&G)"), this);
-    YearRange = new QCheckBox(QStringLiteral("返済予定表はこの年だけ(&R):"), this);
+    YearRange = new QCheckBox(QStringLiteral("返済予定表はこの年だけ(&T):"), this);
     FirstYear = new QSpinBox(this);
     LastYear = new QSpinBox(this);
+    Yearly = new QCheckBox(QStringLiteral("年別返済額(&Y)"), this);
+    Chart = new QCheckBox(QStringLiteral("グラフ(&G)"), this);
+    RangeMessage = new QLabel(this);
+    QPalette warning = RangeMessage->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
+    RangeMessage->setPalette(warning);
+    RangeMessage->setWordWrap(true);
+    // Screen readers say the names, not the underlined letters.
+    Borrower->setAccessibleName(QStringLiteral("お名前"));
+    Contract->setAccessibleName(QStringLiteral("契約番号"));
+    for (QCheckBox* box : {Listing, YearRange, Yearly, Chart})
+        box->setAccessibleName(QString(box->text()).remove(QRegularExpression(QStringLiteral("\\(&.\\):?"))));
     FirstYear->setAccessibleName(QStringLiteral("最初の年"));
     LastYear->setAccessibleName(QStringLiteral("最後の年"));
+    RangeMessage->setAccessibleName(QStringLiteral("年の範囲の誤り"));
     for (QSpinBox* year : {FirstYear, LastYear}) {
         year->setRange(-2147483647, 2147483647);
         year->setEnabled(false);
@@ -113,8 +140,19 @@ PrintOptions::PrintOptions(QWidget* parent) : QWidget(parent)
     connect(YearRange, &QCheckBox::toggled, this, [this](bool on) {
         FirstYear->setEnabled(on);
         LastYear->setEnabled(on);
+        CheckRange();
     });
+    for (QSpinBox* year : {FirstYear, LastYear})
+        connect(year, &QSpinBox::valueChanged, this, [this] { CheckRange(); });
+    auto* who = new QFormLayout;
+    auto* borrowerLabel = new QLabel(QStringLiteral("お名前(&A)"), this);
+    borrowerLabel->setBuddy(Borrower);
+    auto* contractLabel = new QLabel(QStringLiteral("契約番号(&K)"), this);
+    contractLabel->setBuddy(Contract);
+    who->addRow(borrowerLabel, Borrower);
+    who->addRow(contractLabel, Contract);
     auto* range = new QHBoxLayout;
+    range->addSpacing(20);
     range->addWidget(YearRange);
     range->addWidget(FirstYear);
     range->addWidget(new QLabel(QStringLiteral("年〜"), this));
@@ -122,18 +160,50 @@ PrintOptions::PrintOptions(QWidget* parent) : QWidget(parent)
     range->addWidget(new QLabel(QStringLiteral("年"), this));
     range->addStretch();
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("1 ページ目に借入の条件と概要、続けて:"), this));
+    layout->addWidget(new QLabel(QStringLiteral("1 ページ目に借入の条件と概要 (お名前と契約番号は空欄でも印刷します)、続けて:"), this));
+    layout->addLayout(who);
     layout->addWidget(Listing);
     layout->addLayout(range);
+    layout->addWidget(RangeMessage);
     layout->addWidget(Yearly);
     layout->addWidget(Chart);
     layout->addStretch();
+    // Tab follows the screen, top to bottom.
+    QWidget* const order[] = {Borrower, Contract, Listing, YearRange, FirstYear, LastYear, Yearly, Chart};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void PrintOptions::SetYears(int first, int last)
 {
+    firstYear_ = first;
+    lastYear_ = last;
     FirstYear->setValue(first);
     LastYear->setValue(last);
+    CheckRange();
+}
+
+bool PrintOptions::CheckRange()
+{
+    QString message;
+    if (YearRange->isChecked()) {
+        const int first = FirstYear->value();
+        const int last = LastYear->value();
+        if (first > last)
+            message = QStringLiteral("最初の年 %1 が最後の年 %2 より後です").arg(first).arg(last);
+        else if (last < firstYear_ || first > lastYear_)
+            message = QStringLiteral("%1〜%2 年に返済はありません (返済は %3〜%4 年)")
+                          .arg(first)
+                          .arg(last)
+                          .arg(firstYear_)
+                          .arg(lastYear_);
+    }
+    RangeMessage->setText(message);
+    RangeMessage->setVisible(!message.isEmpty());
+    for (QWidget* year : std::initializer_list<QWidget*>{FirstYear, LastYear})
+        year->setAccessibleDescription(message);
+    emit rangeChecked(message.isEmpty());
+    return message.isEmpty();
 }
 
 void UseA4(QPagedPaintDevice& device)
@@ -150,8 +220,12 @@ PrintContent GatherPrintContent(const PrintSource& source, const PrintOptions& o
         return content;
     const ComputedListing& listing = *source.listing;
     content.method = MethodName(MethodOf(listing.Stepper()));
-    content.terms = TermsOf(listing, source.inputs);
+    // Who and which contract, written in or left blank to be written by hand.
+    content.terms = QStringList{QStringLiteral("お名前\t%1 様").arg(options.Borrower->text().trimmed()),
+                                QStringLiteral("契約番号\t%1").arg(options.Contract->text().trimmed())} +
+                    TermsOf(listing, source.inputs);
     content.summary = SummaryOf(listing, *source.results);
+    content.rate = Utf8(source.inputs.Riritsu);
     if (options.Listing->isChecked()) {
         content.listing = source.listing;
         if (options.YearRange->isChecked()) {
@@ -160,10 +234,8 @@ PrintContent GatherPrintContent(const PrintSource& source, const PrintOptions& o
             const auto first = FirstRowOfYear(terms, options.FirstYear->value());
             const auto after = FirstRowOfYear(terms, static_cast<std::int64_t>(options.LastYear->value()) + 1);
             const std::int64_t rowsDone = listing.RowsDone();
-            const std::int64_t from = std::min(first.value_or(rowsDone + 1), rowsDone + 1);
-            const std::int64_t to = std::max(from, std::min(after.value_or(rowsDone + 1), rowsDone + 1));
-            content.listingFrom = listing.LineOfRow(from);
-            content.listingTo = listing.LineOfRow(to);
+            content.rowFrom = std::min(first.value_or(rowsDone + 1), rowsDone + 1);
+            content.rowTo = std::max(content.rowFrom, std::min(after.value_or(rowsDone + 1), rowsDone + 1));
         }
     }
     if (options.Yearly->isChecked())
@@ -179,48 +251,122 @@ PrintContent GatherPrintContent(const PrintSource& source, const PrintOptions& o
     return content;
 }
 
-void PrintOn(QWidget* window, QPrinter& printer, PrintContent content)
+namespace {
+
+// Qt's print dialog opens with the options tabs folded away; its button
+// that unfolds them reads "…>>".
+void UnfoldOptions(QPrintDialog& dialog)
 {
-    // Laid out here, so that too many pages are refused at once.
-    const PrintDocument document(std::move(content), printer);
-    std::atomic<bool> stop{false};
-    RunWithProgress(window, QStringLiteral("印刷"), document.PageCount(), stop,
-                    [&](std::atomic<std::int64_t>& done) {
-                        if (!document.Print(printer, stop, done))
-                            printer.abort();
-                    });
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->text().endsWith(QStringLiteral(">>"))) {
+            button->click();
+            return;
+        }
+    }
 }
 
-void SavePdf(QWidget* window, const std::string& path, PrintContent content)
+// Draws the document into a temporary PDF on a thread of its own, with
+// progress and 中止, and once every page is drawn hands the file to
+// `deliver` there; a stop leaves nothing behind.
+void DrawThenDeliver(QWidget* window, const QString& title, PrintContent content,
+                     const std::function<void(QTemporaryFile& pages, const std::atomic<bool>& stop)>& deliver)
 {
-    // The pages go to a temporary file first; the writer then puts them in
-    // place whole, as every save.
     QTemporaryFile pages;
     if (!pages.open())
-        throw EFCreateError(path);
+        throw EFCreateError(QFile::encodeName(pages.fileTemplate()).toStdString());
     QPdfWriter writer(&pages);
     writer.setTitle(QStringLiteral("返済予定表"));
     writer.setCreator(QStringLiteral("hensai"));
     UseA4(writer);
+    // Laid out here, so that too many pages are refused at once.
     const PrintDocument document(std::move(content), writer);
     std::atomic<bool> stop{false};
-    RunWithProgress(window, QStringLiteral("保存"), document.PageCount(), stop,
-                    [&](std::atomic<std::int64_t>& done) {
-                        if (!document.Print(writer, stop, done))
-                            return;
-                        pages.flush();
-                        pages.seek(0);
-                        QByteArray piece;
-                        try {
-                            WriteListingFile(path, [&]() -> std::string_view {
-                                if (stop)
-                                    throw SaveStopped();
-                                piece = pages.read(1 << 16);
-                                return {piece.constData(), static_cast<std::size_t>(piece.size())};
-                            });
-                        } catch (const SaveStopped&) {
-                        }
-                    });
+    RunWithProgress(
+        window, title, document.PageCount(), stop,
+        [&](std::atomic<std::int64_t>& done) {
+            if (!document.Print(writer, stop, done))
+                return;
+            pages.flush();
+            pages.seek(0);
+            if (!stop)
+                deliver(pages, stop);
+        },
+        QStringLiteral("ページ"));
+}
+
+// The job's options as Qt's own CUPS printing gives them: the paper, the
+// copies, both sides, the pages chosen, and what the printer's own
+// properties dialog set.
+std::vector<std::pair<std::string, std::string>> CupsOptionsOf(QPrinter& printer)
+{
+    std::vector<std::pair<std::string, std::string>> options = {{"media", "A4"}};
+    if (printer.copyCount() > 1) {
+        options.emplace_back("copies", std::to_string(printer.copyCount()));
+        if (printer.collateCopies())
+            options.emplace_back("Collate", "True");
+    }
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        options.emplace_back("sides", "one-sided");
+        break;
+    case QPrinter::DuplexAuto:
+    case QPrinter::DuplexLongSide:
+        options.emplace_back("sides", "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        options.emplace_back("sides", "two-sided-short-edge");
+        break;
+    }
+    if (!printer.pageRanges().isEmpty())
+        options.emplace_back("page-ranges", printer.pageRanges().toString().toStdString());
+    // Qt keeps the properties dialog's choices as pairs under this key.
+    constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    if (QPrintEngine* engine = printer.printEngine()) {
+        const QStringList pairs = engine->property(kCupsOptions).toStringList();
+        for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
+            options.emplace_back(pairs[i].toStdString(), pairs[i + 1].toStdString());
+    }
+    return options;
+}
+
+}  // namespace
+
+void PrintOn(QWidget* window, QPrinter& printer, PrintContent content)
+{
+    // Printing to a file is a PDF save, whole or not at all.
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        SavePdf(window, QFile::encodeName(printer.outputFileName()).toStdString(), std::move(content),
+                QStringLiteral("印刷"));
+        return;
+    }
+    const std::string name = printer.printerName().section(QLatin1Char('/'), 0, 0).toStdString();
+    const std::string title = printer.docName().toStdString();
+    const auto options = CupsOptionsOf(printer);
+    DrawThenDeliver(window, QStringLiteral("印刷"), std::move(content), [&](QTemporaryFile& pages, const std::atomic<bool>&) {
+        std::vector<cups_option_t> cupsOptions;
+        for (const auto& [key, value] : options)
+            cupsOptions.push_back({const_cast<char*>(key.c_str()), const_cast<char*>(value.c_str())});
+        if (cupsPrintFile(name.c_str(), QFile::encodeName(pages.fileName()).constData(), title.c_str(),
+                          static_cast<int>(cupsOptions.size()), cupsOptions.data()) == 0)
+            throw EPrintError(name, cupsLastErrorString());
+    });
+}
+
+void SavePdf(QWidget* window, const std::string& path, PrintContent content, const QString& title)
+{
+    // The writer of every save puts the pages in place whole.
+    DrawThenDeliver(window, title, std::move(content), [&](QTemporaryFile& pages, const std::atomic<bool>& stop) {
+        QByteArray piece;
+        try {
+            WriteListingFile(path, [&]() -> std::string_view {
+                if (stop)
+                    throw SaveStopped();
+                piece = pages.read(1 << 16);
+                return {piece.constData(), static_cast<std::size_t>(piece.size())};
+            });
+        } catch (const SaveStopped&) {
+        }
+    });
 }
 
 void PrintWithDialog(QWidget* window, const PrintSource& source)
@@ -236,8 +382,15 @@ void PrintWithDialog(QWidget* window, const PrintSource& source)
         options->SetYears(hensai::TermsOf(source.listing->Stepper()).SyokaiNen, summary.lastDate.year);
     }
     dialog.setOptionTabs({options});
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    // Our options in sight from the start: Qt's dialog opens them folded
+    // away, where their letters would type into its file name.
+    QTimer::singleShot(0, &dialog, [&dialog] { UnfoldOptions(dialog); });
+    // A range of years that holds no row is refused beside it: the dialog
+    // comes back until it is mended or cancelled.
+    do {
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    } while (!options->CheckRange());
     PrintOn(window, printer, GatherPrintContent(source, *options));
 }
 
@@ -250,6 +403,9 @@ void SavePdfWithOptions(QWidget* window, const std::string& path, const PrintSou
         options->SetYears(hensai::TermsOf(source.listing->Stepper()).SyokaiNen,
                           source.listing->SummarySoFar().lastDate.year);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    // Years without a row cannot be saved.
+    QObject::connect(options, &PrintOptions::rangeChecked, buttons->button(QDialogButtonBox::Ok),
+                     &QPushButton::setEnabled);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* layout = new QVBoxLayout(&dialog);

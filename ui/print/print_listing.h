@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QSpinBox>
 #include <QWidget>
@@ -28,6 +30,9 @@ class PrintOptions : public QWidget {
 public:
     explicit PrintOptions(QWidget* parent = nullptr);
 
+    // For page 1: whose schedule and which contract, both optional.
+    QLineEdit* Borrower;
+    QLineEdit* Contract;
     QCheckBox* Listing;
     QCheckBox* Yearly;
     QCheckBox* Chart;
@@ -35,9 +40,20 @@ public:
     QCheckBox* YearRange;
     QSpinBox* FirstYear;
     QSpinBox* LastYear;
+    // Why the years cannot be printed; hidden when they can.
+    QLabel* RangeMessage;
 
     // The years the listing's rows fall in.
     void SetYears(int first, int last);
+    // Whether the range chosen holds rows (or none is chosen); the refusal shows beside it.
+    bool CheckRange();
+
+signals:
+    void rangeChecked(bool printable);
+
+private:
+    int firstYear_ = 0;
+    int lastYear_ = 0;
 };
 
 // What a press printed from: the listing and what the window shows of it.
@@ -53,13 +69,16 @@ PrintContent GatherPrintContent(const PrintSource& source, const PrintOptions& o
 // A4 portrait with 15 mm margins, the layout every document starts from.
 void UseA4(QPagedPaintDevice& device);
 
-// Draws the document on `printer` on a thread of its own, with progress and
-// 中止 (which abandons the job).
+// Draws the document on a thread of its own, with progress and 中止, into a
+// PDF of its own, and only once every page is drawn sends it to the printer
+// (or, printing to a file, puts the file in place whole): a stop sends no
+// job and leaves no file. Raises EPrintError when CUPS refuses the job.
 void PrintOn(QWidget* window, QPrinter& printer, PrintContent content);
 
 // Saves the document as a PDF at `path`, whole or not at all, through the
 // writer of every save; raises its errors.
-void SavePdf(QWidget* window, const std::string& path, PrintContent content);
+void SavePdf(QWidget* window, const std::string& path, PrintContent content,
+             const QString& title = QStringLiteral("保存"));
 
 // 印刷…: the print dialog with the options tab, then the printing.
 void PrintWithDialog(QWidget* window, const PrintSource& source);

@@ -355,28 +355,50 @@ void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
         painter.fillRect(QRectF(x, barsPlot.bottom() - principal - interest, width, interest), kInterestColour);
         painter.fillRect(QRectF(x, barsPlot.bottom() - principal - interest - prepaid, width, prepaid), kPrepaidColour);
     }
-    // The years under the bars: the first, the last and round ones between,
-    // placed at the middle of their bars.
-    const QRectF yearAxis(QPointF(barsPlot.left() + slot / 2, barsTop), QPointF(barsPlot.right() - slot / 2, barsBottom));
+    // The years under the bars, at the middle of theirs: every year where
+    // there is room; else every round year, and the first and the last
+    // where they leave the round ones room. No round year is left out.
     const QString yearUnit = QStringLiteral(" 年");
     const auto yearLabel = [&](std::int64_t year) { return QString::number(year) + yearUnit; };
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(left, barsBottom + 2, right - left, 16), Qt::AlignLeft, yearLabel(years_.front().year));
-    if (years_.size() > 1)
-        painter.drawText(QRectF(left, barsBottom + 2, right - left, 16), Qt::AlignRight, yearLabel(years_.back().year));
+    const QFontMetricsF metrics(painter.font());
     const std::int64_t firstYear = years_.front().year;
     const std::int64_t lastYear = years_.back().year;
-    const auto yearStep = static_cast<std::int64_t>(std::max(1.0, NiceStep(static_cast<double>(lastYear - firstYear), 5)));
-    const QFontMetricsF metrics(painter.font());
-    const qreal leftEnd = left + metrics.horizontalAdvance(yearLabel(firstYear)) + 8;
-    const qreal rightEnd = right - metrics.horizontalAdvance(yearLabel(lastYear)) - 8;
-    for (std::int64_t year = (firstYear / yearStep + 1) * yearStep; year < lastYear; year += yearStep) {
-        const qreal x = yearAxis.left() + yearAxis.width() * static_cast<double>(year - firstYear) / (lastYear - firstYear);
+    const auto centre = [&](std::size_t index) { return barsPlot.left() + slot * (static_cast<qreal>(index) + 0.5); };
+    const auto draw = [&](qreal x, const QString& text) {
+        const qreal half = metrics.horizontalAdvance(text) / 2;
+        const qreal at = std::clamp(x - half, left, right - 2 * half);
+        painter.drawText(QRectF(at - 1, barsBottom + 2, 2 * half + 2, 16), Qt::AlignHCenter, text);
+        return std::pair{at, at + 2 * half};
+    };
+    const qreal widest = std::max(metrics.horizontalAdvance(yearLabel(firstYear)), metrics.horizontalAdvance(yearLabel(lastYear)));
+    if (allYears_ && slot >= widest + 6) {
+        for (std::size_t i = 0; i < years_.size(); ++i)
+            draw(centre(i), yearLabel(years_[i].year));
+        return;
+    }
+    const qreal span = years_.size() > 1 ? centre(years_.size() - 1) - centre(0) : 0;
+    const auto xOf = [&](std::int64_t year) {
+        return lastYear == firstYear ? centre(0)
+                                     : centre(0) + span * static_cast<double>(year - firstYear) / (lastYear - firstYear);
+    };
+    // The round years need room for their labels between them.
+    auto yearStep = static_cast<std::int64_t>(std::max(1.0, NiceStep(static_cast<double>(lastYear - firstYear), 5)));
+    while (yearStep < lastYear - firstYear && xOf(firstYear + yearStep) - xOf(firstYear) < widest + 8)
+        yearStep = static_cast<std::int64_t>(NiceStep(static_cast<double>(yearStep) * 1.5, 1));
+    std::vector<std::pair<qreal, qreal>> taken;
+    for (std::int64_t year = (firstYear / yearStep + (firstYear % yearStep == 0 ? 0 : 1)) * yearStep; year <= lastYear;
+         year += yearStep)
+        taken.push_back(draw(xOf(year), yearLabel(year)));
+    for (const std::int64_t year : {firstYear, lastYear}) {
         const QString text = yearLabel(year);
         const qreal half = metrics.horizontalAdvance(text) / 2;
-        if (x - half < leftEnd || x + half > rightEnd)
-            continue;
-        painter.drawText(QRectF(x - half - 1, barsBottom + 2, 2 * half + 2, 16), Qt::AlignHCenter, text);
+        const qreal at = std::clamp(xOf(year) - half, left, right - 2 * half);
+        const bool free = std::none_of(taken.begin(), taken.end(), [&](const std::pair<qreal, qreal>& label) {
+            return at < label.second + 6 && at + 2 * half > label.first - 6;
+        });
+        if (free)
+            taken.push_back(draw(xOf(year), text));
     }
 }
 

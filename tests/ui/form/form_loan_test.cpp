@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTimer>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QtTest>
 
 #include <functional>
@@ -66,6 +68,18 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, title);
         QCOMPARE(ApplicationTitle(path), title);
+    }
+
+    void qtsOwnTextsAreInTheUsersLanguage()
+    {
+        QVERIFY(Application::InstallQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan)));
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QString("キャンセル"));
+        QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print"), QString("印刷"));
+        // English stays English.
+        Application::InstallQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(), QString("Cancel"));
+        Application::InstallQtTranslations(QLocale());
     }
 
     void windowDefaults()

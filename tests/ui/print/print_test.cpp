@@ -1,7 +1,12 @@
 // 印刷 and PDF, read back as a borrower's tools read them: poppler's pdfinfo,
 // pdftotext and pdffonts on a saved PDF, and, where a CUPS queue with the
 // cups-pdf printer is there, a job sent to it.
+#include <QAccessible>
+#include <QCheckBox>
 #include <QDir>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -51,18 +56,53 @@ QStringList PrintedLines(const QStringList& pages)
     return printed;
 }
 
+// A row of the command line's listing as the printed table gives it: the
+// number, the full payment date, the amounts and the rate in force; an
+// event line as its words.
+QString AsPrinted(const QString& line, int firstDay, const QString& rate)
+{
+    static const QRegularExpression row(R"(^\s*(\d+) \(\s*(\d+)/\s*(\d+)\)\s+(.*)$)");
+    const QRegularExpressionMatch match = row.match(line);
+    if (!match.hasMatch())
+        return Simplified(line).remove(QRegularExpression("^\\* "));
+    const int year = match.captured(2).toInt();
+    const int month = match.captured(3).toInt();
+    return Simplified(QString("%1 %2/%3/%4 %5 %6%")
+                          .arg(match.captured(1))
+                          .arg(year)
+                          .arg(month)
+                          .arg(PaymentDay(year, month, firstDay))
+                          .arg(match.captured(4), rate));
+}
+
 // Every row and event line of the command line's listing is a line of the
-// pages, in order, word for word.
-void ExpectListingIn(const QStringList& pages, const QString& listing)
+// pages' table, in order.
+void ExpectListingIn(const QStringList& pages, const QString& listing, int firstDay = 25,
+                     const QString& rate = "2.375")
 {
     const QStringList printed = PrintedLines(pages);
     qsizetype at = 0;
     const QStringList lines = listing.split('\n', Qt::SkipEmptyParts).mid(1);
     for (const QString& line : lines) {
+        const QString expected = AsPrinted(line, firstDay, rate);
+        while (at < printed.size() && !printed[at].startsWith(expected))
+            ++at;
+        QVERIFY2(at < printed.size(), qPrintable("not printed: " + expected));
+    }
+}
+
+// Every line of the yearly table is a line of the pages, in order.
+void ExpectYearlyIn(const QStringList& pages, const QString& yearly)
+{
+    const QStringList printed = PrintedLines(pages);
+    qsizetype at = 0;
+    for (const QString& line : yearly.split('\n', Qt::SkipEmptyParts).mid(1)) {
         at = printed.indexOf(Simplified(line), at);
         QVERIFY2(at >= 0, qPrintable("not printed: " + line));
     }
 }
+
+const QString kTableHeader = "回 返済日 返済額 利息 元金 返済総額 残高 適用金利";
 
 }  // namespace
 
@@ -100,15 +140,18 @@ private slots:
                                  "2005/9/25", "繰上返済 2006/8 1,000,000 円", "総返済額", "11,019,149"})
             QVERIFY2(pages[0].contains(text), text);
         // Every page: its number of the whole, and the column header where rows are.
-        const QString header = Simplified(" 回 (  年/月)    返済額    利息分    元金分    返済総額        残額");
         for (int i = 0; i < pages.size(); ++i) {
             QVERIFY2(pages[i].contains(QString("%1 / %2").arg(i + 1).arg(pages.size())), qPrintable(pages[i]));
             QVERIFY2(pages[i].contains("作成"), qPrintable(pages[i]));
         }
-        for (int i = 0; i < 2; ++i)
-            QVERIFY2(Simplified(pages[i]).contains(header), qPrintable(pages[i]));
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY2(Simplified(pages[i]).contains(kTableHeader), qPrintable(pages[i]));
+            QVERIFY2(pages[i].contains("単位：円"), qPrintable(pages[i]));
+        }
         ExpectListingIn(pages, Cli({"--method", "level", "--prepay", "2006/8:1000000"}));
-        ExpectListingIn(pages, Cli({"--method", "level", "--prepay", "2006/8:1000000", "--yearly"}));
+        ExpectYearlyIn(pages, Cli({"--method", "level", "--prepay", "2006/8:1000000", "--yearly"}));
+        // Each year's subtotal after its last row: 2006 as the yearly table adds up its rows.
+        QVERIFY2(PrintedLines(pages).contains("2006年 計 1,124,224 212,716 911,508"), qPrintable(pages[0] + pages[1]));
         // Every font embedded.
         const QStringList fonts = Run("pdffonts", {path}).split('\n', Qt::SkipEmptyParts).mid(2);
         QVERIFY(!fonts.isEmpty());
@@ -133,8 +176,214 @@ private slots:
         const QStringList rows = Cli({}).split('\n', Qt::SkipEmptyParts);
         for (const QString& row : rows.mid(1)) {
             const bool inRange = row.contains("(2007/") || row.contains("(2008/");
-            QVERIFY2(printed.contains(Simplified(row)) == inRange, qPrintable(row));
+            const QString expected = AsPrinted(row, 25, "2.375");
+            const bool found = std::any_of(printed.begin(), printed.end(),
+                                           [&](const QString& line) { return line.startsWith(expected); });
+            QVERIFY2(found == inRange, qPrintable(row));
         }
+    }
+
+    void theTableHasTheColumnsOfItsSchedule_data()
+    {
+        QTest::addColumn<QStringList>("terms");
+        QTest::addColumn<QString>("bonus");
+        QTest::addColumn<bool>("rules");
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("plain") << QStringList{} << "" << false << QStringList{};
+        QTest::newRow("a bonus part") << QStringList{} << "3000000" << false << QStringList{"ボーナス分"};
+        QTest::newRow("the 5-year rules") << QStringList{"30000000", "0.5", "420"} << "" << true
+                                          << QStringList{"未払利息"};
+    }
+    void theTableHasTheColumnsOfItsSchedule()
+    {
+        QFETCH(QStringList, terms);
+        QFETCH(QString, bonus);
+        QFETCH(bool, rules);
+        QFETCH(QStringList, columns);
+        if (!terms.isEmpty()) {
+            form->EditGankin->setText(terms[0]);
+            form->EditRiritsu->setText(terms[1]);
+            form->EditKaisuu->setText(terms[2]);
+        }
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        dialog->BonusAmount->setText(bonus);
+        if (rules) {
+            dialog->EntryKind->setCurrentIndex(1);
+            dialog->EntryYear->setText("2006");
+            dialog->EntryMonth->setText("8");
+            dialog->EntryValue->setText("5");
+            QVERIFY(dialog->AddEntry());
+            dialog->FiveYearRule->setChecked(true);
+        }
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("columns.pdf");
+        PrintOptions options;
+        options.YearRange->setChecked(true);
+        options.SetYears(2005, 2007);
+        SavePdf(form, QFile::encodeName(path).toStdString(),
+                GatherPrintContent({form->MemoHensai->Listing(), form->Inputs(), form->Results}, options));
+        const QStringList pages = PagesOf(path);
+        const QStringList printed = PrintedLines(pages);
+        const QString header = kTableHeader + (columns.isEmpty() ? QString() : " " + columns.join(' '));
+        QVERIFY2(std::any_of(printed.begin(), printed.end(), [&](const QString& line) { return line == header; }),
+                 qPrintable(pages.value(1)));
+        for (const QString& absent : QStringList{"未払利息", "ボーナス分"})
+            if (!columns.contains(absent))
+                QVERIFY(!Simplified(pages.join('\n')).contains(kTableHeader + " " + absent));
+        if (rules) {
+            // Row 13 leaves 43,848 unpaid, in its own column; the rate is the one in force.
+            QVERIFY2(printed.contains("13 2006/9/25 77,875 77,875 0 1,010,970 29,213,694 5% 43,848"),
+                     qPrintable(pages.join('\n')));
+            QVERIFY2(printed.contains("12 2006/8/25 77,875 12,199 65,676 933,095 29,213,694 0.5% 0"),
+                     qPrintable(pages.join('\n')));
+        }
+        if (!bonus.isEmpty()) {
+            // Row 4 (2005/12) pays the bonus part's first payment beside the month's.
+            const QString row4 = AsPrinted(Cli({"--method", "level", "--bonus", "3000000:6"}).split('\n')[4], 25, "2.375");
+            QVERIFY2(std::any_of(printed.begin(), printed.end(),
+                                 [&](const QString& line) { return line.startsWith(row4 + " "); }),
+                     qPrintable(row4));
+        }
+    }
+
+    void thePaymentDayIsTheFirstOrTheMonthsLast_data()
+    {
+        QTest::addColumn<qint64>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("firstDay");
+        QTest::addColumn<int>("day");
+        QTest::newRow("a day every month has") << qint64(2025) << 2 << 27 << 27;
+        QTest::newRow("31 in April") << qint64(2025) << 4 << 31 << 30;
+        QTest::newRow("31 in February") << qint64(2025) << 2 << 31 << 28;
+        QTest::newRow("a leap February") << qint64(2024) << 2 << 30 << 29;
+        QTest::newRow("1900 is no leap year") << qint64(1900) << 2 << 29 << 28;
+        QTest::newRow("2000 is") << qint64(2000) << 2 << 29 << 29;
+        QTest::newRow("the last year") << qint64(2147483647) << 12 << 31 << 31;
+    }
+    void thePaymentDayIsTheFirstOrTheMonthsLast()
+    {
+        QFETCH(qint64, year);
+        QFETCH(int, month);
+        QFETCH(int, firstDay);
+        QFETCH(int, day);
+        QCOMPARE(PaymentDay(year, month, firstDay), day);
+    }
+
+    void yearsWithoutARowAreRefusedBesideTheRange_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("before the loan") << 1990 << 1991 << "1990〜1991 年に返済はありません (返済は 2005〜2015 年)";
+        QTest::newRow("reversed") << 2031 << 2030 << "最初の年 2031 が最後の年 2030 より後です";
+        QTest::newRow("after it") << 2016 << 2020 << "2016〜2020 年に返済はありません (返済は 2005〜2015 年)";
+        QTest::newRow("overlapping it") << 2014 << 2020 << "";
+    }
+    void yearsWithoutARowAreRefusedBesideTheRange()
+    {
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(QString, message);
+        PrintOptions options;
+        options.SetYears(2005, 2015);
+        options.YearRange->setChecked(true);
+        options.FirstYear->setValue(first);
+        options.LastYear->setValue(last);
+        QCOMPARE(options.CheckRange(), message.isEmpty());
+        QCOMPARE(options.RangeMessage->text(), message);
+        QCOMPARE(QAccessible::queryAccessibleInterface(options.FirstYear)->text(QAccessible::Description), message);
+        // Unchecked, any years stand.
+        options.YearRange->setChecked(false);
+        QVERIFY(options.CheckRange());
+    }
+
+    void theOptionsReadInScreenOrder()
+    {
+        PrintOptions options;
+        options.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&options));
+        options.YearRange->setChecked(true);
+        const QList<QWidget*> expected = {options.Borrower, options.Contract, options.Listing, options.YearRange,
+                                          options.FirstYear, options.LastYear, options.Yearly, options.Chart};
+        // Each Tab stop as the control it belongs to (a spin box's own line edit is the spin box).
+        QList<QWidget*> order;
+        for (QWidget* at = options.Borrower; order.size() < expected.size(); at = at->nextInFocusChain()) {
+            QWidget* control = at;
+            while (control != nullptr && !expected.contains(control))
+                control = control->parentWidget();
+            if (control != nullptr && (at->focusPolicy() & Qt::TabFocus) && (order.isEmpty() || order.last() != control))
+                order << control;
+        }
+        QCOMPARE(order, expected);
+        // Down the screen, or on along a line.
+        const auto middle = [&](QWidget* control) { return control->mapTo(&options, control->rect().center()); };
+        for (int i = 1; i < expected.size(); ++i)
+            QVERIFY(middle(expected[i]).y() > middle(expected[i - 1]).y() + 2 ||
+                    (std::abs(middle(expected[i]).y() - middle(expected[i - 1]).y()) <= 2 &&
+                     middle(expected[i]).x() > middle(expected[i - 1]).x()));
+        // Named without their letters.
+        QCOMPARE(QAccessible::queryAccessibleInterface(options.Listing)->text(QAccessible::Name), QString("返済予定表"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(options.YearRange)->text(QAccessible::Name),
+                 QString("返済予定表はこの年だけ"));
+        // Letters Qt's print dialog does not take: 名前(N), プロパティ(R), オプション(O), 印刷(P), 出力ファイル名(F).
+        for (QCheckBox* box : {options.Listing, options.YearRange, options.Yearly, options.Chart})
+            QVERIFY2(!QRegularExpression("\\(&[NROPF]\\)").match(box->text()).hasMatch(), qPrintable(box->text()));
+    }
+
+    void aFailedPressPrintsItsError()
+    {
+        // The year cannot step past 2147483647/12: the press ends in an error after row 2.
+        form->EditKariireNen->setText("2147483647");
+        form->EditSyokaiNen->setText("2147483647");
+        form->EditSyokaiTsuki->setText("11");
+        form->EditKariireTsuki->setText("10");
+        ErrorBoxes boxes;
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("failed.pdf");
+        PrintOptions options;
+        SavePdf(form, QFile::encodeName(path).toStdString(),
+                GatherPrintContent({form->MemoHensai->Listing(), form->Inputs(), form->Results}, options));
+        const QString first = Simplified(PagesOf(path).value(0));
+        QVERIFY2(first.contains("エラーで終わりました: 1〜2 回目 の集計) 整数のオーバーフロー"), qPrintable(first));
+    }
+
+    void aStoppedPrintLeavesNoFile()
+    {
+        form->EditKaisuu->setText("120000");
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->PressRunning(), 20000);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("stopped.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        UseA4(printer);
+        PrintOptions options;
+        // 中止 once the progress shows, pages along; it counts pages.
+        QString progressText;
+        QString barName;
+        QTimer stopper;
+        connect(&stopper, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<QProgressDialog*>(top);
+                if (progress != nullptr && progress->isVisible() && progress->value() > 20 && !progress->wasCanceled()) {
+                    QVERIFY(progress->value() < progress->maximum());
+                    progressText = progress->labelText();
+                    barName = progress->findChild<QProgressBar*>()->accessibleName();
+                    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);  // 中止
+                }
+            }
+        });
+        stopper.start(20);
+        PrintOn(form, printer, GatherPrintContent({form->MemoHensai->Listing(), form->Inputs(), form->Results}, options));
+        QVERIFY2(progressText.endsWith(" ページ"), qPrintable(progressText));
+        QCOMPARE(barName, QString("印刷の進み具合"));
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void tooManyPagesAreRefusedAtOnce()
@@ -159,6 +408,40 @@ private slots:
         SavePdf(form, QFile::encodeName(path).toStdString(),
                 GatherPrintContent({form->MemoHensai->Listing(), form->Inputs(), form->Results}, options));
         QVERIFY(QFileInfo::exists(path));
+    }
+
+    void aStoppedJobSendsNothing()
+    {
+        // Set by print_queue_test.sh, which starts CUPS with a cups-pdf printer.
+        const QString printerName = qEnvironmentVariable("HENSAI_TEST_PRINTER");
+        const QString output = qEnvironmentVariable("HENSAI_TEST_PRINTER_OUTPUT");
+        if (printerName.isEmpty())
+            QSKIP("no CUPS queue: run by print_queue_test.sh");
+        form->EditKaisuu->setText("120000");
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->PressRunning(), 20000);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(printerName);
+        UseA4(printer);
+        PrintOptions options;
+        bool stopped = false;
+        QTimer stopper;
+        connect(&stopper, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<QProgressDialog*>(top);
+                if (progress != nullptr && progress->isVisible() && progress->value() > 20 && !stopped) {
+                    stopped = true;
+                    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);  // 中止
+                }
+            }
+        });
+        stopper.start(20);
+        PrintOn(form, printer, GatherPrintContent({form->MemoHensai->Listing(), form->Inputs(), form->Results}, options));
+        QVERIFY(stopped);
+        // No job in the queue, and nothing printed.
+        QCOMPARE(Run("lpstat", {"-o", printerName}).trimmed(), QString());
+        QTest::qWait(2000);
+        QCOMPARE(QDir(output).entryList({"*.pdf"}, QDir::Files), QStringList());
     }
 
     void aJobSentToACupsQueue()
