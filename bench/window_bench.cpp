@@ -273,8 +273,9 @@ void PdfOf(TFormLoan& form, const char* payments, const char* what)
 int Pdf(TFormLoan& form)
 {
     PdfOf(form, "1000", "1,000 rows");
-    // Near 2,000 pages of about 79 rows: the most a document may have.
-    PdfOf(form, "157000", "157,000 rows");
+    // Near 2,000 pages of the table (about 68 rows and their years'
+    // subtotals a page): the most a document may have.
+    PdfOf(form, "135000", "135,000 rows");
     return 0;
 }
 

@@ -2,8 +2,11 @@
 # The events dialog over the accessibility bus, as a screen reader finds it:
 #   accessibility_dialog_test.py names      its fields and choices by their names and roles
 #   accessibility_dialog_test.py refusal    the refused amount's field describes the refusal
+#   accessibility_dialog_test.py bonus      the refused bonus part's field has the focus and describes the refusal
 import sys
 import time
+
+import pyatspi
 
 from atspi_tree import find, hensai, wait_for
 
@@ -35,9 +38,17 @@ if sys.argv[1] == "names":
             sys.exit("FAIL: no %s named %s%s" % (role, name, "" if other is None else " (a %s is)" % other.getRoleName()))
     print("named: " + ", ".join(expected))
 else:
-    field = find(window, "金額（円）")
+    bonus = sys.argv[1] == "bonus"
+    field = find(window, "ボーナス返済分" if bonus else "金額（円）", "text" if bonus else None)
     if field is None:
         sys.exit("FAIL: no amount field")
+    if bonus:
+        for _ in range(50):
+            if field.getState().contains(pyatspi.STATE_FOCUSED):
+                break
+            time.sleep(0.1)
+        else:
+            sys.exit("FAIL: the refused bonus part's field has not the focus")
     for _ in range(50):
         if field.description:
             break

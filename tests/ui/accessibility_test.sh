@@ -36,4 +36,11 @@ xdotool key Return
 sleep 0.5
 refusal=$(/usr/bin/python3 "$(dirname "$0")/accessibility_dialog_test.py" refusal)
 [ "$refusal" = "繰上返済 2006/8 の金額 0 は 1 円以上ではありません" ] || fail "the refusal read: $refusal"
+# The bonus part's refusal too: the keyboard back in its box, the refusal its description.
+xdotool key alt+b
+xdotool type 40000000
+xdotool key Tab
+sleep 0.5
+refusal=$(/usr/bin/python3 "$(dirname "$0")/accessibility_dialog_test.py" bonus)
+[ "$refusal" = "ボーナス返済分 '40000000' は 1 以上、借入金額未満でなければなりません" ] || fail "the bonus refusal read: $refusal"
 echo "accessibility of the events dialog: ok"
