@@ -44,10 +44,14 @@ constexpr std::string_view kUsage =
     "  --encoding cp932|utf-8                     (cp932)\n"
     "                        of CSV: utf-8 writes UTF-8 with a byte-order mark,\n"
     "                        which spreadsheets take as UTF-8\n"
-    "  --prepay Y/M:AMOUNT[:shorten|reduce]\n"
+    "  --prepay Y/M:AMOUNT[:shorten|reduce|keep]\n"
     "                        a prepayment (繰上返済) after the payment of year Y,\n"
-    "                        month M: shorten the term (期間短縮型, the default) or\n"
-    "                        reduce the payment (返済額軽減型); repeatable\n"
+    "                        month M: shorten the term (期間短縮型, the default),\n"
+    "                        reduce the payment (返済額軽減型), or keep the\n"
+    "                        payment as banks do, dropping the rows whose\n"
+    "                        principal it covers (期間短縮型（返済額据置）: what\n"
+    "                        would not cover one more row is not prepaid);\n"
+    "                        repeatable\n"
     "  --rate-change Y/M:PERCENT\n"
     "                        a new annual rate (金利変更) after that payment;\n"
     "                        repeatable. AMOUNT and PERCENT read as the window's\n"
@@ -138,7 +142,8 @@ std::optional<EventInput> ParseEvent(ScheduleEvent::Kind kind, std::string_view 
     }
     if (kind == ScheduleEvent::Kind::Prepayment) {
         for (const auto& [suffix, mode] : {std::pair{":shorten", PrepaymentMode::Shorten},
-                                           std::pair{":reduce", PrepaymentMode::Reduce}}) {
+                                           std::pair{":reduce", PrepaymentMode::Reduce},
+                                           std::pair{":keep", PrepaymentMode::Keep}}) {
             if (event.text.ends_with(suffix)) {
                 event.text.resize(event.text.size() - std::strlen(suffix));
                 event.mode = mode;
@@ -248,7 +253,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
             const auto kind = code == kPrepay ? ScheduleEvent::Kind::Prepayment : ScheduleEvent::Kind::RateChange;
             const auto event = ParseEvent(kind, value);
             if (!event)
-                return UsageError(std::string(code == kPrepay ? "--prepay takes Y/M:AMOUNT[:shorten|reduce]"
+                return UsageError(std::string(code == kPrepay ? "--prepay takes Y/M:AMOUNT[:shorten|reduce|keep]"
                                                               : "--rate-change takes Y/M:PERCENT") +
                                   ", not '" + std::string(value) + "'");
             options.events.push_back(*event);

@@ -1,6 +1,8 @@
 #include "calc/number/extended.h"
 #include "calc/schedule/schedule.h"
 
+#include <algorithm>
+
 namespace hensai {
 
 EqualPrincipalStepper::EqualPrincipalStepper(const LoanTerms& terms, std::vector<ScheduleEvent> events)
@@ -15,6 +17,21 @@ void EqualPrincipalStepper::Apply(const ScheduleEvent& event, ScheduleState& sta
     const std::int64_t k = state.next - 1;
     if (event.kind == ScheduleEvent::Kind::RateChange) {
         state.rate = RatesOf(event, terms_).periodRate;
+    } else if (event.mode == PrepaymentMode::Keep) {
+        // As many whole portions as the amount covers, never the last row's.
+        const auto dropRows = [&](double amount) {
+            if (!(state.payment > 0))
+                return 0.0;
+            const auto whole = static_cast<std::int64_t>(Store(Int(Div(amount, state.payment))));
+            const std::int64_t dropped = std::min(whole, state.last - k - 1);
+            const double covered = Store(Mul(static_cast<double>(dropped), state.payment));
+            state.balance = Store(Sub(state.balance, covered));
+            state.last -= dropped;
+            outcome.rowsDropped = dropped;
+            return covered;
+        };
+        if (!KeepPayment(event, state, outcome, dropRows))
+            return;
     } else if (ApplyPrepayment(event, state, outcome)) {
         const std::int64_t m = state.last - k;
         if (event.mode == PrepaymentMode::Reduce) {

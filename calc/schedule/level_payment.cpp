@@ -108,12 +108,37 @@ bool LevelPaymentStepper::Respread(PrepaymentMode mode, ScheduleState& state, bo
     return shortens;
 }
 
+double LevelPaymentStepper::DropRows(double amount, ScheduleState& state, EventOutcome& outcome) const
+{
+    // The rows to come as they stand, no event or review among them; never
+    // the last, whose principal is the whole balance.
+    double b = state.balance;
+    double covered = 0;
+    std::int64_t dropped = 0;
+    for (std::int64_t t = state.next; t < state.last; ++t) {
+        const double interest = Store(Int(Mul(b, state.rate)));
+        const double principal = Store(Sub(state.payment, interest));
+        if (principal <= 0 || Store(Add(principal, covered)) > amount)
+            break;
+        covered = Store(Add(covered, principal));
+        b = Store(Sub(b, principal));
+        ++dropped;
+    }
+    state.balance = b;
+    state.last -= dropped;
+    outcome.rowsDropped = dropped;
+    return covered;
+}
+
 void LevelPaymentStepper::Apply(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome) const
 {
     const std::int64_t k = state.next - 1;
     if (event.kind == ScheduleEvent::Kind::RateChange) {
         state.rate = RatesOf(event, terms_).levelRate;
         state.payment = LevelPaymentFor(state.balance, static_cast<std::int32_t>(state.last - k), state.rate);
+    } else if (event.mode == PrepaymentMode::Keep) {
+        if (!KeepPayment(event, state, outcome, [&](double amount) { return DropRows(amount, state, outcome); }))
+            return;
     } else if (ApplyPrepayment(event, state, outcome)) {
         Respread(event.mode, state, true);
     }

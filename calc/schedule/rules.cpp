@@ -98,9 +98,23 @@ void LevelWithRules::Apply(const ScheduleEvent& event, ScheduleState& state, Eve
         // Unpaid interest first, then the balance.
         const double U = state.unpaid;
         const double toUnpaid = std::min(event.amount, U);
+        const double rest = Store(Sub(event.amount, toUnpaid));
+        double toBalance = 0;
+        const bool keep = event.mode == PrepaymentMode::Keep;
+        if (keep && rest < state.balance) {
+            // 期間短縮型（返済額据置）: what is left drops the rows it covers.
+            toBalance = rest > 0 ? level_.DropRows(rest, state, outcome) : 0;
+            if (toUnpaid == 0 && toBalance == 0) {
+                outcome.skipReason = SkipReason::BelowNextPrincipal;
+                return;
+            }
+        } else {
+            if (keep)
+                outcome.rowsDropped = state.last - (state.next - 1);
+            toBalance = std::min(rest, state.balance);
+            state.balance = Store(Sub(state.balance, toBalance));
+        }
         state.unpaid = Store(Sub(U, toUnpaid));
-        const double toBalance = std::min(Store(Sub(event.amount, toUnpaid)), state.balance);
-        state.balance = Store(Sub(state.balance, toBalance));
         const double repaid = Store(Add(toUnpaid, toBalance));
         state.total = Store(Add(state.total, repaid));
         outcome.repaid = repaid;
@@ -112,7 +126,7 @@ void LevelWithRules::Apply(const ScheduleEvent& event, ScheduleState& state, Eve
         outcome.repaidUnpaid = toUnpaid;
         if (state.balance == 0)
             state.last = state.next - 1;
-        else
+        else if (!keep)
             // Between reviews the payment never rises.
             outcome.termKept = !level_.Respread(event.mode, state, false);
         MayBePlain(state);

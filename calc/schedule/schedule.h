@@ -36,6 +36,29 @@ ScheduleState Start(const ScheduleStepper& stepper);
 // schedule at this row.
 bool ApplyPrepayment(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome);
 
+// 期間短縮型（返済額据置）, for both schedules: the whole balance when the
+// amount covers it (the rows still to come all dropped), else what
+// dropRows(amount) drops; false, the event skipped, when that is nothing.
+template <typename DropRows>
+bool KeepPayment(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome, DropRows&& dropRows)
+{
+    if (event.amount >= state.balance) {
+        outcome.rowsDropped = state.last - (state.next - 1);
+        ApplyPrepayment(event, state, outcome);
+        return true;
+    }
+    const double covered = dropRows(event.amount);
+    if (covered == 0) {
+        outcome.skipReason = SkipReason::BelowNextPrincipal;
+        return false;
+    }
+    state.total = Store(Add(state.total, covered));
+    outcome.repaid = covered;
+    outcome.total = state.total;
+    outcome.balance = state.balance;
+    return true;
+}
+
 // Raises the error of an event's arithmetic with the event's name before its
 // message ("金利変更 2005/10: 0 による浮動小数点数除算").
 [[noreturn]] void RaiseForEvent(const Error& error, const ScheduleEvent& event);

@@ -54,7 +54,9 @@ struct ScheduleState {
     double ShownBalance() const { return bonusBalance == 0 ? balance : Store(Add(balance, bonusBalance)); }
 };
 
-enum class PrepaymentMode { Shorten, Reduce };  // 期間短縮型, 返済額軽減型
+// 期間短縮型, 返済額軽減型, and 期間短縮型（返済額据置）: the rows the money
+// covers dropped whole, the payment and the rest of the schedule kept.
+enum class PrepaymentMode { Shorten, Reduce, Keep };
 
 // A prepayment or a rate change, read and placed after the row whose date it carries.
 struct ScheduleEvent {
@@ -79,8 +81,13 @@ struct ChangedRates {
 };
 ChangedRates RatesOf(const ScheduleEvent& event, const LoanTerms& terms);
 
-// An event as it happened: applied after its row, or skipped because the
-// schedule had ended by then.
+// Why an event was not applied.
+enum class SkipReason {
+    Ended,               // the schedule had ended by then
+    BelowNextPrincipal,  // 期間短縮型（返済額据置）: less than the next row's principal
+};
+
+// An event as it happened: applied after its row, or skipped.
 struct EventOutcome {
     const ScheduleEvent* event;
     bool applied;
@@ -103,6 +110,9 @@ struct EventOutcome {
     bool splitByRules = false;
     double repaidUnpaid = 0;
     bool termKept = false;
+    // 期間短縮型（返済額据置）: the rows dropped; why one was skipped.
+    std::int64_t rowsDropped = 0;
+    SkipReason skipReason = SkipReason::Ended;
 };
 
 // What both schedules share: the rows they make, where they start, and the
@@ -164,6 +174,9 @@ public:
     // rows left (when `mayRise`, or when that lowers P). False when 期間短縮型
     // keeps every row because P is below the level payment over them.
     bool Respread(PrepaymentMode mode, ScheduleState& state, bool mayRise) const;
+    // 期間短縮型（返済額据置） of `amount` after row state.next − 1, the balance
+    // above it: drops the rows whose principal it covers; what it prepaid.
+    double DropRows(double amount, ScheduleState& state, EventOutcome& outcome) const;
 
 private:
     // The first row and the last, which differ from the rows between.

@@ -66,7 +66,7 @@ void ScheduleTotals::WatchFirstRows(const ListingRow& row)
 void ScheduleTotals::Event(const EventOutcome& outcome)
 {
     if (!outcome.applied) {
-        summary_.skipped.push_back(*outcome.event);
+        summary_.skipped.push_back({*outcome.event, outcome.skipReason});
         return;
     }
     if (outcome.event->kind == ScheduleEvent::Kind::RateChange && outcome.applied && underRules_ && !summary_.rules)
@@ -83,6 +83,8 @@ void ScheduleTotals::Event(const EventOutcome& outcome)
             summary_.interestPaid = Sum(summary_.interestPaid, outcome.repaidUnpaid);
         if (outcome.termKept)
             summary_.termKept.push_back(*outcome.event);
+        if (outcome.event->mode == PrepaymentMode::Keep)
+            summary_.rowsDropped.push_back({*outcome.event, outcome.repaid, outcome.rowsDropped});
     }
 }
 

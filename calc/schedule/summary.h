@@ -22,6 +22,11 @@ struct BonusSummary {
     std::optional<double> bonusMonthPayment;
 };
 
+// An event that was not applied.
+struct SkippedEvent : ScheduleEvent {
+    SkipReason reason;
+};
+
 // Under the 5-year and 125 % rules, once a rate change has applied.
 struct RulesSummary {
     double unpaidMax = 0;                // the largest unpaid interest after any row
@@ -45,10 +50,18 @@ struct ScheduleSummary {
     // Equal principal: the principal portion at the start and at the end.
     std::optional<double> firstPortion;
     std::optional<double> finalPortion;
-    std::vector<ScheduleEvent> skipped;  // events the schedule had ended before
+    std::vector<SkippedEvent> skipped;  // events not applied, and why
     // 期間短縮型 prepayments under the 5-year rules whose kept payment could
     // not shorten the term.
     std::vector<ScheduleEvent> termKept;
+    // 期間短縮型（返済額据置） prepayments: what each prepaid of what was
+    // asked, and the rows it dropped.
+    struct RowsDropped {
+        ScheduleEvent event;
+        double prepaid;
+        std::int64_t rows;
+    };
+    std::vector<RowsDropped> rowsDropped;
     std::optional<BonusSummary> bonus;
     std::optional<RulesSummary> rules;
 };

@@ -10,7 +10,26 @@
 namespace hensai {
 
 const char* const kTermKeptNote =
-    "5年ルールで据え置いた返済額では期間を短縮できません (利息と最終回の精算額が減ります)";
+    "5年ルールで据え置いた返済額では期間を短縮できません (利息と最終回の精算額が減ります。"
+    "返済額はそのままで期間を縮めるには 期間短縮型（返済額据置） を選べます)";
+
+const char* SkipText(SkipReason reason)
+{
+    return reason == SkipReason::Ended ? "返済が終わっているため適用しません" : "次回の元金分に満たないため適用しません";
+}
+
+const char* ModeName(PrepaymentMode mode)
+{
+    switch (mode) {
+    case PrepaymentMode::Reduce:
+        return "返済額軽減型";
+    case PrepaymentMode::Keep:
+        return "期間短縮型（返済額据置）";
+    case PrepaymentMode::Shorten:
+        break;
+    }
+    return "期間短縮型";
+}
 
 namespace {
 
@@ -52,10 +71,15 @@ std::string EventLine(const EventOutcome& outcome, RepaymentMethod method, const
         line += " 繰上返済 " + amount(outcome.applied ? outcome.repaid : event.amount);
     else
         line += " 金利変更 " + event.rateText + " %";
-    if (!outcome.applied)
-        return Utf8ToCp932(line + ": 返済が終わっているため適用しません");
+    if (!outcome.applied) {
+        if (outcome.skipReason == SkipReason::BelowNextPrincipal)
+            line += " (" + std::string(ModeName(event.mode)) + ")";
+        return Utf8ToCp932(line + ": " + SkipText(outcome.skipReason));
+    }
     if (IsPrepayment(outcome)) {
-        line += event.mode == PrepaymentMode::Shorten ? " (期間短縮型" : " (返済額軽減型";
+        line += " (" + std::string(ModeName(event.mode));
+        if (event.mode == PrepaymentMode::Keep)
+            line += ", " + std::to_string(outcome.rowsDropped) + " 回短縮";
         // Under the 5-year rules unpaid interest is paid first.
         if (outcome.repaidUnpaid > 0)
             line += ", うち未払利息 " + amount(outcome.repaidUnpaid);
@@ -142,7 +166,9 @@ std::string EventJsonRecord(const EventOutcome& outcome)
                               ",\"month\":" + std::to_string(event.date.month);
     if (!outcome.applied)
         return "{\"event\":\"skipped\",\"kind\":\"" +
-               std::string(IsPrepayment(outcome) ? "prepayment" : "rate_change") + "\"," + where + "}";
+               std::string(IsPrepayment(outcome) ? "prepayment" : "rate_change") + "\"," + where +
+               (outcome.skipReason == SkipReason::BelowNextPrincipal ? ",\"reason\":\"below_next_principal\"" : "") +
+               "}";
     if (IsReview(outcome))
         return "{\"event\":\"review\"," + where + ",\"computed\":" + PlainAmount(outcome.computed) +
                ",\"cap\":" + PlainAmount(outcome.cap) + ",\"payment\":" + PlainAmount(outcome.payment) +
@@ -150,8 +176,13 @@ std::string EventJsonRecord(const EventOutcome& outcome)
     if (!IsPrepayment(outcome))
         return "{\"event\":\"rate_change\"," + where + ",\"rate\":" + JsonString(event.rateText) +
                ",\"payment\":" + PlainAmount(outcome.payment) + ",\"last\":" + std::to_string(outcome.last) + "}";
+    const char* const mode = event.mode == PrepaymentMode::Shorten  ? "shorten"
+                             : event.mode == PrepaymentMode::Reduce ? "reduce"
+                                                                    : "keep";
     return "{\"event\":\"prepayment\"," + where + ",\"amount\":" + PlainAmount(outcome.repaid) + ",\"mode\":\"" +
-           (event.mode == PrepaymentMode::Shorten ? "shorten" : "reduce") + "\",\"payment\":" +
+           mode + "\"" +
+           (event.mode == PrepaymentMode::Keep ? ",\"rows_dropped\":" + std::to_string(outcome.rowsDropped) : "") +
+           ",\"payment\":" +
            PlainAmount(outcome.payment) + ",\"last\":" + std::to_string(outcome.last) +
            ",\"total\":" + PlainAmount(outcome.total) + ",\"balance\":" + PlainAmount(outcome.balance) +
            (outcome.splitByRules ? ",\"interest\":" + PlainAmount(outcome.repaidUnpaid) + ",\"principal\":" +

@@ -12,6 +12,10 @@ namespace hensai {
 
 // Why a 期間短縮型 prepayment under the 5-year rules kept every row (UTF-8).
 extern const char* const kTermKeptNote;
+// Why an event was not applied: "返済が終わっているため適用しません", … (UTF-8).
+const char* SkipText(SkipReason reason);
+// "期間短縮型", "返済額軽減型", "期間短縮型（返済額据置）" (UTF-8).
+const char* ModeName(PrepaymentMode mode);
 
 // "    * 2006/8 繰上返済 1,000,000 (期間短縮型): 返済額 93,652, 最終回 107, …" in
 // code page 932: never taken for a row, whose line starts with its number.

@@ -202,11 +202,13 @@ std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* p
                     std::to_string(saved.months) + ",\"total\":" + PlainAmount(saved.total) +
                     "},\"skipped\":[";
             for (std::size_t i = 0; i < summary.skipped.size(); ++i) {
-                const ScheduleEvent& event = summary.skipped[i];
+                const SkippedEvent& event = summary.skipped[i];
                 json += std::string(i ? "," : "") + "{\"kind\":\"" +
                         (event.kind == ScheduleEvent::Kind::Prepayment ? "prepayment" : "rate_change") +
                         "\",\"year\":" + std::to_string(event.date.year) +
-                        ",\"month\":" + std::to_string(event.date.month) + "}";
+                        ",\"month\":" + std::to_string(event.date.month) +
+                        (event.reason == SkipReason::BelowNextPrincipal ? ",\"reason\":\"below_next_principal\"" : "") +
+                        "}";
             }
             json += "]";
             if (!summary.termKept.empty()) {
@@ -238,8 +240,11 @@ std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* p
             for (const Effect& effect : Effects(summary, *plain, monthsPerRow, separators))
                 lines.emplace_back(effect.heading, effect.value);
         }
-        for (const ScheduleEvent& event : summary.skipped)
-            lines.emplace_back("適用されなかった" + EventKind(event), DateText(event.date));
+        for (const SkippedEvent& event : summary.skipped)
+            lines.emplace_back("適用されなかった" + EventKind(event),
+                               DateText(event.date) + (event.reason == SkipReason::BelowNextPrincipal && !csv
+                                                           ? " (次回の元金分に満たない)"
+                                                           : ""));
         for (const ScheduleEvent& event : summary.termKept)
             lines.emplace_back("期間を短縮できなかった繰上返済", DateText(event.date));
         if (!summary.termKept.empty() && !csv)

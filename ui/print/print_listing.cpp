@@ -22,6 +22,7 @@
 
 #include "calc/schedule/events.h"
 #include "calc/text/cp932.h"
+#include "calc/text/event_lines.h"
 #include "calc/text/listing.h"
 #include "calc/text/summary_text.h"
 #include "calc/views/yearly_lines.h"
@@ -67,9 +68,7 @@ QStringList TermsOf(const ComputedListing& listing, const LoanInputs& inputs)
     for (const ScheduleEvent& event : events) {
         QString text = Utf8(EventName(event.kind, event.date.year, event.date.month));
         if (event.kind == ScheduleEvent::Kind::Prepayment)
-            text += QStringLiteral(" %1 円 (%2)").arg(Amount(event.amount, separators),
-                                                    event.mode == PrepaymentMode::Shorten ? QStringLiteral("期間短縮型")
-                                                                                          : QStringLiteral("返済額軽減型"));
+            text += QStringLiteral(" %1 円 (%2)").arg(Amount(event.amount, separators), Utf8(ModeName(event.mode)));
         else
             text += QStringLiteral(" 年 %1 %").arg(Utf8(event.rateText));
         lines << line(QStringLiteral("繰上返済・金利変更"), text);

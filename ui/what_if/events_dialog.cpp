@@ -16,6 +16,7 @@
 #include "calc/number/errors.h"
 #include "calc/terms/separators.h"
 #include "calc/text/cp932.h"
+#include "calc/text/event_lines.h"
 #include "calc/text/listing.h"
 #include "calc/terms/parse.h"
 #include "ui/application.h"
@@ -27,10 +28,10 @@ namespace {
 
 const QString kPrepayment = QStringLiteral("繰上返済");
 const QString kRateChange = QStringLiteral("金利変更");
-const QString kShorten = QStringLiteral("期間短縮型");
-const QString kReduce = QStringLiteral("返済額軽減型");
+// The choices of 方式, in the order of PrepaymentMode.
+const PrepaymentMode kModes[] = {PrepaymentMode::Shorten, PrepaymentMode::Reduce, PrepaymentMode::Keep};
 
-QString ModeName(PrepaymentMode mode) { return mode == PrepaymentMode::Shorten ? kShorten : kReduce; }
+QString ModeText(PrepaymentMode mode) { return QString::fromUtf8(ModeName(mode)); }
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
@@ -64,7 +65,7 @@ QString EventCaption(const EventInput& event)
     const QString date = Text(DateText({event.year, event.month}));
     if (event.kind == ScheduleEvent::Kind::RateChange)
         return QStringLiteral("%1 %2 %3 %").arg(kRateChange, date, Text(event.text));
-    return QStringLiteral("%1 %2 %3 円 %4").arg(kPrepayment, date, AmountText(event), ModeName(event.mode));
+    return QStringLiteral("%1 %2 %3 円 %4").arg(kPrepayment, date, AmountText(event), ModeText(event.mode));
 }
 
 QString BonusCaption(const BonusInput& bonus)
@@ -107,7 +108,12 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     EntryValue->setMaximumWidth(120);
     EntryUnit = new QLabel(this);
     EntryMode = new QComboBox(this);
-    EntryMode->addItems({kShorten, kReduce});
+    for (const PrepaymentMode mode : kModes)
+        EntryMode->addItem(ModeText(mode));
+    EntryMode->setToolTip(QStringLiteral("期間短縮型: 期間を縮め、返済額を組み直す (少し下がることがある)\n"
+                                         "返済額軽減型: 期間はそのまま、返済額を下げる\n"
+                                         "期間短縮型（返済額据置）: 銀行と同じく返済額はそのまま、"
+                                         "元金分で賄える回を丸ごと繰り上げる (端数は繰上返済されない)"));
     EntryMode->setAccessibleName(QStringLiteral("方式"));
     Message = new QLabel(this);
     Message->setWordWrap(true);
@@ -277,7 +283,7 @@ void EventsDialog::ShowSelected()
     EntryYear->setText(QString::number(event.year));
     EntryMonth->setText(QString::number(event.month));
     EntryValue->setText(Text(event.text));
-    EntryMode->setCurrentIndex(event.mode == PrepaymentMode::Shorten ? 0 : 1);
+    EntryMode->setCurrentIndex(static_cast<int>(event.mode));
 }
 
 bool EventsDialog::eventFilter(QObject* watched, QEvent* event)
@@ -312,7 +318,7 @@ void EventsDialog::FillList()
         auto* item = new QTreeWidgetItem(
             List, {prepayment ? kPrepayment : kRateChange, Text(DateText({event.year, event.month})),
                    prepayment ? AmountText(event) + QStringLiteral(" 円") : Text(event.text) + QStringLiteral(" %"),
-                   prepayment ? ModeName(event.mode) : QString()});
+                   prepayment ? ModeText(event.mode) : QString()});
         item->setData(0, Qt::AccessibleTextRole, EventCaption(event));
     }
     List->viewport()->update();
@@ -390,7 +396,7 @@ std::optional<EventInput> EventsDialog::CheckedEntry()
     EventInput event{EntryKind->currentIndex() == 0 ? ScheduleEvent::Kind::Prepayment
                                                      : ScheduleEvent::Kind::RateChange,
                      0, 0, EntryValue->text().toStdString(),
-                     EntryMode->currentIndex() == 0 ? PrepaymentMode::Shorten : PrepaymentMode::Reduce};
+                     kModes[std::max(0, EntryMode->currentIndex())]};
     // What is refused is shown beside the entry, not in an error box: the
     // entry stays to be mended.
     for (auto [box, part] : {std::pair{EntryYear, &event.year}, std::pair{EntryMonth, &event.month}}) {

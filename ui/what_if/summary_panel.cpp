@@ -116,9 +116,9 @@ QString EffectsLine(const SummaryFigures& figures)
     for (const Effect& effect : Effects(shown.summary, plain.summary, figures.monthsPerRow, figures.separators))
         parts << Utf8(effect.heading + " " + effect.value + (effect.unit.empty() ? "" : " " + effect.unit));
     QString line = QStringLiteral("効果: ") + parts.join(QStringLiteral(", "));
-    for (const ScheduleEvent& event : shown.summary.skipped)
-        line += QStringLiteral("; 適用されなかった") +
-                Utf8(EventName(event.kind, event.date.year, event.date.month));
+    for (const SkippedEvent& event : shown.summary.skipped)
+        line += QStringLiteral("; 適用されなかった") + Utf8(EventName(event.kind, event.date.year, event.date.month)) +
+                (event.reason == SkipReason::BelowNextPrincipal ? QStringLiteral(" (次回の元金分に満たない)") : QString());
     return line;
 }
 
@@ -291,6 +291,16 @@ void SummaryPanel::Show(const SummaryFigures& figures)
                            .arg(rules->reviews);
         if (!after.isEmpty())
             line += QStringLiteral(" (見直し後の返済額 %1)").arg(after.join(QStringLiteral(" → ")));
+        addNote(line, true);
+    }
+    for (const ScheduleSummary::RowsDropped& dropped : figures.shown.summary.rowsDropped) {
+        QString line = QStringLiteral("繰上返済 %1 (期間短縮型（返済額据置）): %2 円を繰上返済, %3 回短縮")
+                           .arg(Utf8(DateText(dropped.event.date)), Amount(dropped.prepaid, figures.separators))
+                           .arg(dropped.rows);
+        if (dropped.prepaid < dropped.event.amount)
+            line += QStringLiteral(" (%1 円のうち %2 円は次の回の元金分に満たず、繰上返済されません)")
+                        .arg(Amount(dropped.event.amount, figures.separators),
+                             Amount(Store(Sub(dropped.event.amount, dropped.prepaid)), figures.separators));
         addNote(line, true);
     }
     for (const ScheduleEvent& event : figures.shown.summary.termKept)

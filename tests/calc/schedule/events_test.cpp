@@ -274,6 +274,114 @@ TEST(Events, InvariantsHoldOverRandomScenarios)
     }
 }
 
+TEST(Events, KeepingThePaymentDropsTheRowsTheMoneyCovers)
+{
+    struct Case {
+        const char* name;
+        RepaymentMethod method;
+        const char* amount;
+        bool applied;
+        double prepaid;
+        std::int64_t dropped;
+        double balance;
+        std::int64_t last;
+        double lastPayment;  // level only
+        double interestSaved;
+    };
+    // Default terms, after row 12 (2006/8), the balance 9,103,350 before it.
+    const Case cases[] = {
+        {"the worked check", RepaymentMethod::LevelPayment, "1000000", true, 995679, 13, 8107671, 107, 93710, 222447},
+        {"equal principal", RepaymentMethod::EqualPrincipal, "1000000", true, 999996, 12, 8000008, 108, 0, 0},
+        {"below the next row's principal", RepaymentMethod::LevelPayment, "75684", false, 0, 0, 0, 120, 0, 0},
+        {"the next row's principal exactly", RepaymentMethod::LevelPayment, "75685", true, 75685, 1, 9027665, 119, 93710,
+         0},
+        {"all but the last row", RepaymentMethod::LevelPayment, "9103349", true, 9009825, 107, 93525, 13, 93710, 0},
+        {"the whole balance", RepaymentMethod::LevelPayment, "9103350", true, 9103350, 108, 0, 12, 0, 0},
+        {"equal principal, the whole balance", RepaymentMethod::EqualPrincipal, "99999999", true, 9000004, 108, 0, 12, 0,
+         0},
+    };
+    const ScheduleSummary plainLevel = Summarize(Stepper(RepaymentMethod::LevelPayment, {}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScheduleStepper stepper = Stepper(c.method, {Prepay(2006, 8, c.amount, PrepaymentMode::Keep)});
+        const Rows run = RunAll(stepper);
+        ASSERT_EQ(run.events.size(), 1u);
+        const EventOutcome& event = run.events[0];
+        EXPECT_EQ(event.applied, c.applied);
+        const ScheduleSummary summary = Summarize(stepper);
+        EXPECT_EQ(static_cast<std::int64_t>(run.rows.size()), c.last);
+        if (!c.applied) {
+            EXPECT_EQ(event.skipReason, SkipReason::BelowNextPrincipal);
+            ASSERT_EQ(summary.skipped.size(), 1u);
+            EXPECT_EQ(summary.skipped[0].reason, SkipReason::BelowNextPrincipal);
+            continue;
+        }
+        EXPECT_EQ(event.repaid, c.prepaid);
+        EXPECT_EQ(event.rowsDropped, c.dropped);
+        EXPECT_EQ(event.balance, c.balance);
+        EXPECT_EQ(event.last, c.last);
+        EXPECT_EQ(summary.prepaid, c.prepaid);
+        if (c.method == RepaymentMethod::LevelPayment && c.last > 12) {
+            // The payment stays.
+            EXPECT_EQ(event.payment, 93702);
+            EXPECT_EQ(summary.finalPayment, 93702);
+        }
+        if (c.lastPayment > 0) {
+            EXPECT_EQ(run.rows.back().payment, c.lastPayment);
+        }
+        if (c.interestSaved > 0) {
+            EXPECT_EQ(Store(Sub(plainLevel.interestPaid, summary.interestPaid)), c.interestSaved);
+        }
+        // Ended by the prepayment itself, or by its last row.
+        EXPECT_EQ(c.last == 12 ? event.balance : run.rows.back().balance, 0);
+    }
+}
+
+TEST(Events, KeepingThePaymentLeavesTheRowsAfterAsTheyStood)
+{
+    // Rows k + 1 … after the event are rows k + j + 1 … of the schedule
+    // without it, renumbered: the same amounts.
+    std::mt19937 random(31);
+    for (int i = 0; i < 200; ++i) {
+        LoanInputs loan;
+        loan.Gankin = std::to_string(std::uniform_int_distribution<int>(100000, 100000000)(random));
+        loan.Kaisuu = std::to_string(std::uniform_int_distribution<int>(3, 420)(random));
+        loan.Riritsu = std::to_string(std::uniform_int_distribution<int>(1, 80)(random) / 10.0);
+        loan.Kubun = random() % 4 == 0 ? RepaymentInterval::TwiceYearly : RepaymentInterval::Monthly;
+        const LoanTerms terms = Terms(loan);
+        const std::int64_t k = std::uniform_int_distribution<std::int64_t>(1, terms.Kaisuu - 1)(random);
+        const YearMonth date = DateOfRow(terms, k);
+        const std::string amount = std::to_string(std::uniform_int_distribution<int>(1, 100000000)(random));
+        for (const RepaymentMethod method : {RepaymentMethod::LevelPayment, RepaymentMethod::EqualPrincipal}) {
+            SCOPED_TRACE(::testing::Message() << "scenario " << i << " method " << int(method) << " after " << k
+                                              << " " << amount);
+            const Rows plain = RunAll(Stepper(method, {}, loan));
+            const Rows kept = RunAll(Stepper(method, {Prepay(date.year, date.month, amount, PrepaymentMode::Keep)}, loan));
+            ASSERT_EQ(kept.events.size(), 1u);
+            const EventOutcome& event = kept.events[0];
+            const std::int64_t dropped = event.applied ? event.rowsDropped : 0;
+            if (event.applied && event.balance == 0) {
+                EXPECT_EQ(static_cast<std::int64_t>(kept.rows.size()), k);
+                continue;
+            }
+            ASSERT_EQ(kept.rows.size() + static_cast<std::size_t>(dropped), plain.rows.size());
+            double dropped_principal = 0;
+            for (std::int64_t t = k + 1; t <= k + dropped; ++t)
+                dropped_principal += plain.rows[static_cast<std::size_t>(t - 1)].principal;
+            EXPECT_EQ(event.applied ? event.repaid : 0, dropped_principal);
+            EXPECT_LE(dropped_principal, std::stod(amount));
+            for (std::size_t t = static_cast<std::size_t>(k); t < kept.rows.size(); ++t) {
+                const ListingRow& now = kept.rows[t];
+                const ListingRow& before = plain.rows[t + static_cast<std::size_t>(dropped)];
+                ASSERT_EQ(now.payment, before.payment) << "row " << t + 1;
+                ASSERT_EQ(now.interest, before.interest) << "row " << t + 1;
+                ASSERT_EQ(now.principal, before.principal) << "row " << t + 1;
+                ASSERT_EQ(now.balance, before.balance) << "row " << t + 1;
+            }
+        }
+    }
+}
+
 TEST(Events, TheYearlyTableAddsUpToTheSummary)
 {
     const ScheduleStepper stepper = Stepper(RepaymentMethod::LevelPayment, {Prepay(2006, 8, "1000000")});

@@ -244,6 +244,40 @@ TEST(Rules, AShorteningThatTheKeptPaymentCannotMakeIsNamed)
     EXPECT_LT(shortened.Of(Kind::Prepayment).front().last, 420);
 }
 
+TEST(Rules, KeepingThePaymentPaysUnpaidInterestFirst)
+{
+    // At 5 % the kept payment covers no principal: the money goes to the
+    // unpaid interest and drops no row; the rest is not prepaid.
+    const Outcome unpaid = RunOf(Scenario(Loan("30000000", "0.5", "420"),
+                                          {{Kind::RateChange, 2006, 8, "5"},
+                                           {Kind::Prepayment, 2010, 8, "3000000", PrepaymentMode::Keep}}));
+    const EventOutcome paid = unpaid.Of(Kind::Prepayment).front();
+    const double before = unpaid.unpaid.at(60);
+    EXPECT_TRUE(paid.applied);
+    EXPECT_EQ(paid.repaid, before);
+    EXPECT_EQ(paid.repaidUnpaid, before);
+    EXPECT_EQ(paid.rowsDropped, 0);
+    EXPECT_EQ(paid.unpaid, 0);
+    EXPECT_EQ(paid.balance, unpaid.rows.at(60).balance);
+    EXPECT_EQ(Store(Sub(unpaid.summary.totalPaid, unpaid.summary.interestPaid)), 30000000);
+    // Nothing unpaid and nothing a row's principal: skipped.
+    const Outcome skipped = RunOf(Scenario(Loan("30000000", "0.5", "420"),
+                                           {{Kind::RateChange, 2006, 8, "5"},
+                                            {Kind::Prepayment, 2006, 9, "1000", PrepaymentMode::Keep}}));
+    EXPECT_EQ(skipped.Of(Kind::Prepayment).front().repaid, 1000);  // row 13 left 43,848 unpaid
+    // A rate that fell leaves the kept payment principal to drop rows with.
+    const Outcome fell = RunOf(Scenario(Loan("30000000", "5", "420"),
+                                        {{Kind::RateChange, 2006, 8, "0.5"},
+                                         {Kind::Prepayment, 2010, 8, "3000000", PrepaymentMode::Keep}}));
+    const EventOutcome dropped = fell.Of(Kind::Prepayment).front();
+    EXPECT_GT(dropped.rowsDropped, 0);
+    EXPECT_LE(dropped.repaid, 3000000);
+    EXPECT_EQ(dropped.repaidUnpaid, 0);
+    EXPECT_EQ(dropped.payment, fell.rows.at(60).payment);
+    EXPECT_EQ(dropped.last, 420 - dropped.rowsDropped);
+    EXPECT_EQ(fell.rows.rbegin()->second.balance, 0);
+}
+
 TEST(Rules, NothingChangesUntilARateChangeApplies)
 {
     for (const std::vector<EventInput>& events : std::vector<std::vector<EventInput>>{

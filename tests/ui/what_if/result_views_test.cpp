@@ -267,6 +267,38 @@ private slots:
         QCOMPARE(form->MemoHensai->toPlainText() + "\n", Cli({"--method", level ? "level" : "equal"}));
     }
 
+    void keepingThePaymentInTheWindow_data()
+    {
+        QTest::addColumn<bool>("level");
+        QTest::newRow("level") << true;
+        QTest::newRow("equal principal") << false;
+    }
+    void keepingThePaymentInTheWindow()
+    {
+        QFETCH(bool, level);
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        QCOMPARE(dialog->EntryMode->itemText(2), QString("期間短縮型（返済額据置）"));
+        QVERIFY(AddEvent(form, 0, "2006", "8", "1000000", 2));
+        QVERIFY(AddEvent(form, 0, "2008", "8", "100", 2));  // below a row's principal: skipped
+        QCOMPARE(dialog->List->topLevelItem(0)->text(3), QString("期間短縮型（返済額据置）"));
+        QTest::mouseClick(level ? form->ButtonGanriKintou : form->ButtonGankinKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        form->Results->Refresh();
+        const QStringList options = {"--method", level ? "level" : "equal", "--prepay", "2006/8:1000000:keep",
+                                     "--prepay", "2008/8:100:keep"};
+        QCOMPARE(form->MemoHensai->toPlainText() + "\n", Cli(options));
+        const QString figures = form->Results->Summary->Figures();
+        const QString prepaid = level ? "995,679" : "999,996";
+        const QString left = level ? "4,321" : "4";
+        QVERIFY2(figures.contains(QString("繰上返済 2006/8 (期間短縮型（返済額据置）): %1 円を繰上返済, %2 回短縮 "
+                                          "(1,000,000 円のうち %3 円は次の回の元金分に満たず、繰上返済されません)")
+                                      .arg(prepaid, level ? "13" : "12", left)),
+                 qPrintable(figures));
+        QVERIFY2(figures.contains("適用されなかった繰上返済 2008/8 (次回の元金分に満たない)"), qPrintable(figures));
+        const auto cli = CliSummary(options);
+        QVERIFY2(figures.contains("繰上返済額 " + cli.at("繰上返済額")), qPrintable(figures));
+    }
+
     void badEntriesAreCaughtWhereTheyAreTyped_data()
     {
         QTest::addColumn<int>("kind");
