@@ -63,6 +63,21 @@ constexpr std::string_view kUsage =
     "                        keeps the payment, reviewed every five years and\n"
     "                        raised by at most a quarter; interest it cannot\n"
     "                        cover is carried as 未払利息 and settled last\n"
+    "  --deduction KIND:GRADE\n"
+    "                        住宅ローン控除 with --summary and --yearly: KIND new\n"
+    "                        (新築), resale (買取再販) or existing (既存); GRADE\n"
+    "                        certified (認定), zeh (ZEH水準), energy (省エネ基準適合)\n"
+    "                        or other (その他); the cap and period from the law's\n"
+    "                        table for move-ins from 2022 to 2030. With it:\n"
+    "  --move-in YEAR        入居年 (the borrowing year)\n"
+    "  --family              子育て・若者夫婦世帯\n"
+    "  --price YEN           取得対価, a cap on the base\n"
+    "  --deduction-cap YEN   the cap, instead of the table's\n"
+    "  --deduction-years N   the period in years, instead of the table's\n"
+    "  --deduction-rate PERCENT\n"
+    "                        the rate, at most one decimal (0.7)\n"
+    "  --income-tax YEN      所得税額 and 課税総所得金額等, given together: what\n"
+    "  --taxable-income YEN  income tax and resident tax can take of it\n"
     "  --summary             the totals instead of the listing; with events also\n"
     "                        the schedule without them and what the events save\n"
     "  --yearly              a line per calendar year instead of the listing;\n"
@@ -97,6 +112,15 @@ enum OptionCode : int {
     kYearly,
     kBonus,
     kFiveYearRule,
+    kDeduction,
+    kFamily,
+    kMoveIn,
+    kPrice,
+    kDeductionCap,
+    kDeductionYears,
+    kDeductionRate,
+    kIncomeTax,
+    kTaxableIncome,
 };
 
 constexpr option kLongOptions[] = {
@@ -120,6 +144,15 @@ constexpr option kLongOptions[] = {
     {"yearly", no_argument, nullptr, kYearly},
     {"bonus", required_argument, nullptr, kBonus},
     {"five-year-rule", no_argument, nullptr, kFiveYearRule},
+    {"deduction", required_argument, nullptr, kDeduction},
+    {"move-in", required_argument, nullptr, kMoveIn},
+    {"family", no_argument, nullptr, kFamily},
+    {"price", required_argument, nullptr, kPrice},
+    {"deduction-cap", required_argument, nullptr, kDeductionCap},
+    {"deduction-years", required_argument, nullptr, kDeductionYears},
+    {"deduction-rate", required_argument, nullptr, kDeductionRate},
+    {"income-tax", required_argument, nullptr, kIncomeTax},
+    {"taxable-income", required_argument, nullptr, kTaxableIncome},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -155,6 +188,45 @@ std::optional<EventInput> ParseEvent(ScheduleEvent::Kind kind, std::string_view 
     if (event.text.find(':') != std::string::npos)
         return std::nullopt;
     return event;
+}
+
+// The long option of a code.
+std::string_view NameOf(int code)
+{
+    for (const option* known = kLongOptions; known->name != nullptr; ++known)
+        if (known->val == code)
+            return known->name;
+    return {};
+}
+
+// "KIND:GRADE" of --deduction.
+std::optional<std::pair<HomeKind, EnergyGrade>> ParseHome(std::string_view value)
+{
+    const std::size_t colon = value.find(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view kind = value.substr(0, colon);
+    const std::string_view grade = value.substr(colon + 1);
+    std::pair<HomeKind, EnergyGrade> home;
+    if (kind == "new")
+        home.first = HomeKind::New;
+    else if (kind == "resale")
+        home.first = HomeKind::Resale;
+    else if (kind == "existing")
+        home.first = HomeKind::Existing;
+    else
+        return std::nullopt;
+    if (grade == "certified")
+        home.second = EnergyGrade::Certified;
+    else if (grade == "zeh")
+        home.second = EnergyGrade::Zeh;
+    else if (grade == "energy")
+        home.second = EnergyGrade::EnergySaving;
+    else if (grade == "other")
+        home.second = EnergyGrade::Other;
+    else
+        return std::nullopt;
+    return home;
 }
 
 // The rate as the window starts with it, written with the locale's decimal
@@ -215,6 +287,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
     // getopt's own messages would echo what was typed raw: ours escape it.
     opterr = 0;
     bool outputChosen = false;
+    // The deduction's figures, whichever order they come in.
+    DeductionInput deduction;
+    std::optional<std::pair<HomeKind, EnergyGrade>> home;
+    std::string deductionOption;  // the first figure given, for the message without --deduction
     for (;;) {
         const int code = ::getopt_long(argc, arguments.data(), ":ho:V", kLongOptions, nullptr);
         if (code == -1)
@@ -262,6 +338,33 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
         case kFiveYearRule:
             options.fiveYearRule = true;
             break;
+        case kDeduction:
+            home = ParseHome(value);
+            if (!home)
+                return UsageError("--deduction takes KIND:GRADE (new, resale or existing; certified, zeh, energy or "
+                                  "other), not '" +
+                                  std::string(value) + "'");
+            break;
+        case kFamily:
+            deduction.family = true;
+            if (deductionOption.empty())
+                deductionOption = "--family";
+            break;
+        case kMoveIn:
+        case kPrice:
+        case kDeductionCap:
+        case kDeductionYears:
+        case kDeductionRate:
+        case kIncomeTax:
+        case kTaxableIncome: {
+            std::string* const figures[] = {&deduction.moveIn, &deduction.price,         &deduction.cap,
+                                            &deduction.years,  &deduction.rate,          &deduction.incomeTax,
+                                            &deduction.taxableIncome};
+            *figures[code - kMoveIn] = value;
+            if (deductionOption.empty())
+                deductionOption = "--" + std::string(NameOf(code));
+            break;
+        }
         case kBonus: {
             // AMOUNT is read as the window reads a box; MONTH names the pair.
             const std::size_t colon = value.rfind(':');
@@ -316,6 +419,13 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
     }
     if (optind < argc)
         return UsageError("unexpected argument '" + std::string(arguments[optind]) + "'");
+    if (home) {
+        deduction.kind = home->first;
+        deduction.grade = home->second;
+        options.deduction = deduction;
+    } else if (!deductionOption.empty()) {
+        return UsageError(deductionOption + " goes with --deduction");
+    }
     return std::nullopt;
 }
 

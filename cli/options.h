@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/schedule/deduction.h"
 #include "calc/schedule/events.h"
 #include "calc/schedule/scenario.h"
 #include "calc/schedule/schedule.h"
@@ -23,6 +24,7 @@ struct Options {
     std::vector<EventInput> events;
     std::optional<BonusInput> bonus;
     bool fiveYearRule = false;
+    std::optional<DeductionInput> deduction;  // 住宅ローン控除
     Output output = Output::Listing;
     RepaymentMethod method = RepaymentMethod::EqualPrincipal;
     Format format = Format::Text;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "calc/schedule/summary.h"
+#include "calc/terms/parse.h"
 #include "calc/terms/separators.h"
 #include "calc/text/cp932.h"
 #include "calc/text/summary_text.h"
@@ -54,14 +55,29 @@ void WriteReport(const Options& options)
     const ScheduleStepper stepper = MakeScenario(options.method, terms, {options.events, options.bonus, options.fiveYearRule});
     const bool withEvents = !options.events.empty();
     const ListingFormat format = options.Listing();
+    std::optional<DeductionPlan> deduction;
+    if (options.deduction)
+        deduction = ReadDeduction(*options.deduction, terms, ParseInteger(options.inputs.KariireNen));
 
     if (options.output == Output::Summary) {
         const ScheduleSummary summary = Summarize(stepper);
         std::optional<ScheduleSummary> plain;
         if (withEvents)
             plain = Summarize(MakeStepper(options.method, terms));
-        const std::string text = SummaryText(summary, plain ? &*plain : nullptr, 12 / terms.KubunKaisuu, format,
-                                             CurrentSeparators());
+        std::string text = SummaryText(summary, plain ? &*plain : nullptr, 12 / terms.KubunKaisuu, format,
+                                       CurrentSeparators());
+        if (deduction) {
+            std::optional<std::int64_t> plainTotal;
+            if (withEvents)
+                plainTotal = SummarizeDeduction(MakeStepper(options.method, terms), *deduction).total;
+            const std::string block =
+                DeductionText(SummarizeDeduction(stepper, *deduction), plainTotal, format, CurrentSeparators());
+            // JSON: one more key of the one object.
+            if (format == ListingFormat::JsonLines)
+                text.insert(text.rfind('}'), "," + block);
+            else
+                text += block;
+        }
         bool given = false;
         WriteOut(options, [&]() -> std::string_view {
             return std::exchange(given, true) ? std::string_view() : std::string_view(text);
@@ -69,7 +85,7 @@ void WriteReport(const Options& options)
         return;
     }
     if (options.output == Output::Yearly) {
-        YearlyText years(stepper, RowCount(stepper), format, CurrentSeparators());
+        YearlyText years(stepper, RowCount(stepper), format, CurrentSeparators(), deduction);
         WriteOut(options, [&years] { return years.Next(); });
         return;
     }

@@ -118,6 +118,71 @@ void YearlyTable::Finish()
     year_.reset();
 }
 
+DeductionYears::DeductionYears(const DeductionPlan& plan, std::int32_t monthsPerRow, OnYear onYear)
+    : monthsPerRow_(monthsPerRow), onYear_(std::move(onYear))
+{
+    summary_.plan = plan;
+    if (plan.incomeTax)
+        summary_.taxTotal = TaxSplit{0, 0, 0};
+}
+
+void DeductionYears::Hand(const YearRecord& year)
+{
+    const std::optional<DeductionYear> deduction =
+        DeductionFor(summary_.plan, year.year, year.balance, year.interest, end_);
+    if (deduction) {
+        summary_.total += deduction->amount;
+        if (deduction->tax) {
+            summary_.taxTotal->incomeTax += deduction->tax->incomeTax;
+            summary_.taxTotal->residentTax += deduction->tax->residentTax;
+            summary_.taxTotal->lost += deduction->tax->lost;
+        }
+    }
+    lastYear_ = year.year;
+    onYear_(year, deduction);
+}
+
+void DeductionYears::Year(const YearRecord& year)
+{
+    // The period's years before the first row's: the loan as borrowed, or nothing yet.
+    for (std::int64_t before = lastYear_ ? *lastYear_ + 1 : std::min<std::int64_t>(summary_.plan.moveIn, year.year);
+         before < year.year; ++before)
+        Hand({static_cast<std::int32_t>(before), 0, 0, 0, 0, BalanceWithoutRow(summary_.plan, before)});
+    Hand(year);
+}
+
+void DeductionYears::Event(const EventOutcome& outcome)
+{
+    if (end_)
+        return;
+    end_ = EndOfDeduction(outcome, monthsPerRow_);
+    if (end_ && end_->year <= summary_.plan.LastYear())
+        summary_.end = end_;
+}
+
+void DeductionYears::Finish()
+{
+    const std::int64_t last = summary_.plan.LastYear();
+    for (std::int64_t after = lastYear_ ? *lastYear_ + 1 : summary_.plan.moveIn; after <= last; ++after)
+        Hand({static_cast<std::int32_t>(after), 0, 0, 0, 0, 0});
+}
+
+DeductionSummary SummarizeDeduction(const ScheduleStepper& stepper, const DeductionPlan& plan)
+{
+    DeductionYears years(plan, TermsOf(stepper).KubunTsuki, [](const YearRecord&, const std::optional<DeductionYear>&) {});
+    YearlyTable table([&](const YearRecord& year) { years.Year(year); });
+    ScheduleState state = Start(stepper);
+    RunRowsWhile(
+        stepper, state, RowCount(stepper) + 1, [] { return true; }, [&](const ListingRow& row) { table.Row(row); },
+        [&](const EventOutcome& outcome) {
+            table.Event(outcome);
+            years.Event(outcome);
+        });
+    table.Finish();
+    years.Finish();
+    return years.Summary();
+}
+
 ScheduleSummary Summarize(const ScheduleStepper& stepper)
 {
     ScheduleTotals totals(stepper);

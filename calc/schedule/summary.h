@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "calc/schedule/deduction.h"
 #include "calc/schedule/schedule.h"
 
 namespace hensai {
@@ -148,8 +149,46 @@ private:
     std::optional<YearRecord> year_;
 };
 
+// 住宅ローン控除 over a schedule: the plan, its total, what the taxes take,
+// and the prepayment that ended it, if one did within the period.
+struct DeductionSummary {
+    DeductionPlan plan;
+    std::int64_t total = 0;
+    std::optional<TaxSplit> taxTotal;
+    std::optional<DeductionEnd> end;
+};
+
+// The yearly table's years with their deduction: the years of the period
+// without a row added before the first row's year and, once the schedule
+// is complete, after its last; a year is handed on as YearlyTable hands it.
+class DeductionYears {
+public:
+    using OnYear = std::function<void(const YearRecord&, const std::optional<DeductionYear>&)>;
+    DeductionYears(const DeductionPlan& plan, std::int32_t monthsPerRow, OnYear onYear);
+
+    // What YearlyTable hands on, in order.
+    void Year(const YearRecord& year);
+    // Every event, as the schedule applies it: the 10-year rule watches them.
+    void Event(const EventOutcome& outcome);
+    // The years after the last row, up to the period's end.
+    void Finish();
+    const DeductionSummary& Summary() const { return summary_; }
+
+private:
+    void Hand(const YearRecord& year);
+
+    std::int32_t monthsPerRow_;
+    OnYear onYear_;
+    DeductionSummary summary_;
+    std::optional<DeductionEnd> end_;  // the first prepayment to end it, wherever
+    std::optional<std::int64_t> lastYear_;
+};
+
 // The summary of the whole schedule; raises the schedule's errors.
 ScheduleSummary Summarize(const ScheduleStepper& stepper);
+
+// 住宅ローン控除 over the whole schedule; raises the schedule's errors.
+DeductionSummary SummarizeDeduction(const ScheduleStepper& stepper, const DeductionPlan& plan);
 
 // The yearly table of the whole schedule, a year at a time; raises the
 // schedule's errors after the years before the failure.

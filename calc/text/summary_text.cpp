@@ -266,8 +266,24 @@ std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* p
     return Encoded(text, format);
 }
 
-std::string YearlyHeader(ListingFormat format)
+std::string YearlyHeader(ListingFormat format) { return YearlyHeader(format, nullptr); }
+
+std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separators& separators)
 {
+    return YearlyLine(year, format, separators, nullptr);
+}
+
+std::string YearlyHeader(ListingFormat format, const DeductionPlan* deduction)
+{
+    if (deduction != nullptr && format != ListingFormat::JsonLines) {
+        std::string header = YearlyHeader(format, nullptr);
+        const bool csv = format == ListingFormat::Csv;
+        header.erase(header.find_last_not_of("\r\n") + 1);
+        std::string more = csv ? ",控除見込み,控除−利息" : "  控除見込み   控除−利息";
+        if (deduction->incomeTax)
+            more += csv ? ",所得税,住民税" : "      所得税      住民税";
+        return header + Encoded(more + "\n", format);
+    }
     switch (format) {
     case ListingFormat::JsonLines:
         return {};
@@ -278,9 +294,20 @@ std::string YearlyHeader(ListingFormat format)
     }
 }
 
-std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separators& separators)
+std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separators& separators,
+                       const YearlyDeduction* deduction)
 {
     const double amounts[] = {year.paid, year.interest, year.principal, year.prepaid, year.balance};
+    // The deduction's figures, none outside the period.
+    std::vector<std::optional<std::int64_t>> more;
+    if (deduction != nullptr) {
+        const auto& d = deduction->year;
+        more = {d ? std::optional(d->amount) : std::nullopt, d ? std::optional(d->lessInterest) : std::nullopt};
+        if (deduction->withTax) {
+            more.push_back(d && d->tax ? std::optional(d->tax->incomeTax) : std::nullopt);
+            more.push_back(d && d->tax ? std::optional(d->tax->residentTax) : std::nullopt);
+        }
+    }
     std::string line;
     switch (format) {
     case ListingFormat::JsonLines: {
@@ -288,6 +315,21 @@ std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separ
         line = "{\"year\":" + std::to_string(year.year);
         for (int i = 0; i < 5; ++i)
             line += ",\"" + std::string(keys[i]) + "\":" + PlainAmount(amounts[i]);
+        if (deduction != nullptr) {
+            const auto& d = deduction->year;
+            line += ",\"deduction\":";
+            if (!d) {
+                line += "null";
+            } else {
+                line += "{\"base\":" + std::to_string(d->base) + ",\"amount\":" + std::to_string(d->amount) +
+                        ",\"less_interest\":" + std::to_string(d->lessInterest);
+                if (d->tax)
+                    line += ",\"income_tax\":" + std::to_string(d->tax->incomeTax) +
+                            ",\"resident_tax\":" + std::to_string(d->tax->residentTax) +
+                            ",\"lost\":" + std::to_string(d->tax->lost);
+                line += "}";
+            }
+        }
         return line + "}\n";
     }
     case ListingFormat::Csv:
@@ -296,14 +338,99 @@ std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separ
             line += ',';
             line += PlainAmount(amount);
         }
+        for (const auto& figure : more) {
+            line += ',';
+            if (figure)
+                line += std::to_string(*figure);
+        }
         return line + "\r\n";
     default:
         line = Padded(std::to_string(year.year), 6);
         // Right-aligned in 12, and never run into the column before.
         for (const double amount : amounts)
             line += Padded(FormatAmount(amount, separators), 11).insert(0, 1, ' ');
+        for (const auto& figure : more)
+            line += Padded(figure ? FormatAmount(static_cast<double>(*figure), separators) : "", 11).insert(0, 1, ' ');
+        if (!more.empty())
+            line.erase(line.find_last_not_of(' ') + 1);
         return format == ListingFormat::TextCp932 ? line + "\r\n" : Cp932ToUtf8(line) + "\n";
     }
+}
+
+std::string DeductionText(const DeductionSummary& deduction, const std::optional<std::int64_t>& plainTotal,
+                          ListingFormat format, const Separators& separators)
+{
+    const DeductionPlan& plan = deduction.plan;
+    const auto yen = [&](std::int64_t value) {
+        return Cp932ToUtf8(FormatAmount(static_cast<double>(value), separators));
+    };
+    const std::string ended =
+        deduction.end ? "{\"year\":" + std::to_string(deduction.end->year) +
+                            ",\"after\":" + std::to_string(deduction.end->afterRow) + "}"
+                      : "null";
+    if (format == ListingFormat::JsonLines) {
+        std::string json = "\"deduction\":{\"first_year\":" + std::to_string(plan.moveIn) +
+                           ",\"last_year\":" + std::to_string(plan.LastYear()) + ",\"cap\":" +
+                           std::to_string(plan.cap) + ",\"years\":" + std::to_string(plan.years) +
+                           ",\"rate_tenths\":" + std::to_string(plan.rateTenths) +
+                           ",\"total\":" + std::to_string(deduction.total) +
+                           ",\"eligible\":" + (plan.eligible ? "true" : "false") + ",\"ended\":" + ended;
+        if (deduction.taxTotal)
+            json += ",\"income_tax\":" + std::to_string(deduction.taxTotal->incomeTax) +
+                    ",\"resident_tax\":" + std::to_string(deduction.taxTotal->residentTax) +
+                    ",\"lost\":" + std::to_string(deduction.taxTotal->lost);
+        if (plainTotal)
+            json += ",\"plain_total\":" + std::to_string(*plainTotal);
+        return json + "}";
+    }
+    const bool csv = format == ListingFormat::Csv;
+    Lines lines;
+    const std::string rate = std::to_string(plan.rateTenths / 10) + "." + std::to_string(plan.rateTenths % 10) + " %";
+    if (csv) {
+        lines = {{"控除の初年", std::to_string(plan.moveIn)},
+                 {"控除の最終年", std::to_string(plan.LastYear())},
+                 {"控除限度額", std::to_string(plan.cap)},
+                 {"控除期間", std::to_string(plan.years)},
+                 {"控除率", rate.substr(0, rate.size() - 2)},
+                 {"控除見込み額", std::to_string(deduction.total)}};
+    } else {
+        lines = {{"住宅ローン控除:", ""},
+                 {"  控除期間", std::to_string(plan.moveIn) + "〜" + std::to_string(plan.LastYear()) + " 年 (" +
+                                   std::to_string(plan.years) + " 年" + (plan.yearsFromTable ? "" : ", 指定") + ")"},
+                 {"  控除限度額", yen(plan.cap) + (plan.capFromTable ? "" : " (指定)")},
+                 {"  控除率", rate},
+                 {"  控除見込み額", yen(deduction.total)}};
+    }
+    const std::string indent = csv ? "" : "  ";
+    if (deduction.taxTotal) {
+        lines.emplace_back(indent + "所得税から", csv ? std::to_string(deduction.taxTotal->incomeTax)
+                                                     : yen(deduction.taxTotal->incomeTax));
+        lines.emplace_back(indent + "住民税から", csv ? std::to_string(deduction.taxTotal->residentTax)
+                                                     : yen(deduction.taxTotal->residentTax));
+        lines.emplace_back(indent + "控除しきれない額",
+                           csv ? std::to_string(deduction.taxTotal->lost) : yen(deduction.taxTotal->lost));
+    }
+    if (plainTotal)
+        lines.emplace_back(indent + "繰上返済・金利変更なしの控除見込み額",
+                           csv ? std::to_string(*plainTotal) : yen(*plainTotal));
+    if (!plan.eligible)
+        lines.emplace_back(indent + "控除なし", "返済期間が 10 年未満 (" + std::to_string(plan.plainMonths) + " か月)");
+    else if (deduction.end)
+        lines.emplace_back(indent + "控除の終了", std::to_string(deduction.end->year) + " 年から (" +
+                                                     std::to_string(deduction.end->afterRow) +
+                                                     " 回目の後の繰上返済で返済期間が 10 年未満)");
+    std::string text;
+    for (const auto& [name, value] : lines) {
+        if (csv)
+            text += name + "," + value + "\n";
+        else if (value.empty())
+            text += name + "\n";
+        else {
+            const std::size_t width = Utf8ToCp932(name).size();
+            text += name + std::string(width < 24 ? 24 - width : 1, ' ') + Padded(value, 16) + "\n";
+        }
+    }
+    return Encoded(text, format);
 }
 
 }  // namespace hensai

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/text/listing_text.h"
+#include "calc/schedule/deduction.h"
 #include "calc/schedule/summary.h"
 
 namespace hensai {
@@ -32,5 +33,22 @@ std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* p
 // The yearly table's heading (none in JSON Lines) and one year, each with its line end.
 std::string YearlyHeader(ListingFormat format);
 std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separators& separators);
+
+// With 住宅ローン控除 the table gains 控除見込み and 控除−利息 (and, with the
+// tax figures, 所得税 and 住民税: what each takes); JSON a "deduction" object,
+// null outside the period.
+struct YearlyDeduction {
+    bool withTax;
+    std::optional<DeductionYear> year;  // none outside the period
+};
+std::string YearlyHeader(ListingFormat format, const DeductionPlan* deduction);
+std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separators& separators,
+                       const YearlyDeduction* deduction);
+
+// The 住宅ローン控除 block of the summary: the period, cap and rate used, the
+// total (and the taxes' shares), and when the 10-year rule forbids or ends
+// it, why and from when; `plainTotal` is the total without the events.
+std::string DeductionText(const DeductionSummary& deduction, const std::optional<std::int64_t>& plainTotal,
+                          ListingFormat format, const Separators& separators);
 
 }  // namespace hensai

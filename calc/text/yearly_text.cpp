@@ -7,11 +7,23 @@
 namespace hensai {
 
 YearlyText::YearlyText(const ScheduleStepper& stepper, std::int64_t rows, ListingFormat format,
-                       const Separators& separators)
+                       const Separators& separators, const std::optional<DeductionPlan>& deduction)
     : stepper_(stepper), state_(Start(stepper)), end_(rows + 1), format_(format), separators_(separators),
-      table_([this](const YearRecord& year) { piece_ += YearlyLine(year, format_, separators_); })
+      table_([this](const YearRecord& year) {
+          if (deduction_)
+              deduction_->Year(year);
+          else
+              piece_ += YearlyLine(year, format_, separators_);
+      })
 {
-    piece_ = YearlyHeader(format_);
+    if (deduction)
+        deduction_.emplace(*deduction, TermsOf(stepper).KubunTsuki,
+                           [this, withTax = deduction->incomeTax.has_value()](
+                               const YearRecord& year, const std::optional<DeductionYear>& figures) {
+                               const YearlyDeduction columns{withTax, figures};
+                               piece_ += YearlyLine(year, format_, separators_, &columns);
+                           });
+    piece_ = YearlyHeader(format_, deduction ? &*deduction : nullptr);
 }
 
 std::string_view YearlyText::Next()
@@ -23,7 +35,11 @@ std::string_view YearlyText::Next()
             RunRowsWhile(
                 stepper_, state_, end_, [this] { return piece_.size() < (1 << 16); },
                 [this](const ListingRow& row) { table_.Row(row); },
-                [this](const EventOutcome& outcome) { table_.Event(outcome); });
+                [this](const EventOutcome& outcome) {
+                    table_.Event(outcome);
+                    if (deduction_)
+                        deduction_->Event(outcome);
+                });
         } catch (...) {
             error_ = std::current_exception();
             done_ = true;
@@ -31,6 +47,8 @@ std::string_view YearlyText::Next()
         }
         if (state_.next > state_.last) {
             table_.Finish();
+            if (deduction_)
+                deduction_->Finish();
             done_ = true;
         } else if (state_.next >= end_) {
             done_ = true;

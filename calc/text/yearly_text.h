@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,10 @@ class YearlyText {
 public:
     // The years of rows 1 up to `rows`: the last year only when the schedule
     // ends among them, as a year is whole only then.
-    YearlyText(const ScheduleStepper& stepper, std::int64_t rows, ListingFormat format, const Separators& separators);
+    // With 住宅ローン控除, each year with its deduction, and the years of its
+    // period without a row among them.
+    YearlyText(const ScheduleStepper& stepper, std::int64_t rows, ListingFormat format, const Separators& separators,
+               const std::optional<DeductionPlan>& deduction = std::nullopt);
     // The table's lines are collected by a callback that refers to this.
     YearlyText(const YearlyText&) = delete;
     YearlyText& operator=(const YearlyText&) = delete;
@@ -35,6 +39,7 @@ private:
     std::int64_t end_;
     ListingFormat format_;
     Separators separators_;
+    std::optional<DeductionYears> deduction_;
     YearlyTable table_;
     std::string piece_;
     std::string given_;

@@ -1,0 +1,112 @@
+// 住宅ローン控除: each year of its period, 0.7 % of the loan's year-end
+// balance within a cap the law sets by move-in year and kind of home, the
+// 100 yen below cut off; what income tax and resident tax can take of it;
+// and the 10-year rule, by which a loan repaid over fewer than ten years
+// has none. An estimate from the schedule as it stands, never tax advice.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "calc/schedule/schedule.h"
+#include "calc/terms/loan_terms.h"
+
+namespace hensai {
+
+enum class HomeKind { New, Resale, Existing };                 // 新築, 買取再販, 既存
+enum class EnergyGrade { Certified, Zeh, EnergySaving, Other };  // 認定, ZEH水準, 省エネ基準適合, その他
+
+// The law's cap and period for a move-in year, kind and grade, when it
+// admits them: `family` is 子育て・若者夫婦世帯.
+struct DeductionCap {
+    std::int64_t cap;
+    std::int32_t years;
+};
+std::optional<DeductionCap> CapOf(HomeKind kind, EnergyGrade grade, std::int32_t moveIn, bool family);
+
+// The move-in years the table covers.
+constexpr std::int32_t kFirstTableYear = 2022;
+constexpr std::int32_t kLastTableYear = 2030;
+
+// As the user gives it: each figure a text read as a box is read, empty
+// when not given.
+struct DeductionInput {
+    HomeKind kind = HomeKind::New;
+    EnergyGrade grade = EnergyGrade::Other;
+    std::string moveIn;  // 入居年; the borrowing year when empty
+    bool family = false;
+    std::string price;          // 取得対価
+    std::string cap;            // the cap, overriding the table's
+    std::string years;          // the period, overriding the table's
+    std::string rate;           // per cent with at most one decimal (0.7)
+    std::string incomeTax;      // 所得税額, with
+    std::string taxableIncome;  // 課税総所得金額等
+};
+
+struct DeductionPlan {
+    std::int32_t moveIn;      // Y0
+    std::int64_t cap;         // L
+    std::int32_t years;       // n
+    std::int32_t rateTenths;  // c10: tenths of a per cent
+    std::optional<std::int64_t> price;
+    std::optional<std::int64_t> incomeTax;
+    std::optional<std::int64_t> taxableIncome;
+    bool capFromTable;
+    bool yearsFromTable;
+    // The schedule without events repays over ten years or more.
+    bool eligible;
+    std::int32_t plainMonths;  // its term in months, first row's month to last's
+    // What a year without a row has: the loan from the borrowing year up to
+    // the year before the first row's.
+    std::int32_t borrowYear;
+    std::int32_t firstRowYear;
+    double gankin;
+
+    std::int32_t LastYear() const;
+    bool InPeriod(std::int64_t year) const { return year >= moveIn && year <= LastYear(); }
+};
+
+// Reads and checks the input against the terms and the borrowing year (the
+// terms keep only the first period's length), before any row: raises
+// EConvertError for a figure that is no number (naming it), EEventError for
+// a kind and grade the table does not admit for the move-in year without a
+// cap and a period given, a move-in year outside the table without both, a
+// figure out of range, or tax figures given one without the other.
+DeductionPlan ReadDeduction(const DeductionInput& input, const LoanTerms& terms, std::int32_t borrowYear);
+
+// The months from the first row's month to the last's, both counted, of
+// `rows` rows one period of `monthsPerRow` apart.
+std::int64_t TermMonths(std::int64_t rows, std::int32_t monthsPerRow);
+
+// A prepayment that left a balance and brought the term under ten years
+// ends the deduction from the year of its row on.
+struct DeductionEnd {
+    std::int32_t year;
+    std::int64_t afterRow;
+};
+std::optional<DeductionEnd> EndOfDeduction(const EventOutcome& outcome, std::int32_t monthsPerRow);
+
+struct TaxSplit {
+    std::int64_t incomeTax;    // it
+    std::int64_t residentTax;  // rt
+    std::int64_t lost;         // what neither can take
+};
+
+struct DeductionYear {
+    std::int64_t base;
+    std::int64_t amount;        // D
+    std::int64_t lessInterest;  // D less the year's interest
+    std::optional<TaxSplit> tax;
+};
+
+// Year `year`'s deduction, from its year-end balance and its interest as the
+// yearly table shows them; none outside the period.
+std::optional<DeductionYear> DeductionFor(const DeductionPlan& plan, std::int64_t year, double yearEndBalance,
+                                          double interest, const std::optional<DeductionEnd>& end);
+
+// The balance of a year without a row: the loan between borrowing and the
+// first row's year, 0 before or after.
+double BalanceWithoutRow(const DeductionPlan& plan, std::int64_t year);
+
+}  // namespace hensai
