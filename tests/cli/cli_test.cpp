@@ -520,6 +520,64 @@ TEST_F(Cli, EchoedValuesAreCutAndBytesThatAreNotUtf8Escaped)
     }
 }
 
+TEST_F(Cli, TheDeductionOnTheYearlyTableAndTheSummary)
+{
+    const std::vector<std::string> loan = {"--method",     "level", "--principal",   "40000000", "--rate",
+                                           "0.8",          "--payments", "420",     "--borrow-year", "2026",
+                                           "--borrow-month", "3",     "--borrow-day", "27",       "--first-year",
+                                           "2026",         "--first-month", "4",    "--first-day",  "27"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> all = loan;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    // The listing stays as it is.
+    EXPECT_EQ(Run(with({"--deduction", "new:zeh"})).out, Run(loan).out);
+    // A year object each, the deduction null outside the period.
+    const std::string jsonl = Run(with({"--deduction", "new:zeh", "--income-tax", "120000", "--taxable-income",
+                                        "3000000", "--yearly", "--format", "jsonl"}))
+                                  .out;
+    EXPECT_NE(jsonl.find(R"({"year":2026,"paid":984404,"interest":239399,"principal":745005,"prepaid":0,)"
+                         R"("balance":39254995,"deduction":{"base":35000000,"amount":245000,"less_interest":5601,)"
+                         R"("income_tax":120000,"resident_tax":97500,"lost":27500}})"),
+              std::string::npos)
+        << jsonl.substr(0, 400);
+    EXPECT_NE(jsonl.find(R"("balance":25605570,"deduction":null})"), std::string::npos);
+    const std::string summary = Run(with({"--deduction", "new:zeh", "--price", "45000000", "--summary", "--format",
+                                          "jsonl"}))
+                                    .out;
+    EXPECT_NE(summary.find(R"("deduction":{"first_year":2026,"last_year":2038,"cap":35000000,"years":13,)"
+                           R"("rate_tenths":7,"total":2930900,"eligible":true,"ended":null}})"),
+              std::string::npos)
+        << summary;
+    // The figures go with --deduction, and are read as boxes are.
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+        int status;
+    };
+    const std::string usage = "\nTry 'hensai-cli --help' for more information.\n";
+    const Case cases[] = {
+        {{"--price", "45000000", "--summary"}, "hensai-cli: --price goes with --deduction" + usage, 2},
+        {{"--family", "--yearly"}, "hensai-cli: --family goes with --deduction" + usage, 2},
+        {{"--deduction", "new:gold"},
+         "hensai-cli: --deduction takes KIND:GRADE (new, resale or existing; certified, zeh, energy or other), not "
+         "'new:gold'" +
+             usage,
+         2},
+        {{"--deduction", "new:zeh", "--price", "4500万", "--summary"},
+         "hensai-cli: 住宅ローン控除の取得対価 '4500万' は整数ではありません.\n", 1},
+        {{"--deduction", "new:other", "--summary"},
+         "hensai-cli: 住宅ローン控除: 2026 年入居の新築・その他は表では対象外です。控除限度額と控除期間を指定してください.\n", 1},
+    };
+    for (const Case& c : cases) {
+        const CliResult result = Run(with(c.arguments));
+        EXPECT_EQ(result.err, c.err) << c.arguments[0];
+        EXPECT_EQ(result.status, c.status) << c.arguments[0];
+        EXPECT_EQ(result.out, "");
+    }
+}
+
 TEST_F(Cli, EventsInEveryFormat)
 {
     const std::vector<std::string> scenario = {"--method", "level", "--prepay", "2006/8:1000000",

@@ -32,5 +32,10 @@ expect "--summary" hensai-cli --su
 expect "--bonus" hensai-cli --bon
 expect "--five-year-rule" hensai-cli --fiv
 expect "" hensai-cli --bonus ""
+expect "new resale existing" hensai-cli --deduction ""
+expect "certified zeh energy other" hensai-cli --deduction new : ""
+expect "zeh" hensai-cli --deduction new : z
+expect "--deduction --deduction-cap --deduction-years --deduction-rate" hensai-cli --ded
+expect "" hensai-cli --price ""
 expect "" hensai-cli --rate ""
 [ "$failures" -eq 0 ] && echo "completion: ok"
