@@ -42,7 +42,8 @@ std::optional<BonusSummary> BonusSummaryOf(const ScheduleStepper& stepper)
         stepper);
 }
 
-ScheduleTotals::ScheduleTotals(const ScheduleStepper& stepper) : underRules_(UnderRules(stepper))
+ScheduleTotals::ScheduleTotals(const ScheduleStepper& stepper)
+    : underRules_(UnderRules(stepper)), monthsPerRow_(TermsOf(stepper).KubunTsuki)
 {
     const double payment = Start(stepper).payment;
     if (IsLevel(stepper))
@@ -83,6 +84,8 @@ void ScheduleTotals::Event(const EventOutcome& outcome)
             summary_.interestPaid = Sum(summary_.interestPaid, outcome.repaidUnpaid);
         if (outcome.termKept)
             summary_.termKept.push_back(*outcome.event);
+        if (!summary_.deductionEnd)
+            summary_.deductionEnd = EndOfDeduction(outcome, monthsPerRow_);
         if (outcome.event->mode == PrepaymentMode::Keep)
             summary_.rowsDropped.push_back({*outcome.event, outcome.repaid, outcome.rowsDropped});
     }

@@ -63,6 +63,9 @@ struct ScheduleSummary {
         std::int64_t rows;
     };
     std::vector<RowsDropped> rowsDropped;
+    // The first prepayment to bring the term under ten years, leaving a
+    // balance: 住宅ローン控除 ends from its year, within the period.
+    std::optional<DeductionEnd> deductionEnd;
     std::optional<BonusSummary> bonus;
     std::optional<RulesSummary> rules;
 };
@@ -129,6 +132,7 @@ private:
     ScheduleSummary summary_;
     std::int64_t watchedRows_ = 0;
     bool underRules_ = false;
+    std::int32_t monthsPerRow_;
 };
 
 // The bonus part's summary before any row: its terms and, for level

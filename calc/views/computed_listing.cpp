@@ -25,9 +25,11 @@ constexpr std::int64_t kShortestEventLine = 16;
 
 }  // namespace
 
-ComputedListing::ComputedListing(const ScheduleStepper& stepper, const Separators& separators)
+ComputedListing::ComputedListing(const ScheduleStepper& stepper, const Separators& separators,
+                                 std::optional<DeductionPlan> deduction)
     : stepper_(stepper),
       separators_(separators),
+      deduction_(std::move(deduction)),
       rowCount_(hensai::RowCount(stepper)),
       // Not initialised: only the checkpoints reached take memory.
       checkpoints_(std::make_unique_for_overwrite<ScheduleState[]>(

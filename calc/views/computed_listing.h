@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "calc/views/line_source.h"
 #include "calc/text/listing.h"
 #include "calc/text/listing_text.h"
+#include "calc/schedule/deduction.h"
 #include "calc/schedule/schedule.h"
 #include "calc/schedule/summary.h"
 
@@ -32,8 +34,10 @@ public:
 
     static constexpr std::int64_t kCheckpointInterval = 4096;
 
-    // The separators are those the lines will be made with, whenever that is.
-    ComputedListing(const ScheduleStepper& stepper, const Separators& separators);
+    // The separators are those the lines will be made with, whenever that
+    // is; with 住宅ローン控除, its plan goes with the listing to its views.
+    ComputedListing(const ScheduleStepper& stepper, const Separators& separators,
+                    std::optional<DeductionPlan> deduction = std::nullopt);
 
     // Works out every row, or until `stop` is set or an error arises; the
     // error is kept, not raised.
@@ -55,6 +59,7 @@ public:
     ScheduleSummary SummarySoFar() const;
 
     const ScheduleStepper& Stepper() const { return stepper_; }
+    const std::optional<DeductionPlan>& Deduction() const { return deduction_; }
     const Separators& LineSeparators() const { return separators_; }
     // The state before row `row` (1 up to one past the rows done), from the
     // nearest checkpoint: the balance, the total and what is in force.
@@ -96,6 +101,7 @@ public:
 private:
     ScheduleStepper stepper_;
     Separators separators_;
+    std::optional<DeductionPlan> deduction_;
     std::int64_t rowCount_;
     // The state before rows 1, 1 + kCheckpointInterval, 1 + 2 kCheckpointInterval, …
     std::unique_ptr<ScheduleState[]> checkpoints_;

@@ -17,13 +17,21 @@ std::string WithoutLineEnd(std::string line)
 
 }  // namespace
 
-std::string YearlyHeading() { return WithoutLineEnd(YearlyHeader(ListingFormat::TextCp932)); }
+std::string YearlyHeading(const DeductionPlan* deduction)
+{
+    return WithoutLineEnd(YearlyHeader(ListingFormat::TextCp932, deduction));
+}
 
-std::string YearlyRecordHeading() { return WithoutLineEnd(YearlyHeader(ListingFormat::Csv)); }
+std::string YearlyRecordHeading(const DeductionPlan* deduction)
+{
+    return WithoutLineEnd(YearlyHeader(ListingFormat::Csv, deduction));
+}
 
 YearlyLines::YearlyLines(std::shared_ptr<const ComputedListing> listing)
     : listing_(std::move(listing)), firstYear_(listing_->StateBefore(1).date.year)
 {
+    if (const auto& plan = listing_->Deduction())
+        leadingYears_ = std::max<std::int64_t>(0, firstYear_ - plan->moveIn);
 }
 
 std::int64_t YearlyLines::FirstRowOfYearAt(std::int64_t index) const
@@ -48,20 +56,39 @@ std::int64_t YearlyLines::YearsEndedWithin(std::int64_t rows) const
     return lo;
 }
 
-std::int64_t YearlyLines::LineCount() const
+std::int64_t YearlyLines::RowYears() const
 {
     const std::int64_t rows = listing_->RowsDone();
     if (rows == 0)
-        return 1;
-    const std::int64_t ended = YearsEndedWithin(rows);
+        return 0;
     // Completed, the year of the last row ends the table.
-    return 1 + ended + (listing_->GetOutcome() == ComputedListing::Outcome::Completed ? 1 : 0);
+    return YearsEndedWithin(rows) + (listing_->GetOutcome() == ComputedListing::Outcome::Completed ? 1 : 0);
+}
+
+std::int64_t YearlyLines::LineCount() const
+{
+    const std::int64_t years = RowYears();
+    const auto& plan = listing_->Deduction();
+    if (!plan)
+        return 1 + years;
+    std::int64_t trailing = 0;
+    if (listing_->GetOutcome() == ComputedListing::Outcome::Completed)
+        trailing = std::max<std::int64_t>(0, std::int64_t{plan->LastYear()} - (firstYear_ + years - 1));
+    return 1 + leadingYears_ + years + trailing;
 }
 
 YearRecord YearlyLines::Year(std::int64_t index) const
 {
-    const std::int64_t first = FirstRowOfYearAt(index);
-    const std::int64_t last = std::min(FirstRowOfYearAt(index + 1) - 1, listing_->RowsDone());
+    const std::int64_t rowYear = index - leadingYears_;
+    const std::int64_t rowYears = RowYears();
+    const auto& plan = listing_->Deduction();
+    // The deduction's years without a row.
+    if (plan && (rowYear < 0 || rowYear >= rowYears)) {
+        const std::int64_t year = firstYear_ + rowYear;
+        return {static_cast<std::int32_t>(year), 0, 0, 0, 0, BalanceWithoutRow(*plan, year)};
+    }
+    const std::int64_t first = FirstRowOfYearAt(rowYear);
+    const std::int64_t last = std::min(FirstRowOfYearAt(rowYear + 1) - 1, listing_->RowsDone());
     YearRecord record{};
     YearlyTable table([&](const YearRecord& year) { record = year; });
     listing_->ForEachRowAndEvent(
@@ -71,27 +98,73 @@ YearRecord YearlyLines::Year(std::int64_t index) const
     return record;
 }
 
+std::optional<DeductionYear> YearlyLines::DeductionOf(const YearRecord& year) const
+{
+    const auto& plan = listing_->Deduction();
+    if (!plan)
+        return std::nullopt;
+    return DeductionFor(*plan, year.year, year.balance, year.interest, listing_->SummarySoFar().deductionEnd);
+}
+
+std::optional<DeductionSummary> YearlyLines::Deduction() const
+{
+    const auto& plan = listing_->Deduction();
+    if (!plan || listing_->GetOutcome() != ComputedListing::Outcome::Completed)
+        return std::nullopt;
+    DeductionSummary summary;
+    summary.plan = *plan;
+    const auto end = listing_->SummarySoFar().deductionEnd;
+    if (end && end->year <= plan->LastYear())
+        summary.end = end;
+    if (plan->incomeTax)
+        summary.taxTotal = TaxSplit{0, 0, 0};
+    // The period's lines only: from the move-in year's.
+    const std::int64_t from = std::max<std::int64_t>(0, plan->moveIn - (firstYear_ - leadingYears_));
+    const std::int64_t to = std::min(LineCount() - 1, from + plan->years);
+    for (std::int64_t index = from; index < to; ++index) {
+        const auto deduction = DeductionOf(Year(index));
+        if (!deduction)
+            continue;
+        summary.total += deduction->amount;
+        if (deduction->tax) {
+            summary.taxTotal->incomeTax += deduction->tax->incomeTax;
+            summary.taxTotal->residentTax += deduction->tax->residentTax;
+            summary.taxTotal->lost += deduction->tax->lost;
+        }
+    }
+    return summary;
+}
+
+std::string YearlyLines::Line(std::int64_t index, ListingFormat format) const
+{
+    const YearRecord year = Year(index);
+    const auto& plan = listing_->Deduction();
+    if (!plan)
+        return WithoutLineEnd(YearlyLine(year, format, listing_->LineSeparators()));
+    const YearlyDeduction columns{plan->incomeTax.has_value(), DeductionOf(year)};
+    return WithoutLineEnd(YearlyLine(year, format, listing_->LineSeparators(), &columns));
+}
+
 void YearlyLines::ForEachLine(std::int64_t first, std::int64_t count, const LineSink& onLine) const
 {
     if (count > 0 && first == 0) {
-        onLine(YearlyHeading());
+        onLine(YearlyHeading(listing_->Deduction() ? &*listing_->Deduction() : nullptr));
         ++first;
         --count;
     }
-    const Separators& separators = listing_->LineSeparators();
     for (; count > 0; ++first, --count)
-        onLine(WithoutLineEnd(YearlyLine(Year(first - 1), ListingFormat::TextCp932, separators)));
+        onLine(Line(first - 1, ListingFormat::TextCp932));
 }
 
 void YearlyLines::ForEachRecord(std::int64_t first, std::int64_t count, const LineSink& onRecord) const
 {
     if (count > 0 && first == 0) {
-        onRecord(YearlyRecordHeading());
+        onRecord(YearlyRecordHeading(listing_->Deduction() ? &*listing_->Deduction() : nullptr));
         ++first;
         --count;
     }
     for (; count > 0; ++first, --count)
-        onRecord(WithoutLineEnd(YearlyLine(Year(first - 1), ListingFormat::Csv, listing_->LineSeparators())));
+        onRecord(Line(first - 1, ListingFormat::Csv));
 }
 
 std::int64_t YearlyLines::ShortestLine() const { return 6 + 5 * 12; }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "calc/views/computed_listing.h"
 #include "calc/views/line_source.h"
@@ -17,7 +18,9 @@ public:
     explicit YearlyLines(std::shared_ptr<const ComputedListing> listing);
 
     // The years whose rows and events are all done; once the listing has
-    // completed, every year.
+    // completed, every year. With 住宅ローン控除, the years of its period
+    // without a row too: before the first row's year, and once complete
+    // after the last.
     std::int64_t LineCount() const override;
     void ForEachLine(std::int64_t first, std::int64_t count, const LineSink& onLine) const override;
     void ForEachRecord(std::int64_t first, std::int64_t count, const LineSink& onRecord) const override;
@@ -25,6 +28,10 @@ public:
 
     // Year `index` (0 the first) of the table, among those counted.
     YearRecord Year(std::int64_t index) const;
+    // A year's deduction, none outside the period or without a deduction.
+    std::optional<DeductionYear> DeductionOf(const YearRecord& year) const;
+    // The deduction over its period, once the listing has completed.
+    std::optional<DeductionSummary> Deduction() const;
 
     // The years whose next year has begun among `rows` rows.
     std::int64_t YearsEndedWithin(std::int64_t rows) const;
@@ -32,12 +39,18 @@ public:
     std::int64_t FirstRowOfYearAt(std::int64_t index) const;
 
 private:
+    // The years of the table that have rows.
+    std::int64_t RowYears() const;
+    std::string Line(std::int64_t index, ListingFormat format) const;
+
     std::shared_ptr<const ComputedListing> listing_;
     std::int64_t firstYear_;
+    std::int64_t leadingYears_ = 0;  // of the deduction's period, before the first row's year
 };
 
-// The heading of the yearly table as the window shows it, and as CSV.
-std::string YearlyHeading();
-std::string YearlyRecordHeading();
+// The heading of the yearly table as the window shows it, and as CSV; with
+// the columns of a deduction when there is one.
+std::string YearlyHeading(const DeductionPlan* deduction = nullptr);
+std::string YearlyRecordHeading(const DeductionPlan* deduction = nullptr);
 
 }  // namespace hensai

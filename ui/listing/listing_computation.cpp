@@ -13,8 +13,9 @@ constexpr int kBackgroundNice = 5;
 
 }  // namespace
 
-ListingComputation::ListingComputation(const ScheduleStepper& stepper, const Separators& separators)
-    : listing_(std::make_shared<ComputedListing>(stepper, separators))
+ListingComputation::ListingComputation(const ScheduleStepper& stepper, const Separators& separators,
+                                       std::optional<DeductionPlan> deduction)
+    : listing_(std::make_shared<ComputedListing>(stepper, separators, std::move(deduction)))
 {
     thread_ = std::thread([this] {
         // Behind the window's own thread, which must answer at once even

@@ -17,7 +17,8 @@ class ListingComputation : public QObject {
     Q_OBJECT
 
 public:
-    ListingComputation(const ScheduleStepper& stepper, const Separators& separators);
+    ListingComputation(const ScheduleStepper& stepper, const Separators& separators,
+                       std::optional<DeductionPlan> deduction = std::nullopt);
     // Stops the work and waits for its thread.
     ~ListingComputation() override;
     ListingComputation(const ListingComputation&) = delete;

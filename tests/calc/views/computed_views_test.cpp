@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "calc/schedule/deduction.h"
+#include "calc/schedule/summary.h"
 #include "calc/views/chart_samples.h"
 #include "calc/schedule/scenario.h"
 #include "calc/views/computed_listing.h"
@@ -223,6 +225,56 @@ TEST_F(ComputedViews, YearlyLinesAreTheYearlyTable)
         YearlyText text(stepper, RowCount(stepper), ListingFormat::TextCp932, CurrentSeparators());
         const YearlyLines years(Computed(stepper));
         EXPECT_EQ(AllLines(years), SplitLines(Joined(text), "\r\n"));
+    }
+}
+
+TEST_F(ComputedViews, YearlyLinesCarryTheDeduction)
+{
+    // Drawn in December, first repaid in January, a period that runs past
+    // the last row; with a prepayment that ends the deduction, and without.
+    LoanInputs loan = Loan("150", RepaymentInterval::Monthly, "1");
+    loan.KariireNen = "2025";
+    loan.KariireTsuki = "12";
+    loan.SyokaiNen = "2026";
+    DeductionInput input;
+    input.kind = HomeKind::New;
+    input.grade = EnergyGrade::Zeh;
+    input.moveIn = "2025";
+    input.cap = "20000000";
+    input.years = "13";
+    input.incomeTax = "50000";
+    input.taxableIncome = "1000000";
+    const LoanTerms terms = testing::TermsOf(loan);
+    const DeductionPlan plan = ReadDeduction(input, terms, 2025);
+    for (const bool prepaid : {false, true}) {
+        SCOPED_TRACE(prepaid ? "a prepayment" : "none");
+        std::vector<EventInput> events;
+        if (prepaid)
+            events.push_back({Kind::Prepayment, 2027, 6, "3000000", PrepaymentMode::Shorten});
+        const ScheduleStepper stepper = MakeScenario(RepaymentMethod::LevelPayment, terms, {events, std::nullopt});
+        auto listing = std::make_shared<ComputedListing>(stepper, CurrentSeparators(), plan);
+        std::atomic<bool> stop{false};
+        listing->Compute(stop);
+        const YearlyLines years(listing);
+        for (const ListingFormat format : {ListingFormat::TextCp932, ListingFormat::Csv}) {
+            YearlyText text(stepper, RowCount(stepper), format, CurrentSeparators(), plan);
+            std::vector<std::string> shown;
+            const auto keep = [&](std::string_view line) { shown.emplace_back(line); };
+            if (format == ListingFormat::Csv)
+                years.ForEachRecord(0, years.LineCount(), keep);
+            else
+                years.ForEachLine(0, years.LineCount(), keep);
+            EXPECT_EQ(shown, SplitLines(Joined(text), "\r\n"));
+        }
+        EXPECT_EQ(years.Year(0).year, 2025);
+        // To the later of the last row's year and the period's end.
+        EXPECT_EQ(years.Year(years.LineCount() - 2).year, prepaid ? 2037 : 2038);
+        const auto summary = years.Deduction();
+        ASSERT_TRUE(summary.has_value());
+        const DeductionSummary expected = SummarizeDeduction(stepper, plan);
+        EXPECT_EQ(summary->total, expected.total);
+        EXPECT_EQ(summary->taxTotal->lost, expected.taxTotal->lost);
+        EXPECT_EQ(summary->end.has_value(), prepaid);
     }
 }
 
