@@ -209,7 +209,7 @@ std::optional<DeductionEnd> EndOfDeduction(const EventOutcome& outcome, std::int
     if (outcome.event->kind != ScheduleEvent::Kind::Prepayment || !outcome.applied || outcome.balance <= 0 ||
         TermMonths(outcome.last, monthsPerRow) >= kTenYears)
         return std::nullopt;
-    return DeductionEnd{outcome.event->date.year, outcome.event->afterRow};
+    return DeductionEnd{outcome.event->date.year, outcome.event->afterRow, outcome.event->date.month};
 }
 
 double BalanceWithoutRow(const DeductionPlan& plan, std::int64_t year)

@@ -84,6 +84,7 @@ std::int64_t TermMonths(std::int64_t rows, std::int32_t monthsPerRow);
 struct DeductionEnd {
     std::int32_t year;
     std::int64_t afterRow;
+    std::int32_t month;  // of that row
 };
 std::optional<DeductionEnd> EndOfDeduction(const EventOutcome& outcome, std::int32_t monthsPerRow);
 

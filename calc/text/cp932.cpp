@@ -146,7 +146,14 @@ std::string Convert(std::string_view text, const char* from, const char* to)
 
 std::string Cp932ToUtf8(std::string_view cp932)
 {
-    return Convert(cp932, "CP932", "UTF-8");
+    std::string utf8 = Convert(cp932, "CP932", "UTF-8");
+    // 0x817C is the minus sign our texts are written with (控除−利息); iconv
+    // reads it as the full-width hyphen-minus. The same character on every
+    // platform, as the built-in table reads it.
+    static constexpr std::string_view kFullWidthHyphen = "\xEF\xBC\x8D";
+    for (std::size_t at = utf8.find(kFullWidthHyphen); at != std::string::npos; at = utf8.find(kFullWidthHyphen, at))
+        utf8.replace(at, kFullWidthHyphen.size(), "\xE2\x88\x92");
+    return utf8;
 }
 
 std::string Utf8ToCp932(std::string_view utf8)

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "calc/schedule/schedule.h"
+#include "calc/terms/parse.h"
 #include "calc/terms/separators.h"
 #include "ui/application.h"
 #include "ui/form/caption_label.h"
@@ -239,8 +240,11 @@ void TFormLoan::StartListing(RepaymentMethod method)
     // A refusal of the bonus part shows in the dialog too.
     DialogKuriageKinri->CheckBonus();
     const ScheduleStepper stepper = MakeScenario(method, LoanTerms, scenario);
+    std::optional<DeductionPlan> deduction;
+    if (const auto input = DialogKoujo->Input())
+        deduction = ReadDeduction(*input, LoanTerms, ParseInteger(EditKariireNen->text().toStdString()));
 
-    computation_ = std::make_unique<ListingComputation>(stepper, CurrentSeparators());
+    computation_ = std::make_unique<ListingComputation>(stepper, CurrentSeparators(), deduction);
     connect(computation_.get(), &ListingComputation::finished, this,
             [this] { Application::RunHandler([this] { FinishListing(); }); });
     pressMethod_ = method;

@@ -18,6 +18,7 @@
 
 #include "calc/terms/loan_terms.h"
 #include "calc/schedule/schedule.h"
+#include "ui/what_if/deduction_dialog.h"
 #include "ui/what_if/events_dialog.h"
 #include "ui/listing/listing_computation.h"
 #include "ui/listing/listing_save.h"
@@ -88,6 +89,8 @@ public:
     QPushButton* ButtonKuriageKinri;
     // A window of its own, not a child: the window's controls stay those of the design.
     std::unique_ptr<EventsDialog> DialogKuriageKinri;
+    // 住宅ローン控除, opened from the events dialog.
+    std::unique_ptr<DeductionDialog> DialogKoujo;
     void ButtonKuriageKinriClick(QObject* Sender);
     // Puts the events list where it hides the least of the window.
     void PlaceEventsDialog();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <QWindow>
 
+#include "calc/terms/parse.h"
 #include "ui/application.h"
 #include "ui/form/caption_label.h"
 
@@ -109,6 +110,8 @@ void TFormLoan::MakeEventsButton()
             held << BonusCaption(*bonus);
         if (DialogKuriageKinri->FiveYearRule->isChecked())
             held << QStringLiteral("5年ルール・125%ルール");
+        if (DialogKoujo->Input())
+            held << QStringLiteral("住宅ローン控除");
         const QString text = held.isEmpty() ? QStringLiteral("繰上返済・金利変更(&E)…")
                                             : QStringLiteral("返済条件(&E)… %1件").arg(held.size());
         ButtonKuriageKinri->setText(text);
@@ -117,7 +120,23 @@ void TFormLoan::MakeEventsButton()
         ButtonKuriageKinri->setToolTip(list);
         ButtonKuriageKinri->setAccessibleDescription(held.isEmpty() ? list : held.join(QStringLiteral(", ")));
     };
+    DialogKoujo = std::make_unique<DeductionDialog>(
+        [this] {
+            hensai::LoanTerms terms;
+            const LoanInputs inputs = Inputs();
+            hensai::ReadInput(inputs, terms);
+            return std::pair{terms, ParseInteger(inputs.KariireNen)};
+        },
+        nullptr);
+    connect(DialogKuriageKinri->DeductionButton, &QPushButton::clicked, this, [this] {
+        DialogKoujo->winId();
+        DialogKoujo->windowHandle()->setTransientParent(DialogKuriageKinri->windowHandle());
+        DialogKoujo->show();
+        DialogKoujo->raise();
+        DialogKoujo->activateWindow();
+    });
     connect(DialogKuriageKinri.get(), &EventsDialog::eventsChanged, this, showCount);
+    connect(DialogKoujo.get(), &DeductionDialog::changed, this, showCount);
     showCount();
     // The bonus part is checked against the terms as they change: a refusal
     // the window causes (年２回, say) shows in the dialog while it holds.
@@ -126,6 +145,11 @@ void TFormLoan::MakeEventsButton()
                             EditSyokaiNen, EditSyokaiTsuki, EditSyokaiHi})
         connect(edit, &QLineEdit::textChanged, this, check);
     connect(RadioGroupKubunItems, &QButtonGroup::idToggled, this, check);
+    // The deduction too: its table depends on the borrowing year.
+    for (QLineEdit* edit : {EditGankin, EditKariireNen, EditRiritsu, EditKaisuu, EditSyokaiNen, EditSyokaiTsuki})
+        connect(edit, &QLineEdit::textChanged, this, [this] { Application::RunHandler([this] { DialogKoujo->Check(); }); });
+    connect(RadioGroupKubunItems, &QButtonGroup::idToggled, this,
+            [this] { Application::RunHandler([this] { DialogKoujo->Check(); }); });
 }
 
 void TFormLoan::ButtonKuriageKinriClick(QObject*)

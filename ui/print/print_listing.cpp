@@ -47,8 +47,9 @@ QString MethodName(RepaymentMethod method)
 }
 
 // The terms the listing was made from, as a bank's statement lists them.
-QStringList TermsOf(const ComputedListing& listing, const LoanInputs& inputs)
+QStringList TermsOf(const std::shared_ptr<const ComputedListing>& shared, const LoanInputs& inputs)
 {
+    const ComputedListing& listing = *shared;
     const ScheduleStepper& stepper = listing.Stepper();
     const LoanTerms& terms = TermsOf(stepper);
     const Separators& separators = listing.LineSeparators();
@@ -80,6 +81,24 @@ QStringList TermsOf(const ComputedListing& listing, const LoanInputs& inputs)
                                                           .arg(bonus->months[1]));
     if (UnderRules(stepper))
         lines << line(QStringLiteral("5年ルール・125%ルール"), QStringLiteral("あり"));
+    if (const auto& plan = listing.Deduction()) {
+        const auto deduction = YearlyLines(shared).Deduction();
+        QString text = QStringLiteral("%1〜%2 年, 限度額 %3 円, %4.%5 %")
+                           .arg(plan->moveIn)
+                           .arg(plan->LastYear())
+                           .arg(Amount(static_cast<double>(plan->cap), separators))
+                           .arg(plan->rateTenths / 10)
+                           .arg(plan->rateTenths % 10);
+        if (!plan->eligible)
+            text += QStringLiteral(": 返済期間が 10 年未満のため控除なし");
+        else if (deduction)
+            text += QStringLiteral(": 控除見込み額 %1 円").arg(Amount(static_cast<double>(deduction->total), separators));
+        if (deduction && deduction->end)
+            text += QStringLiteral(" (%1 年から控除なし: 繰上返済 %1/%2 で返済期間が 10 年未満)")
+                        .arg(deduction->end->year)
+                        .arg(deduction->end->month);
+        lines << line(QStringLiteral("住宅ローン控除"), text);
+    }
     return lines;
 }
 
@@ -222,7 +241,7 @@ PrintContent GatherPrintContent(const PrintSource& source, const PrintOptions& o
     // Who and which contract, written in or left blank to be written by hand.
     content.terms = QStringList{QStringLiteral("お名前\t%1 様").arg(options.Borrower->text().trimmed()),
                                 QStringLiteral("契約番号\t%1").arg(options.Contract->text().trimmed())} +
-                    TermsOf(listing, source.inputs);
+                    TermsOf(source.listing, source.inputs);
     content.summary = SummaryOf(listing, *source.results);
     content.rate = Utf8(source.inputs.Riritsu);
     if (options.Listing->isChecked()) {

@@ -32,6 +32,7 @@ const QColor kPlainColour(0x8a, 0x8a, 0x8a);
 const QColor kInterestColour(0xe0, 0x7b, 0x28);
 const QColor kPrincipalColour(0x3a, 0x8f, 0x6c);
 const QColor kPrepaidColour(0x9b, 0x6f, 0xc4);
+const QColor kDeductionColour(0x1f, 0x9e, 0x9e);
 const QColor kUnpaidColour(0xc0, 0x20, 0x30);
 
 QString Amount(double amount)
@@ -325,17 +326,28 @@ void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
     // and its prepayments, stacked.
     const QRectF barsPlot(QPointF(left, barsTop), QPointF(right, barsBottom));
     double topYear = 0;
-    for (const YearRecord& year : years_)
+    // With 住宅ローン控除, each year's beside its interest.
+    std::vector<double> deductions;
+    for (const YearRecord& year : years_) {
         topYear = std::max(topYear, year.interest + year.principal + year.prepaid);
+        if (yearly_ && shownListing_->Deduction()) {
+            const auto deduction = yearly_->DeductionOf(year);
+            deductions.push_back(deduction ? static_cast<double>(deduction->amount) : 0);
+            topYear = std::max(topYear, deductions.back());
+        }
+    }
     const QString unit = InManYen(topYear) ? QStringLiteral("万円") : QStringLiteral("円");
     painter.drawText(QRectF(area.left() + 8, barsTop - 22, area.width() - 16, 18), Qt::AlignLeft,
                      allYears_ ? QStringLiteral("年ごとの返済額 (%1)").arg(unit)
                                : QStringLiteral("年ごとの返済額 (%1、%2 年を抜き出し)").arg(unit).arg(years_.size()));
-    legendX = right - 210;
+    legendX = right - (deductions.empty() ? 210 : 300);
     const qreal legendY = barsTop - 22;
-    for (const auto& [colour, text] : {std::pair{kInterestColour, QStringLiteral("利息")},
-                                       std::pair{kPrincipalColour, QStringLiteral("元金")},
-                                       std::pair{kPrepaidColour, QStringLiteral("繰上返済")}}) {
+    std::vector<std::pair<QColor, QString>> keys = {{kInterestColour, QStringLiteral("利息")},
+                                                    {kPrincipalColour, QStringLiteral("元金")},
+                                                    {kPrepaidColour, QStringLiteral("繰上返済")}};
+    if (!deductions.empty())
+        keys.emplace_back(kDeductionColour, QStringLiteral("控除見込み"));
+    for (const auto& [colour, text] : keys) {
         painter.fillRect(QRectF(legendX, legendY + 4, 10, 10), colour);
         painter.drawText(QPointF(legendX + 14, legendY + 13), text);
         legendX += 20 + painter.fontMetrics().horizontalAdvance(text) + 12;
@@ -344,7 +356,7 @@ void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
     if (years_.empty() || !(topYear > 0))
         return;
     const qreal slot = barsPlot.width() / static_cast<qreal>(years_.size());
-    const qreal width = std::max<qreal>(1, slot * 0.7);
+    const qreal width = std::max<qreal>(1, slot * (deductions.empty() ? 0.7 : 0.5));
     for (std::size_t i = 0; i < years_.size(); ++i) {
         const YearRecord& year = years_[i];
         const qreal x = barsPlot.left() + slot * static_cast<qreal>(i) + (slot - width) / 2;
@@ -354,6 +366,11 @@ void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
         painter.fillRect(QRectF(x, barsPlot.bottom() - principal, width, principal), kPrincipalColour);
         painter.fillRect(QRectF(x, barsPlot.bottom() - principal - interest, width, interest), kInterestColour);
         painter.fillRect(QRectF(x, barsPlot.bottom() - principal - interest - prepaid, width, prepaid), kPrepaidColour);
+        if (!deductions.empty()) {
+            const qreal deduction = barsPlot.height() * deductions[i] / topYear;
+            painter.fillRect(QRectF(x + width, barsPlot.bottom() - deduction, std::max<qreal>(1, width * 0.5), deduction),
+                             kDeductionColour);
+        }
     }
     // The years under the bars, at the middle of theirs: every year where
     // there is room; else every round year, and the first and the last

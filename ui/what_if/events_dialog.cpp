@@ -126,6 +126,9 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     ChangeButton = new QPushButton(QStringLiteral("変更(&C)"), this);
     RemoveButton = new QPushButton(QStringLiteral("削除(&D)"), this);
     CloseButton = new QPushButton(QStringLiteral("閉じる"), this);
+    DeductionButton = new QPushButton(QStringLiteral("住宅ローン控除(&J)…"), this);
+    DeductionButton->setAccessibleName(QStringLiteral("住宅ローン控除…"));
+    DeductionButton->setAutoDefault(false);
     AddButton->setDefault(true);
 
     auto* date = new QHBoxLayout;
@@ -199,6 +202,10 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     layout->addWidget(Message);
     layout->addLayout(buttons);
     layout->addWidget(bonusBox);
+    auto* deductionRow = new QHBoxLayout;
+    deductionRow->addWidget(DeductionButton);
+    deductionRow->addStretch();
+    layout->addLayout(deductionRow);
 
     const auto handled = [this](auto action) { return [this, action] { Application::RunHandler([&] { action(); }); }; };
     connect(AddButton, &QPushButton::clicked, this, handled([this] { AddEntry(); }));
@@ -210,9 +217,9 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     List->installEventFilter(this);
 
     // The entry in reading order, then its buttons, then the list.
-    QWidget* const order[] = {EntryKind,    EntryYear,    EntryMonth,  EntryValue,   EntryMode,   FiveYearRule,
-                              AddButton,    ChangeButton, RemoveButton, CloseButton, BonusAmount, BonusMonths,
-                              List};
+    QWidget* const order[] = {EntryKind,   EntryYear,   EntryMonth,     EntryValue,   EntryMode,
+                              FiveYearRule, AddButton,  ChangeButton,   RemoveButton, CloseButton,
+                              BonusAmount, BonusMonths, DeductionButton, List};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 

@@ -48,6 +48,8 @@ public:
     QPushButton* ChangeButton;
     QPushButton* RemoveButton;
     QPushButton* CloseButton;
+    // Opens the 住宅ローン控除 settings, the window's own dialog.
+    QPushButton* DeductionButton;
     QTreeWidget* List;
     // Why the last entry was refused; empty when it was not.
     QLabel* Message;

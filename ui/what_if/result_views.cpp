@@ -177,8 +177,8 @@ ResultViews::Comparison ResultViews::StartComparison(const QString& name, Repaym
     Comparison comparison{name, nullptr, {}};
     // What fails before the first row is shown in its place in the summary.
     try {
-        comparison.computation =
-            std::make_unique<ListingComputation>(MakeScenario(method, terms, scenario), CurrentSeparators());
+        comparison.computation = std::make_unique<ListingComputation>(MakeScenario(method, terms, scenario),
+                                                                      CurrentSeparators(), shown_->Deduction());
     } catch (const Error& error) {
         comparison.failure = QString::fromStdString(error.what());
     }
@@ -300,6 +300,14 @@ void ResultViews::RefreshSummary()
     if (figures.plain)
         figures.plain->label = QStringLiteral("変更なし");
     figures.rulesLeftOut = rulesLeftOut_;
+    // The deduction once the schedules are complete: over its period, and
+    // without the events, for what a prepayment that ends it costs.
+    if (shown_->Deduction()) {
+        figures.deduction = YearlyLines(shown_).Deduction();
+        if (CompletePlainListing() != nullptr)
+            if (const auto without = YearlyLines(plain_->computation->Listing()).Deduction())
+                figures.plainDeduction = without->total;
+    }
     figures.monthsPerRow = monthsPerRow_;
     figures.separators = shown_->LineSeparators();
     Summary->Show(figures);

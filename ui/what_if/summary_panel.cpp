@@ -279,6 +279,41 @@ void SummaryPanel::Show(const SummaryFigures& figures)
     } else if (withEvents) {
         addNote(effects, true);
     }
+    if (const auto& deduction = figures.deduction) {
+        const DeductionPlan& plan = deduction->plan;
+        const auto yen = [&](std::int64_t value) { return Amount(static_cast<double>(value), figures.separators); };
+        if (deduction->end) {
+            // First: what the prepayment costs in deduction against what it saves in interest.
+            QString warning =
+                QStringLiteral("注意: 繰上返済 %1/%2 で返済期間が 10 年未満になり、%1 年から住宅ローン控除がなくなります")
+                    .arg(deduction->end->year)
+                    .arg(deduction->end->month);
+            if (figures.plainDeduction && figures.plain && figures.plain->outcome == ComputedListing::Outcome::Completed &&
+                figures.shown.outcome == ComputedListing::Outcome::Completed) {
+                const double saved = Store(Sub(figures.plain->summary.interestPaid, figures.shown.summary.interestPaid));
+                warning += QStringLiteral(" (控除見込み額 %1 円減: %2 → %3 円、利息軽減額 %4 円)")
+                               .arg(yen(*figures.plainDeduction - deduction->total), yen(*figures.plainDeduction),
+                                    yen(deduction->total), Amount(saved, figures.separators));
+            }
+            addNote(warning, true);
+        }
+        if (!plan.eligible) {
+            addNote(QStringLiteral("住宅ローン控除: 返済期間が 10 年未満 (%1 か月) のため控除はありません")
+                        .arg(plan.plainMonths),
+                    true);
+        } else {
+            QString line = QStringLiteral("住宅ローン控除: 控除見込み額 %1 円 (%2〜%3 年, 限度額 %4 円)")
+                               .arg(yen(deduction->total))
+                               .arg(plan.moveIn)
+                               .arg(plan.LastYear())
+                               .arg(yen(plan.cap));
+            if (deduction->taxTotal)
+                line += QStringLiteral(", 所得税から %1 円・住民税から %2 円・控除しきれない額 %3 円")
+                            .arg(yen(deduction->taxTotal->incomeTax), yen(deduction->taxTotal->residentTax),
+                                 yen(deduction->taxTotal->lost));
+            addNote(line, true);
+        }
+    }
     if (const auto& rules = figures.shown.summary.rules) {
         QStringList after;
         for (std::size_t i = 0; i < rules->reviewPayments.size() && i < 10; ++i)

@@ -36,6 +36,9 @@ struct SummaryFigures {
     Separators separators;
     // The press left out the 5-year rules, which are for level payments.
     bool rulesLeftOut = false;
+    // 住宅ローン控除 once worked out, and its total without the events.
+    std::optional<DeductionSummary> deduction;
+    std::optional<std::int64_t> plainDeduction;
 };
 
 class SummaryPanel : public QLabel {

@@ -299,6 +299,61 @@ private slots:
         QVERIFY2(figures.contains("繰上返済額 " + cli.at("繰上返済額")), qPrintable(figures));
     }
 
+    void theDeductionInTheWindow()
+    {
+        for (const auto& [box, text] : {std::pair{form->EditGankin, "20000000"}, std::pair{form->EditKariireNen, "2026"},
+                                        std::pair{form->EditKariireTsuki, "3"}, std::pair{form->EditKariireHi, "27"},
+                                        std::pair{form->EditRiritsu, "1.0"}, std::pair{form->EditKaisuu, "180"},
+                                        std::pair{form->EditSyokaiNen, "2026"}, std::pair{form->EditSyokaiTsuki, "4"},
+                                        std::pair{form->EditSyokaiHi, "27"}})
+            box->setText(text);
+        const QStringList terms = {"--method",     "level", "--principal",   "20000000", "--borrow-year", "2026",
+                                   "--borrow-month", "3",   "--borrow-day",  "27",       "--rate",        "1.0",
+                                   "--payments",   "180",   "--first-year",  "2026",     "--first-month", "4",
+                                   "--first-day",  "27",    "--deduction",   "new:zeh",  "--deduction-cap", "20000000"};
+        DeductionDialog* dialog = form->DialogKoujo.get();
+        // Every control named; the table's figure shown as it is chosen, a refusal beside the entry.
+        for (QWidget* control : std::initializer_list<QWidget*>{dialog->Enabled, dialog->MoveIn, dialog->Kind, dialog->Grade,
+                                                               dialog->Family, dialog->Price, dialog->IncomeTax,
+                                                               dialog->TaxableIncome, dialog->Cap, dialog->Years, dialog->Rate})
+            QVERIFY(!QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty());
+        dialog->Enabled->setChecked(true);
+        dialog->Kind->setCurrentIndex(0);
+        dialog->Grade->setCurrentIndex(3);  // その他: none in the table from 2024
+        QVERIFY(!dialog->Check());
+        QCOMPARE(dialog->Message->text(),
+                 QString("住宅ローン控除: 2026 年入居の新築・その他は表では対象外です。控除限度額と控除期間を指定してください"));
+        dialog->Grade->setCurrentIndex(1);  // ZEH水準
+        QVERIFY(dialog->Check());
+        QVERIFY2(dialog->Used->text().contains("控除限度額 35,000,000 円 (表), 13 年 (表) (2026〜2038 年)"),
+                 qPrintable(dialog->Used->text()));
+        dialog->Cap->setText("20000000");
+        QVERIFY(dialog->Used->text().contains("控除限度額 20,000,000 円 (指定)"));
+        QCOMPARE(form->ButtonKuriageKinri->text(), QString("返済条件(&E)… 1件"));
+
+        // A prepayment that ends it: the yearly view, 概要's total and its warning.
+        QVERIFY(AddEvent(form, 0, "2029", "3", "7000000"));
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        form->Results->Refresh();
+        QCOMPARE(form->Results->Yearly->toPlainText() + "\n",
+                 Cli(terms + QStringList{"--prepay", "2029/3:7000000", "--yearly"}));
+        const QString figures = form->Results->Summary->Figures();
+        QVERIFY2(figures.contains("住宅ローン控除: 控除見込み額 373,900 円 (2026〜2038 年, 限度額 20,000,000 円)"),
+                 qPrintable(figures));
+        QVERIFY2(figures.contains("注意: 繰上返済 2029/3 で返済期間が 10 年未満になり、2029 年から住宅ローン控除がなくなります "
+                                  "(控除見込み額 651,600 円減: 1,025,500 → 373,900 円、利息軽減額 "),
+                 qPrintable(figures));
+        // Off again, the yearly view is today's.
+        dialog->Enabled->setChecked(false);
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        form->Results->Refresh();
+        QVERIFY(!form->Results->Summary->Figures().contains("住宅ローン控除"));
+        QCOMPARE(form->Results->Yearly->toPlainText() + "\n",
+                 Cli(terms.mid(0, terms.size() - 4) + QStringList{"--prepay", "2029/3:7000000", "--yearly"}));
+    }
+
     void badEntriesAreCaughtWhereTheyAreTyped_data()
     {
         QTest::addColumn<int>("kind");

@@ -1,0 +1,180 @@
+#include "ui/what_if/deduction_dialog.h"
+
+#include <QAccessible>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "calc/number/errors.h"
+#include "calc/terms/separators.h"
+#include "calc/text/cp932.h"
+#include "calc/text/listing.h"
+#include "ui/application.h"
+
+namespace hensai {
+
+namespace {
+
+QString Yen(std::int64_t amount)
+{
+    return QString::fromStdString(Cp932ToUtf8(FormatAmount(static_cast<double>(amount), CurrentSeparators())));
+}
+
+}  // namespace
+
+DeductionDialog::DeductionDialog(std::function<std::pair<LoanTerms, std::int32_t>()> terms, QWidget* parent)
+    : QDialog(parent), terms_(std::move(terms))
+{
+    setWindowTitle(QStringLiteral("住宅ローン控除"));
+    setAccessibleName(QStringLiteral("住宅ローン控除"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    Enabled = new QCheckBox(QStringLiteral("住宅ローン控除を計算する(&J)"), this);
+    Enabled->setAccessibleName(QStringLiteral("住宅ローン控除を計算する"));
+    MoveIn = new QLineEdit(this);
+    MoveIn->setPlaceholderText(QStringLiteral("借入年"));
+    Kind = new QComboBox(this);
+    Kind->addItems({QStringLiteral("新築"), QStringLiteral("買取再販"), QStringLiteral("既存")});
+    Grade = new QComboBox(this);
+    Grade->addItems({QStringLiteral("認定住宅 (長期優良・低炭素)"), QStringLiteral("ZEH水準省エネ住宅"),
+                     QStringLiteral("省エネ基準適合住宅"), QStringLiteral("その他の住宅")});
+    Family = new QCheckBox(QStringLiteral("子育て・若者夫婦世帯(&F)"), this);
+    Family->setToolTip(QStringLiteral("入居年の12月31日に19歳未満の扶養親族がいるか、本人か配偶者が40歳未満"));
+    Price = new QLineEdit(this);
+    Price->setPlaceholderText(QStringLiteral("なし"));
+    IncomeTax = new QLineEdit(this);
+    TaxableIncome = new QLineEdit(this);
+    Cap = new QLineEdit(this);
+    Cap->setPlaceholderText(QStringLiteral("表による"));
+    Years = new QLineEdit(this);
+    Years->setPlaceholderText(QStringLiteral("表による"));
+    Rate = new QLineEdit(this);
+    Rate->setPlaceholderText(QStringLiteral("0.7"));
+    Used = new QLabel(this);
+    Used->setWordWrap(true);
+    Used->setAccessibleName(QStringLiteral("使う限度額と期間"));
+    Message = new QLabel(this);
+    Message->setWordWrap(true);
+    Message->setAccessibleName(QStringLiteral("住宅ローン控除の誤り"));
+    QPalette warning = Message->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
+    Message->setPalette(warning);
+    CloseButton = new QPushButton(QStringLiteral("閉じる"), this);
+
+    // Each box named for what it takes, and labelled with its letter.
+    auto* form = new QFormLayout;
+    const auto row = [&](const QString& label, QWidget* field, const QString& name, const QString& unit = {}) {
+        field->setAccessibleName(name);
+        auto* text = new QLabel(label, this);
+        text->setBuddy(field);
+        if (unit.isEmpty()) {
+            form->addRow(text, field);
+            return;
+        }
+        auto* line = new QHBoxLayout;
+        line->addWidget(field);
+        line->addWidget(new QLabel(unit, this));
+        line->addStretch();
+        form->addRow(text, line);
+    };
+    row(QStringLiteral("入居年(&Y)"), MoveIn, QStringLiteral("入居年"), QStringLiteral("年"));
+    row(QStringLiteral("住宅の種類(&K)"), Kind, QStringLiteral("住宅の種類"));
+    row(QStringLiteral("省エネ性能(&G)"), Grade, QStringLiteral("省エネ性能"));
+    form->addRow(Family);
+    Family->setAccessibleName(QStringLiteral("子育て・若者夫婦世帯"));
+    row(QStringLiteral("取得対価(&P)"), Price, QStringLiteral("取得対価（円）"), QStringLiteral("円 (補助金を除く)"));
+    row(QStringLiteral("所得税額(&I)"), IncomeTax, QStringLiteral("所得税額（円）"), QStringLiteral("円 (年額)"));
+    row(QStringLiteral("課税総所得金額等(&T)"), TaxableIncome, QStringLiteral("課税総所得金額等（円）"),
+        QStringLiteral("円"));
+    row(QStringLiteral("控除限度額(&L)"), Cap, QStringLiteral("控除限度額（円）"), QStringLiteral("円"));
+    row(QStringLiteral("控除期間(&N)"), Years, QStringLiteral("控除期間（年）"), QStringLiteral("年"));
+    row(QStringLiteral("控除率(&R)"), Rate, QStringLiteral("控除率（％）"), QStringLiteral("％"));
+    for (QLineEdit* box : {MoveIn, Price, IncomeTax, TaxableIncome, Cap, Years, Rate})
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(11, QLatin1Char('0'))) + 12);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(CloseButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Enabled);
+    layout->addLayout(form);
+    layout->addWidget(Used);
+    layout->addWidget(Message);
+    layout->addWidget(new QLabel(QStringLiteral("控除見込み額は返済予定表からの見込みで、税務上の助言ではありません"), this));
+    layout->addLayout(buttons);
+
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
+    const auto check = [this] {
+        Application::RunHandler([this] { Check(); });
+        emit changed();
+    };
+    connect(Enabled, &QCheckBox::toggled, this, check);
+    connect(Family, &QCheckBox::toggled, this, check);
+    for (QComboBox* box : {Kind, Grade})
+        connect(box, &QComboBox::currentIndexChanged, this, check);
+    for (QLineEdit* box : {MoveIn, Price, IncomeTax, TaxableIncome, Cap, Years, Rate})
+        connect(box, &QLineEdit::textChanged, this, check);
+    Check();
+}
+
+std::optional<DeductionInput> DeductionDialog::Input() const
+{
+    if (!Enabled->isChecked())
+        return std::nullopt;
+    DeductionInput input;
+    input.kind = static_cast<HomeKind>(Kind->currentIndex());
+    input.grade = static_cast<EnergyGrade>(Grade->currentIndex());
+    input.family = Family->isChecked();
+    input.moveIn = MoveIn->text().toStdString();
+    input.price = Price->text().toStdString();
+    input.incomeTax = IncomeTax->text().toStdString();
+    input.taxableIncome = TaxableIncome->text().toStdString();
+    input.cap = Cap->text().toStdString();
+    input.years = Years->text().toStdString();
+    input.rate = Rate->text().toStdString();
+    return input;
+}
+
+bool DeductionDialog::Check()
+{
+    const auto describe = [](QLabel* label, const QString& text) {
+        label->setText(text);
+        label->setAccessibleDescription(text);
+    };
+    const auto input = Input();
+    describe(Message, {});
+    if (!input) {
+        describe(Used, QStringLiteral("計算しません"));
+        return true;
+    }
+    std::pair<LoanTerms, std::int32_t> terms;
+    try {
+        terms = terms_();
+    } catch (const Error&) {
+        describe(Used, QStringLiteral("借入の条件が読めないため、計算のときに確かめます"));
+        return true;
+    }
+    try {
+        const DeductionPlan plan = ReadDeduction(*input, terms.first, terms.second);
+        describe(Used, QStringLiteral("使う値: 控除限度額 %1 円%2, %3 年%4 (%5〜%6 年), 控除率 %7.%8 %")
+                           .arg(Yen(plan.cap), plan.capFromTable ? QStringLiteral(" (表)") : QStringLiteral(" (指定)"))
+                           .arg(plan.years)
+                           .arg(plan.yearsFromTable ? QStringLiteral(" (表)") : QStringLiteral(" (指定)"))
+                           .arg(plan.moveIn)
+                           .arg(plan.LastYear())
+                           .arg(plan.rateTenths / 10)
+                           .arg(plan.rateTenths % 10) +
+                       (plan.eligible ? QString()
+                                      : QStringLiteral("。返済期間が 10 年未満 (%1 か月) のため控除はありません")
+                                            .arg(plan.plainMonths)));
+        return true;
+    } catch (const Error& error) {
+        describe(Used, {});
+        describe(Message, ShownMessage(QString::fromStdString(error.what())));
+        QAccessibleEvent alert(Message, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+        return false;
+    }
+}
+
+}  // namespace hensai
