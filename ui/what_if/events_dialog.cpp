@@ -241,6 +241,12 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     resize(430, 540);
 }
 
+EventsDialog::~EventsDialog()
+{
+    // The bonus box loses the focus as the dialog goes: nothing is checked then.
+    disconnect(BonusAmount, nullptr, this, nullptr);
+}
+
 void EventsDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

@@ -28,6 +28,7 @@ class EventsDialog : public QDialog {
 public:
     // `terms` reads the loan's terms as the next press will, raising their errors.
     EventsDialog(std::function<LoanTerms()> terms, QWidget* parent);
+    ~EventsDialog() override;
 
     const std::vector<EventInput>& Events() const { return events_; }
     // The plan: the events, the bonus part and the 5-year rules, whichever
