@@ -56,6 +56,14 @@ constexpr std::string_view kUsage =
     "                        a new annual rate (金利変更) after that payment;\n"
     "                        repeatable. AMOUNT and PERCENT read as the window's\n"
     "                        boxes read an integer and the rate\n"
+    "  --refinance Y/M:PERCENT[:ROWS[:COST[:cash|loan]]]\n"
+    "                        借り換え after the payment of Y/M: a new loan at\n"
+    "                        PERCENT a year over ROWS payments (the rows still to\n"
+    "                        come), its costs COST yen (0) paid in cash or added\n"
+    "                        to the new loan (cash); an empty field keeps its\n"
+    "                        default; repeatable. --summary compares the scenario\n"
+    "                        without its refinances: the saving after the costs\n"
+    "                        and the break-even payment (損益分岐)\n"
     "  --bonus AMOUNT:MONTH  ボーナス併用払い: AMOUNT yen of the loan repaid in the\n"
     "                        bonus months, MONTH (1 to 12) and the month six\n"
     "                        away; monthly repayment only, no events beside it\n"
@@ -108,6 +116,7 @@ enum OptionCode : int {
     kEncoding,
     kPrepay,
     kRateChange,
+    kRefinance,
     kSummary,
     kYearly,
     kBonus,
@@ -140,6 +149,7 @@ constexpr option kLongOptions[] = {
     {"encoding", required_argument, nullptr, kEncoding},
     {"prepay", required_argument, nullptr, kPrepay},
     {"rate-change", required_argument, nullptr, kRateChange},
+    {"refinance", required_argument, nullptr, kRefinance},
     {"summary", no_argument, nullptr, kSummary},
     {"yearly", no_argument, nullptr, kYearly},
     {"bonus", required_argument, nullptr, kBonus},
@@ -187,6 +197,38 @@ std::optional<EventInput> ParseEvent(ScheduleEvent::Kind kind, std::string_view 
     // A third part that is no mode, or one given to a rate change: malformed.
     if (event.text.find(':') != std::string::npos)
         return std::nullopt;
+    return event;
+}
+
+// "Y/M:PERCENT[:ROWS[:COST[:cash|loan]]]", an empty field its default.
+std::optional<EventInput> ParseRefinance(std::string_view value)
+{
+    const std::size_t colon = value.find(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    auto event = ParseEvent(ScheduleEvent::Kind::RateChange, std::string(value.substr(0, colon)) + ":0");
+    if (!event)
+        return std::nullopt;
+    event->kind = ScheduleEvent::Kind::Refinance;
+    std::vector<std::string> fields;
+    std::string_view rest = value.substr(colon + 1);
+    for (std::size_t at = rest.find(':');; at = rest.find(':')) {
+        fields.emplace_back(rest.substr(0, at));
+        if (at == std::string_view::npos)
+            break;
+        rest = rest.substr(at + 1);
+    }
+    if (fields.size() > 4 || fields[0].empty())
+        return std::nullopt;
+    event->text = fields[0];
+    event->rows = fields.size() > 1 ? fields[1] : "";
+    event->costs = fields.size() > 2 ? fields[2] : "";
+    if (fields.size() > 3) {
+        if (fields[3] == "loan")
+            event->costsAdded = true;
+        else if (!fields[3].empty() && fields[3] != "cash")
+            return std::nullopt;
+    }
     return event;
 }
 
@@ -338,6 +380,14 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
         case kFiveYearRule:
             options.fiveYearRule = true;
             break;
+        case kRefinance: {
+            const auto event = ParseRefinance(value);
+            if (!event)
+                return UsageError("--refinance takes Y/M:PERCENT[:ROWS[:COST[:cash|loan]]], not '" +
+                                  std::string(value) + "'");
+            options.events.push_back(*event);
+            break;
+        }
         case kDeduction:
             home = ParseHome(value);
             if (!home)

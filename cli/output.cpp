@@ -52,7 +52,8 @@ void WriteReport(const Options& options)
 {
     LoanTerms terms;
     ReadInput(options.inputs, terms);
-    const ScheduleStepper stepper = MakeScenario(options.method, terms, {options.events, options.bonus, options.fiveYearRule});
+    const ScenarioInput scenario{options.events, options.bonus, options.fiveYearRule};
+    const ScheduleStepper stepper = MakeScenario(options.method, terms, scenario);
     const bool withEvents = !options.events.empty();
     const ListingFormat format = options.Listing();
     std::optional<DeductionPlan> deduction;
@@ -66,6 +67,16 @@ void WriteReport(const Options& options)
             plain = Summarize(MakeStepper(options.method, terms));
         std::string text = SummaryText(summary, plain ? &*plain : nullptr, 12 / terms.KubunKaisuu, format,
                                        CurrentSeparators());
+        // With refinances, the same scenario without them beside it.
+        if (HasRefinances(scenario)) {
+            const ScheduleStepper without = MakeScenario(options.method, terms, WithoutRefinances(scenario));
+            const std::string block =
+                RefinanceText(CompareRefinance(stepper, summary, without, Summarize(without)), format, CurrentSeparators());
+            if (format == ListingFormat::JsonLines)
+                text.insert(text.rfind('}'), "," + block);
+            else
+                text += block;
+        }
         if (deduction) {
             std::optional<std::int64_t> plainTotal;
             if (withEvents)

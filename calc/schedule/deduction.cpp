@@ -57,6 +57,9 @@ constexpr CapRow kCaps[] = {
     {Existing, Other, 2022, 2030, 20'000'000, 20'000'000, 10},
 };
 
+// GCC's and Clang's 128-bit integer, on every processor they build for.
+__extension__ typedef __int128 Int128;
+
 constexpr std::int64_t kTenYears = 120;         // months
 constexpr std::int64_t kMostYears = 100;
 constexpr std::int64_t kMostResidentTax = 97'500;  // yen a year
@@ -204,12 +207,37 @@ DeductionPlan ReadDeduction(const DeductionInput& input, const LoanTerms& terms,
     return plan;
 }
 
-std::optional<DeductionEnd> EndOfDeduction(const EventOutcome& outcome, std::int32_t monthsPerRow)
+void DeductionEvents::Event(const EventOutcome& outcome)
 {
-    if (outcome.event->kind != ScheduleEvent::Kind::Prepayment || !outcome.applied || outcome.balance <= 0 ||
-        TermMonths(outcome.last, monthsPerRow) >= kTenYears)
-        return std::nullopt;
-    return DeductionEnd{outcome.event->date.year, outcome.event->afterRow, outcome.event->date.month};
+    const ScheduleEvent& event = *outcome.event;
+    if (!outcome.applied)
+        return;
+    if (event.kind == ScheduleEvent::Kind::Refinance) {
+        // The new loan counts from its own first row.
+        loanStart_ = event.afterRow;
+        if (outcome.refinancedFrom < outcome.balance)
+            ratios_.push_back({event.date.year, outcome.refinancedFrom, outcome.balance});
+        if (!end_ && TermMonths(outcome.last - loanStart_, monthsPerRow_) < kTenYears)
+            end_ = DeductionEnd{event.date.year, event.afterRow, event.date.month, true};
+        return;
+    }
+    if (end_ || event.kind != ScheduleEvent::Kind::Prepayment || outcome.balance <= 0 ||
+        TermMonths(outcome.last - loanStart_, monthsPerRow_) >= kTenYears)
+        return;
+    end_ = DeductionEnd{event.date.year, event.afterRow, event.date.month};
+}
+
+double DeductionEvents::CountedBalance(std::int64_t year, double balance) const
+{
+    // Each ratio in turn, the floor taken each time.
+    for (const Ratio& ratio : ratios_) {
+        if (ratio.year > year)
+            break;
+        // Exact in 128 bits: balances and loans are whole yen below 2^63.
+        const Int128 product = static_cast<Int128>(WholeYen(balance)) * WholeYen(ratio.before);
+        balance = static_cast<double>(static_cast<std::int64_t>(product / WholeYen(ratio.after)));
+    }
+    return balance;
 }
 
 double BalanceWithoutRow(const DeductionPlan& plan, std::int64_t year)
@@ -218,12 +246,14 @@ double BalanceWithoutRow(const DeductionPlan& plan, std::int64_t year)
 }
 
 std::optional<DeductionYear> DeductionFor(const DeductionPlan& plan, std::int64_t year, double yearEndBalance,
-                                          double interest, const std::optional<DeductionEnd>& end)
+                                          double interest, const DeductionEvents& events)
 {
     if (!plan.InPeriod(year))
         return std::nullopt;
+    const auto& end = events.End();
     // The smallest of the balance, the cap and the price, in whole yen.
-    std::int64_t base = yearEndBalance >= static_cast<double>(plan.cap) ? plan.cap : WholeYen(yearEndBalance);
+    const double counted = events.CountedBalance(year, yearEndBalance);
+    std::int64_t base = counted >= static_cast<double>(plan.cap) ? plan.cap : WholeYen(counted);
     base = std::max<std::int64_t>(0, std::min(base, plan.price.value_or(base)));
     const bool ended = !plan.eligible || (end && year >= end->year);
     DeductionYear deduction{base, ended ? 0 : base * plan.rateTenths / 100'000 * 100, 0, std::nullopt};

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "calc/schedule/schedule.h"
 #include "calc/terms/loan_terms.h"
@@ -80,13 +81,38 @@ DeductionPlan ReadDeduction(const DeductionInput& input, const LoanTerms& terms,
 std::int64_t TermMonths(std::int64_t rows, std::int32_t monthsPerRow);
 
 // A prepayment that left a balance and brought the term under ten years
-// ends the deduction from the year of its row on.
+// ends the deduction from the year of its row on; so does a 借り換え whose
+// new loan runs under ten years (and later prepayments count from it).
 struct DeductionEnd {
     std::int32_t year;
     std::int64_t afterRow;
     std::int32_t month;  // of that row
+    bool byRefinance = false;
 };
-std::optional<DeductionEnd> EndOfDeduction(const EventOutcome& outcome, std::int32_t monthsPerRow);
+
+// What a schedule's events make of the deduction, taken in as they apply:
+// the first end, and each refinance to a larger loan, whose balances then
+// count in the ratio of the loan before to the new one.
+class DeductionEvents {
+public:
+    DeductionEvents() = default;
+    explicit DeductionEvents(std::int32_t monthsPerRow) : monthsPerRow_(monthsPerRow) {}
+    void Event(const EventOutcome& outcome);
+    const std::optional<DeductionEnd>& End() const { return end_; }
+    // The balance of year `year`'s end as the deduction counts it.
+    double CountedBalance(std::int64_t year, double balance) const;
+
+private:
+    struct Ratio {
+        std::int32_t year;
+        double before;  // A
+        double after;   // B'
+    };
+    std::int32_t monthsPerRow_ = 1;
+    std::int64_t loanStart_ = 0;  // the row before the loan's first: a refinance's
+    std::optional<DeductionEnd> end_;
+    std::vector<Ratio> ratios_;
+};
 
 struct TaxSplit {
     std::int64_t incomeTax;    // it
@@ -104,7 +130,7 @@ struct DeductionYear {
 // Year `year`'s deduction, from its year-end balance and its interest as the
 // yearly table shows them; none outside the period.
 std::optional<DeductionYear> DeductionFor(const DeductionPlan& plan, std::int64_t year, double yearEndBalance,
-                                          double interest, const std::optional<DeductionEnd>& end);
+                                          double interest, const DeductionEvents& events);
 
 // The balance of a year without a row: the loan between borrowing and the
 // first row's year, 0 before or after.

@@ -17,6 +17,10 @@ void EqualPrincipalStepper::Apply(const ScheduleEvent& event, ScheduleState& sta
     const std::int64_t k = state.next - 1;
     if (event.kind == ScheduleEvent::Kind::RateChange) {
         state.rate = RatesOf(event, terms_).periodRate;
+    } else if (event.kind == ScheduleEvent::Kind::Refinance) {
+        const std::int32_t rows = ApplyRefinance(event, terms_, state, outcome);
+        state.rate = RatesOf(event, terms_).periodRate;
+        state.payment = Store(Int(Div(state.balance, rows)));
     } else if (event.mode == PrepaymentMode::Keep) {
         // As many whole portions as the amount covers, never the last row's.
         const auto dropRows = [&](double amount) {

@@ -1,6 +1,7 @@
 #include "calc/schedule/events.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "calc/number/errors.h"
 #include "calc/number/extended.h"
@@ -57,7 +58,10 @@ std::string DateText(YearMonth date) { return std::to_string(date.year) + "/" + 
 
 std::string EventName(ScheduleEvent::Kind kind, std::int32_t year, std::int32_t month)
 {
-    return std::string(kind == ScheduleEvent::Kind::Prepayment ? "繰上返済 " : "金利変更 ") + DateText({year, month});
+    const char* const name = kind == ScheduleEvent::Kind::Prepayment  ? "繰上返済 "
+                             : kind == ScheduleEvent::Kind::Refinance ? "借り換え "
+                                                                      : "金利変更 ";
+    return name + DateText({year, month});
 }
 
 std::optional<std::int64_t> RowOfDate(const LoanTerms& terms, std::int64_t year, std::int64_t month)
@@ -149,6 +153,27 @@ std::vector<ScheduleEvent> ReadEvents(const std::vector<EventInput>& inputs, con
             // Stored as rates only when the change applies: a skipped one never is.
             event.rateText = input.text;
         }
+        if (input.kind == ScheduleEvent::Kind::Refinance) {
+            const auto integer = [&](const std::string& text, const char* what) {
+                try {
+                    return ParseInteger(text);
+                } catch (const EConvertError&) {
+                    throw EConvertError(name + " の" + what + " '" + text + "' は整数ではありません");
+                }
+            };
+            if (!input.rows.empty()) {
+                event.rows = integer(input.rows, "返済回数");
+                if (event.rows < 1)
+                    throw EEventError(name + " の返済回数 " + std::to_string(event.rows) + " は 1 回以上ではありません");
+            }
+            if (!input.costs.empty()) {
+                event.costs = integer(input.costs, "諸費用");
+                if (event.costs < 0)
+                    throw EEventError(name + " の諸費用 " + std::to_string(static_cast<std::int64_t>(event.costs)) +
+                                      " は 0 円以上ではありません");
+            }
+            event.costsAdded = input.costsAdded;
+        }
         events.push_back(std::move(event));
     }
     for (ScheduleEvent& event : events) {
@@ -156,6 +181,11 @@ std::vector<ScheduleEvent> ReadEvents(const std::vector<EventInput>& inputs, con
         if (!row)
             throw EEventError(EventName(event.kind, event.date.year, event.date.month) + ": この年月の返済はありません");
         event.afterRow = *row;
+        // Row numbers stay within 32 bits.
+        if (event.kind == ScheduleEvent::Kind::Refinance && event.rows > std::numeric_limits<std::int32_t>::max() - *row)
+            throw EEventError(EventName(event.kind, event.date.year, event.date.month) + " の返済回数 " +
+                              std::to_string(event.rows) + " は " +
+                              std::to_string(std::numeric_limits<std::int32_t>::max() - *row) + " 回を超えます");
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const ScheduleEvent& a, const ScheduleEvent& b) { return a.afterRow < b.afterRow; });

@@ -19,6 +19,11 @@ struct EventInput {
     std::int32_t month;
     std::string text;  // the amount (an integer) or the rate in per cent
     PrepaymentMode mode = PrepaymentMode::Shorten;
+    // A refinance's rows and costs, integers; empty for the defaults (the
+    // rows still to come, no costs).
+    std::string rows = {};
+    std::string costs = {};
+    bool costsAdded = false;
 };
 
 // Reads the texts in the order given, then finds each date among the rows of
@@ -41,7 +46,7 @@ std::optional<std::int64_t> FirstRowOfYear(const LoanTerms& terms, std::int64_t 
 // "2006/8": how events and the summary write a payment date.
 std::string DateText(YearMonth date);
 
-// "繰上返済 2006/8" or "金利変更 2028/4": how messages name an event.
+// "繰上返済 2006/8", "金利変更 2028/4" or "借り換え 2033/3": how messages name an event.
 std::string EventName(ScheduleEvent::Kind kind, std::int32_t year, std::int32_t month);
 
 }  // namespace hensai

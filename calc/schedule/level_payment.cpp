@@ -136,6 +136,10 @@ void LevelPaymentStepper::Apply(const ScheduleEvent& event, ScheduleState& state
     if (event.kind == ScheduleEvent::Kind::RateChange) {
         state.rate = RatesOf(event, terms_).levelRate;
         state.payment = LevelPaymentFor(state.balance, static_cast<std::int32_t>(state.last - k), state.rate);
+    } else if (event.kind == ScheduleEvent::Kind::Refinance) {
+        const std::int32_t rows = ApplyRefinance(event, terms_, state, outcome);
+        state.rate = RatesOf(event, terms_).levelRate;
+        state.payment = LevelPaymentFor(state.balance, rows, state.rate);
     } else if (event.mode == PrepaymentMode::Keep) {
         if (!KeepPayment(event, state, outcome, [&](double amount) { return DropRows(amount, state, outcome); }))
             return;

@@ -84,6 +84,21 @@ std::int64_t LevelWithRules::PlainRowsEnd(const ScheduleState& state, std::int64
 
 void LevelWithRules::Apply(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome) const
 {
+    if (event.kind == ScheduleEvent::Kind::Refinance || state.refinanced) {
+        // The new loan takes over the unpaid interest and is a fixed-rate
+        // one: from here the plain schedule's own arithmetic.
+        if (event.kind == ScheduleEvent::Kind::Refinance) {
+            outcome.settledUnpaid = state.unpaid;
+            state.balance = Store(Add(state.balance, state.unpaid));
+            state.unpaid = 0;
+            state.refinanced = true;
+            state.rulesApplied = false;
+            state.lastReviewCapped = false;
+        }
+        level_.Apply(event, state, outcome);
+        MayBePlain(state);
+        return;
+    }
     if (event.kind == ScheduleEvent::Kind::RateChange) {
         // The rates change; the payment stays until a review.
         const ChangedRates rates = RatesOf(event, Terms());

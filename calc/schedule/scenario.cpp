@@ -1,5 +1,7 @@
 #include "calc/schedule/scenario.h"
 
+#include <algorithm>
+
 #include "calc/number/errors.h"
 #include "calc/terms/parse.h"
 
@@ -22,6 +24,18 @@ BonusPlan ReadBonus(const BonusInput& input, const LoanTerms& terms)
 }
 
 }  // namespace
+
+bool HasRefinances(const ScenarioInput& input)
+{
+    return std::any_of(input.events.begin(), input.events.end(),
+                       [](const EventInput& event) { return event.kind == ScheduleEvent::Kind::Refinance; });
+}
+
+ScenarioInput WithoutRefinances(ScenarioInput input)
+{
+    std::erase_if(input.events, [](const EventInput& event) { return event.kind == ScheduleEvent::Kind::Refinance; });
+    return input;
+}
 
 std::pair<std::int32_t, std::int32_t> BonusMonths(std::int32_t month)
 {

@@ -22,7 +22,7 @@ struct BonusInput {
 
 struct ScenarioInput {
     std::vector<EventInput> events;
-    std::optional<BonusInput> bonus;
+    std::optional<BonusInput> bonus = std::nullopt;
     bool fiveYearRule = false;  // 5年ルール・125%ルール
 };
 
@@ -34,6 +34,10 @@ struct ScenarioInput {
 // equal principal are refused. Then the payments are worked out, raising
 // the arithmetic's errors.
 ScheduleStepper MakeScenario(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& input);
+
+// The same scenario without its refinances: what they are compared with.
+ScenarioInput WithoutRefinances(ScenarioInput input);
+bool HasRefinances(const ScenarioInput& input);
 
 // The bonus part's two months for month M: M and the month six away, ascending.
 std::pair<std::int32_t, std::int32_t> BonusMonths(std::int32_t month);

@@ -12,6 +12,23 @@ StepperBase::StepperBase(const LoanTerms& terms, std::vector<ScheduleEvent> even
       rowCount_(terms.Kaisuu > 0 ? terms.Kaisuu : 0),
       events_(std::make_shared<const std::vector<ScheduleEvent>>(std::move(events)))
 {
+    // A refinance's new loan may run past the old one's last row.
+    for (const ScheduleEvent& event : *events_)
+        if (event.kind == ScheduleEvent::Kind::Refinance && event.rows > 0)
+            rowCount_ = std::max(rowCount_, event.afterRow + event.rows);
+}
+
+std::int32_t ApplyRefinance(const ScheduleEvent& event, const LoanTerms& terms, ScheduleState& state,
+                            EventOutcome& outcome)
+{
+    const std::int64_t k = state.next - 1;
+    outcome.refinancedFrom = outcome.balance;  // the balance before the event
+    if (event.costsAdded)
+        state.balance = Store(Add(state.balance, event.costs));
+    const std::int64_t rows = event.rows > 0 ? event.rows : state.last - k;
+    state.last = k + rows;
+    outcome.balance = state.balance;
+    return static_cast<std::int32_t>(rows);
 }
 
 ScheduleState StepperBase::StartWith(double payment, double rate) const

@@ -49,6 +49,8 @@ struct ScheduleState {
     bool lastReviewCapped = false;
     // Nothing unpaid, and the balance and P below 2^52: rows may be plain ones.
     bool plainUnderRules = false;
+    // A refinance made the loan a fixed-rate one: the rules act no more.
+    bool refinanced = false;
 
     // The balance the listing shows: both parts' together.
     double ShownBalance() const { return bonusBalance == 0 ? balance : Store(Add(balance, bonusBalance)); }
@@ -62,13 +64,18 @@ enum class PrepaymentMode { Shorten, Reduce, Keep };
 struct ScheduleEvent {
     // A review of the payment under the 5-year and 125 % rules is no event
     // the user gives; its outcome reports it among them.
-    enum class Kind { Prepayment, RateChange, Review } kind;
+    // 借り換え moves the loan to a new lender: a new rate and term, its costs
+    // paid in cash or added to the new loan.
+    enum class Kind { Prepayment, RateChange, Review, Refinance } kind;
     YearMonth date;
     std::int64_t afterRow;
     double amount;         // prepayment: the amount asked for
     PrepaymentMode mode;   // prepayment
-    std::string rateText;  // rate change: the text given
-    Extended percent;      // rate change: the text's value, stored as rates when the change applies
+    std::string rateText;  // rate change, refinance: the text given
+    Extended percent;      // rate change, refinance: the text's value, stored as rates when it applies
+    std::int64_t rows = 0;  // refinance: the new loan's rows; 0 for the rows still to come
+    double costs = 0;       // refinance: whole yen
+    bool costsAdded = false;  // refinance: added to the new loan rather than paid in cash
 };
 
 // The rates a rate change puts in force, worked out as the rate box's text
@@ -113,6 +120,11 @@ struct EventOutcome {
     // 期間短縮型（返済額据置）: the rows dropped; why one was skipped.
     std::int64_t rowsDropped = 0;
     SkipReason skipReason = SkipReason::Ended;
+    // A refinance: the balance it took over (before unpaid interest and
+    // costs were added); under the 5-year rules the unpaid interest the new
+    // loan took over, interest paid then.
+    double refinancedFrom = 0;
+    double settledUnpaid = 0;
 };
 
 // What both schedules share: the rows they make, where they start, and the
@@ -205,6 +217,11 @@ FirstLevelPayment LevelPaymentAfterFirstPeriod(double amount, std::int32_t count
 // multiplication (the last, unneeded square included).
 double Ruijou(double x, std::int32_t n);
 
+
+// A refinance's first steps, for both schedules: the costs added when the
+// new loan takes them, its rates, its last row; the new loan's rows.
+std::int32_t ApplyRefinance(const ScheduleEvent& event, const LoanTerms& terms, ScheduleState& state,
+                            EventOutcome& outcome);
 
 // Inline, so that the loops that work out millions of rows keep their values in registers.
 template <bool kWithTotal>

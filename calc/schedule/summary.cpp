@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "calc/number/extended.h"
+#include "calc/schedule/events.h"
 
 namespace hensai {
 
@@ -45,6 +46,7 @@ std::optional<BonusSummary> BonusSummaryOf(const ScheduleStepper& stepper)
 ScheduleTotals::ScheduleTotals(const ScheduleStepper& stepper)
     : underRules_(UnderRules(stepper)), monthsPerRow_(TermsOf(stepper).KubunTsuki)
 {
+    summary_.deductionEvents = DeductionEvents(monthsPerRow_);
     const double payment = Start(stepper).payment;
     if (IsLevel(stepper))
         summary_.firstPayment = summary_.finalPayment = payment;
@@ -72,6 +74,15 @@ void ScheduleTotals::Event(const EventOutcome& outcome)
     }
     if (outcome.event->kind == ScheduleEvent::Kind::RateChange && outcome.applied && underRules_ && !summary_.rules)
         summary_.rules = RulesSummary{};
+    summary_.deductionEvents.Event(outcome);
+    if (outcome.event->kind == ScheduleEvent::Kind::Refinance) {
+        const ScheduleEvent& event = *outcome.event;
+        (event.costsAdded ? summary_.refinanceCostsLoan : summary_.refinanceCostsCash) += event.costs;
+        if (!summary_.firstRefinanceRow)
+            summary_.firstRefinanceRow = event.afterRow;
+        // Unpaid interest the new loan took over is interest paid then.
+        summary_.interestPaid = Sum(summary_.interestPaid, outcome.settledUnpaid);
+    }
     if (outcome.event->kind == ScheduleEvent::Kind::Review) {
         ++summary_.rules->reviews;
         summary_.rules->reviewPayments.push_back(outcome.payment);
@@ -84,8 +95,6 @@ void ScheduleTotals::Event(const EventOutcome& outcome)
             summary_.interestPaid = Sum(summary_.interestPaid, outcome.repaidUnpaid);
         if (outcome.termKept)
             summary_.termKept.push_back(*outcome.event);
-        if (!summary_.deductionEnd)
-            summary_.deductionEnd = EndOfDeduction(outcome, monthsPerRow_);
         if (outcome.event->mode == PrepaymentMode::Keep)
             summary_.rowsDropped.push_back({*outcome.event, outcome.repaid, outcome.rowsDropped});
     }
@@ -121,8 +130,51 @@ void YearlyTable::Finish()
     year_.reset();
 }
 
+RefinanceComparison CompareRefinance(const ScheduleStepper& with, const ScheduleSummary& withSummary,
+                                     const ScheduleStepper& without, const ScheduleSummary& withoutSummary)
+{
+    RefinanceComparison comparison;
+    comparison.costsCash = withSummary.refinanceCostsCash;
+    comparison.costsLoan = withSummary.refinanceCostsLoan;
+    comparison.without = withoutSummary;
+    comparison.saving =
+        Store(Sub(withoutSummary.totalPaid, Add(withSummary.totalPaid, withSummary.refinanceCostsCash)));
+    comparison.interestSaved = Store(Sub(withoutSummary.interestPaid, withSummary.interestPaid));
+    if (!withSummary.firstRefinanceRow)
+        return comparison;
+    // Both schedules row by row from the first refinance on, a stretch at a
+    // time; a row past a schedule's end pays 0.
+    const std::int64_t k = *withSummary.firstRefinanceRow;
+    ScheduleState a = Start(with);
+    ScheduleState b = Start(without);
+    RunRows(with, a, k + 1, [](const ListingRow&) {});
+    RunRows(without, b, k + 1, [](const ListingRow&) {});
+    constexpr std::int64_t kStretch = 4096;
+    std::vector<double> paidWith;
+    std::vector<double> paidWithout;
+    double saved = 0;
+    for (std::int64_t from = k + 1;; from += kStretch) {
+        paidWith.clear();
+        paidWithout.clear();
+        RunRows(with, a, from + kStretch, [&](const ListingRow& row) { paidWith.push_back(row.payment); });
+        RunRows(without, b, from + kStretch, [&](const ListingRow& row) { paidWithout.push_back(row.payment); });
+        if (paidWith.empty() && paidWithout.empty())
+            return comparison;
+        for (std::size_t i = 0; i < std::max(paidWith.size(), paidWithout.size()); ++i) {
+            const double one = i < paidWith.size() ? paidWith[i] : 0;
+            const double other = i < paidWithout.size() ? paidWithout[i] : 0;
+            saved = Store(Add(saved, Sub(other, one)));
+            if (saved >= comparison.costsCash) {
+                const std::int64_t row = from + static_cast<std::int64_t>(i);
+                comparison.breakEven = RefinanceComparison::BreakEven{row, DateOfRow(TermsOf(with), row)};
+                return comparison;
+            }
+        }
+    }
+}
+
 DeductionYears::DeductionYears(const DeductionPlan& plan, std::int32_t monthsPerRow, OnYear onYear)
-    : monthsPerRow_(monthsPerRow), onYear_(std::move(onYear))
+    : monthsPerRow_(monthsPerRow), onYear_(std::move(onYear)), events_(monthsPerRow)
 {
     summary_.plan = plan;
     if (plan.incomeTax)
@@ -132,7 +184,7 @@ DeductionYears::DeductionYears(const DeductionPlan& plan, std::int32_t monthsPer
 void DeductionYears::Hand(const YearRecord& year)
 {
     const std::optional<DeductionYear> deduction =
-        DeductionFor(summary_.plan, year.year, year.balance, year.interest, end_);
+        DeductionFor(summary_.plan, year.year, year.balance, year.interest, events_);
     if (deduction) {
         summary_.total += deduction->amount;
         if (deduction->tax) {
@@ -156,11 +208,9 @@ void DeductionYears::Year(const YearRecord& year)
 
 void DeductionYears::Event(const EventOutcome& outcome)
 {
-    if (end_)
-        return;
-    end_ = EndOfDeduction(outcome, monthsPerRow_);
-    if (end_ && end_->year <= summary_.plan.LastYear())
-        summary_.end = end_;
+    events_.Event(outcome);
+    if (events_.End() && events_.End()->year <= summary_.plan.LastYear())
+        summary_.end = events_.End();
 }
 
 void DeductionYears::Finish()

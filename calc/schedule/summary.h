@@ -63,9 +63,13 @@ struct ScheduleSummary {
         std::int64_t rows;
     };
     std::vector<RowsDropped> rowsDropped;
-    // The first prepayment to bring the term under ten years, leaving a
-    // balance: 住宅ローン控除 ends from its year, within the period.
-    std::optional<DeductionEnd> deductionEnd;
+    // What the events make of 住宅ローン控除: its end, refinances' ratios.
+    DeductionEvents deductionEvents;
+    // 借り換え: the costs paid in cash and added to the new loans, and the
+    // row of the first.
+    double refinanceCostsCash = 0;
+    double refinanceCostsLoan = 0;
+    std::optional<std::int64_t> firstRefinanceRow;
     std::optional<BonusSummary> bonus;
     std::optional<RulesSummary> rules;
 };
@@ -184,12 +188,30 @@ private:
     std::int32_t monthsPerRow_;
     OnYear onYear_;
     DeductionSummary summary_;
-    std::optional<DeductionEnd> end_;  // the first prepayment to end it, wherever
+    DeductionEvents events_;
     std::optional<std::int64_t> lastYear_;
 };
 
 // The summary of the whole schedule; raises the schedule's errors.
 ScheduleSummary Summarize(const ScheduleStepper& stepper);
+
+// 借り換え against the same scenario without its refinances: what it saves
+// after its cash costs, the interest it saves, and the row from which what
+// the payments saved covers the cash costs.
+struct RefinanceComparison {
+    double costsCash = 0;
+    double costsLoan = 0;
+    ScheduleSummary without;
+    double saving = 0;         // total without less (total with and cash costs)
+    double interestSaved = 0;
+    struct BreakEven {
+        std::int64_t row;
+        YearMonth date;
+    };
+    std::optional<BreakEven> breakEven;  // none when the costs are never recovered
+};
+RefinanceComparison CompareRefinance(const ScheduleStepper& with, const ScheduleSummary& withSummary,
+                                     const ScheduleStepper& without, const ScheduleSummary& withoutSummary);
 
 // 住宅ローン控除 over the whole schedule; raises the schedule's errors.
 DeductionSummary SummarizeDeduction(const ScheduleStepper& stepper, const DeductionPlan& plan);

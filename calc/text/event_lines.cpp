@@ -35,6 +35,7 @@ namespace {
 
 bool IsPrepayment(const EventOutcome& outcome) { return outcome.event->kind == ScheduleEvent::Kind::Prepayment; }
 bool IsReview(const EventOutcome& outcome) { return outcome.event->kind == ScheduleEvent::Kind::Review; }
+bool IsRefinance(const EventOutcome& outcome) { return outcome.event->kind == ScheduleEvent::Kind::Refinance; }
 
 // Strings of JSON: quotes, backslashes and control characters escaped.
 std::string JsonString(std::string_view text)
@@ -69,8 +70,20 @@ std::string EventLine(const EventOutcome& outcome, RepaymentMethod method, const
                                            : amount(outcome.payment)));
     if (IsPrepayment(outcome))
         line += " 繰上返済 " + amount(outcome.applied ? outcome.repaid : event.amount);
+    else if (IsRefinance(outcome))
+        line += " 借り換え " + event.rateText + " %";
     else
         line += " 金利変更 " + event.rateText + " %";
+    if (IsRefinance(outcome) && outcome.applied) {
+        // The new loan: what it lends, over how many rows, at what payment, and its costs.
+        line += ": 借入額 " + amount(outcome.balance) + ", " + std::to_string(outcome.last - event.afterRow) + " 回, " +
+                (method == RepaymentMethod::LevelPayment ? "返済額 " : "元金分 ") + amount(outcome.payment) +
+                ", 最終回 " + std::to_string(outcome.last) + ", 諸費用 " + amount(event.costs) +
+                (event.costs == 0 ? "" : event.costsAdded ? " (借入に加算)" : " (現金)");
+        if (outcome.settledUnpaid > 0)
+            line += ", 未払利息 " + amount(outcome.settledUnpaid) + " を引き継ぎ";
+        return Utf8ToCp932(line);
+    }
     if (!outcome.applied) {
         if (outcome.skipReason == SkipReason::BelowNextPrincipal)
             line += " (" + std::string(ModeName(event.mode)) + ")";
@@ -154,7 +167,10 @@ std::string EventCsvRecord(const EventOutcome& outcome, bool unpaidColumn)
         if (IsPrepayment(outcome) ? outcome.unpaidShown : IsReview(outcome))
             record += PlainAmount(outcome.unpaid);
     }
-    record += Utf8ToCp932(IsPrepayment(outcome) ? ",繰上返済" : IsReview(outcome) ? ",返済額の見直し" : ",金利変更");
+    record += Utf8ToCp932(IsPrepayment(outcome)   ? ",繰上返済"
+                          : IsReview(outcome)    ? ",返済額の見直し"
+                          : IsRefinance(outcome) ? ",借り換え"
+                                                 : ",金利変更");
     return record;
 }
 
@@ -166,13 +182,22 @@ std::string EventJsonRecord(const EventOutcome& outcome)
                               ",\"month\":" + std::to_string(event.date.month);
     if (!outcome.applied)
         return "{\"event\":\"skipped\",\"kind\":\"" +
-               std::string(IsPrepayment(outcome) ? "prepayment" : "rate_change") + "\"," + where +
+               std::string(IsPrepayment(outcome) ? "prepayment" : IsRefinance(outcome) ? "refinance" : "rate_change") +
+               "\"," + where +
                (outcome.skipReason == SkipReason::BelowNextPrincipal ? ",\"reason\":\"below_next_principal\"" : "") +
                "}";
     if (IsReview(outcome))
         return "{\"event\":\"review\"," + where + ",\"computed\":" + PlainAmount(outcome.computed) +
                ",\"cap\":" + PlainAmount(outcome.cap) + ",\"payment\":" + PlainAmount(outcome.payment) +
                ",\"capped\":" + (outcome.capped ? "true" : "false") + "}";
+    if (IsRefinance(outcome))
+        return "{\"event\":\"refinance\"," + where + ",\"rate\":" + JsonString(event.rateText) +
+               ",\"principal\":" + PlainAmount(outcome.balance) +
+               ",\"rows\":" + std::to_string(outcome.last - event.afterRow) +
+               ",\"payment\":" + PlainAmount(outcome.payment) + ",\"last\":" + std::to_string(outcome.last) +
+               ",\"costs\":" + PlainAmount(event.costs) + ",\"costs_paid\":\"" + (event.costsAdded ? "loan" : "cash") +
+               "\"" + (outcome.settledUnpaid > 0 ? ",\"unpaid_taken_over\":" + PlainAmount(outcome.settledUnpaid) : "") +
+               "}";
     if (!IsPrepayment(outcome))
         return "{\"event\":\"rate_change\"," + where + ",\"rate\":" + JsonString(event.rateText) +
                ",\"payment\":" + PlainAmount(outcome.payment) + ",\"last\":" + std::to_string(outcome.last) + "}";

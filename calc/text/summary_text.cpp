@@ -154,7 +154,9 @@ std::string JsonFigures(const ScheduleSummary& summary)
 
 std::string EventKind(const ScheduleEvent& event)
 {
-    return event.kind == ScheduleEvent::Kind::Prepayment ? "繰上返済" : "金利変更";
+    return event.kind == ScheduleEvent::Kind::Prepayment  ? "繰上返済"
+           : event.kind == ScheduleEvent::Kind::Refinance ? "借り換え"
+                                                          : "金利変更";
 }
 
 }  // namespace
@@ -204,7 +206,9 @@ std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* p
             for (std::size_t i = 0; i < summary.skipped.size(); ++i) {
                 const SkippedEvent& event = summary.skipped[i];
                 json += std::string(i ? "," : "") + "{\"kind\":\"" +
-                        (event.kind == ScheduleEvent::Kind::Prepayment ? "prepayment" : "rate_change") +
+                        (event.kind == ScheduleEvent::Kind::Prepayment  ? "prepayment"
+                         : event.kind == ScheduleEvent::Kind::Refinance ? "refinance"
+                                                                        : "rate_change") +
                         "\",\"year\":" + std::to_string(event.date.year) +
                         ",\"month\":" + std::to_string(event.date.month) +
                         (event.reason == SkipReason::BelowNextPrincipal ? ",\"reason\":\"below_next_principal\"" : "") +
@@ -355,6 +359,62 @@ std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separ
             line.erase(line.find_last_not_of(' ') + 1);
         return format == ListingFormat::TextCp932 ? line + "\r\n" : Cp932ToUtf8(line) + "\n";
     }
+}
+
+std::string RefinanceText(const RefinanceComparison& comparison, ListingFormat format, const Separators& separators)
+{
+    const ScheduleSummary& without = comparison.without;
+    const bool paid = without.rows > 0;
+    if (format == ListingFormat::JsonLines) {
+        const auto& even = comparison.breakEven;
+        return "\"refinance\":{\"costs_cash\":" + PlainAmount(comparison.costsCash) +
+               ",\"costs_loan\":" + PlainAmount(comparison.costsLoan) + ",\"without\":{\"rows\":" +
+               std::to_string(without.rows) +
+               ",\"last_year\":" + (paid ? std::to_string(without.lastDate.year) : "null") +
+               ",\"last_month\":" + (paid ? std::to_string(without.lastDate.month) : "null") +
+               ",\"total_paid\":" + PlainAmount(without.totalPaid) +
+               ",\"interest_paid\":" + PlainAmount(without.interestPaid) + "},\"saving\":" +
+               PlainAmount(comparison.saving) + ",\"interest_saved\":" + PlainAmount(comparison.interestSaved) +
+               ",\"break_even\":" +
+               (even ? "{\"row\":" + std::to_string(even->row) + ",\"year\":" + std::to_string(even->date.year) +
+                           ",\"month\":" + std::to_string(even->date.month) + "}"
+                     : std::string("null")) +
+               "}";
+    }
+    const bool csv = format == ListingFormat::Csv;
+    const auto amount = [&](double value) {
+        return csv ? PlainAmount(value) : Cp932ToUtf8(FormatAmount(value, separators));
+    };
+    const std::string indent = csv ? "借り換え " : "  ";
+    Lines lines;
+    if (!csv)
+        lines.emplace_back("借り換え:", "");
+    lines.emplace_back(indent + "諸費用 (現金)", amount(comparison.costsCash));
+    lines.emplace_back(indent + "諸費用 (借入に加算)", amount(comparison.costsLoan));
+    lines.emplace_back(indent + "借り換えなしの返済回数", std::to_string(without.rows) + (csv ? "" : " 回"));
+    lines.emplace_back(indent + "借り換えなしの完済", LastDateText(without));
+    lines.emplace_back(indent + "借り換えなしの総返済額", amount(without.totalPaid));
+    lines.emplace_back(indent + "借り換えなしの利息総額", amount(without.interestPaid));
+    lines.emplace_back(indent + (comparison.saving < 0 ? "諸費用込みの損失" : "諸費用込みの節約額"),
+                       amount(comparison.saving < 0 ? -comparison.saving : comparison.saving));
+    lines.emplace_back(indent + (comparison.interestSaved < 0 ? "利息増加額" : "利息軽減額"),
+                       amount(comparison.interestSaved < 0 ? -comparison.interestSaved : comparison.interestSaved));
+    if (const auto& even = comparison.breakEven)
+        lines.emplace_back(indent + "損益分岐", DateText(even->date) + " (" + std::to_string(even->row) + " 回目)");
+    else
+        lines.emplace_back(indent + "損益分岐", "諸費用を回収できません");
+    std::string text;
+    for (const auto& [name, value] : lines) {
+        if (csv)
+            text += name + "," + value + "\n";
+        else if (value.empty())
+            text += name + "\n";
+        else {
+            const std::size_t width = Utf8ToCp932(name).size();
+            text += name + std::string(width < 24 ? 24 - width : 1, ' ') + Padded(value, 16) + "\n";
+        }
+    }
+    return Encoded(text, format);
 }
 
 std::string DeductionText(const DeductionSummary& deduction, const std::optional<std::int64_t>& plainTotal,

@@ -45,6 +45,11 @@ std::string YearlyHeader(ListingFormat format, const DeductionPlan* deduction);
 std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separators& separators,
                        const YearlyDeduction* deduction);
 
+// The 借り換え block of the summary: the costs, the schedule without the
+// refinances, the saving after the cash costs, and 損益分岐 (or that the
+// costs are never recovered); in JSON the "refinance" key and its object.
+std::string RefinanceText(const RefinanceComparison& comparison, ListingFormat format, const Separators& separators);
+
 // The 住宅ローン控除 block of the summary: the period, cap and rate used, the
 // total (and the taxes' shares), and when the 10-year rule forbids or ends
 // it, why and from when; `plainTotal` is the total without the events.

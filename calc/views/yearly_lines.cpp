@@ -103,7 +103,7 @@ std::optional<DeductionYear> YearlyLines::DeductionOf(const YearRecord& year) co
     const auto& plan = listing_->Deduction();
     if (!plan)
         return std::nullopt;
-    return DeductionFor(*plan, year.year, year.balance, year.interest, listing_->SummarySoFar().deductionEnd);
+    return DeductionFor(*plan, year.year, year.balance, year.interest, listing_->SummarySoFar().deductionEvents);
 }
 
 std::optional<DeductionSummary> YearlyLines::Deduction() const
@@ -113,7 +113,7 @@ std::optional<DeductionSummary> YearlyLines::Deduction() const
         return std::nullopt;
     DeductionSummary summary;
     summary.plan = *plan;
-    const auto end = listing_->SummarySoFar().deductionEnd;
+    const auto end = listing_->SummarySoFar().deductionEvents.End();
     if (end && end->year <= plan->LastYear())
         summary.end = end;
     if (plan->incomeTax)

@@ -125,23 +125,23 @@ TEST(Deduction, IsAWholeNumberOfHundredsWorkedInIntegers)
     plan.rateTenths = 7;
     plan.eligible = true;
     // 0.7 % in floating point loses 100 yen on both.
-    EXPECT_EQ(DeductionFor(plan, 2026, 12345678, 0, std::nullopt)->amount, 86400);
-    EXPECT_EQ(DeductionFor(plan, 2026, 30000000, 0, std::nullopt)->amount, 210000);
+    EXPECT_EQ(DeductionFor(plan, 2026, 12345678, 0, DeductionEvents())->amount, 86400);
+    EXPECT_EQ(DeductionFor(plan, 2026, 30000000, 0, DeductionEvents())->amount, 210000);
     // Against the interest, as the yearly table shows it in whole yen.
-    EXPECT_EQ(DeductionFor(plan, 2026, 30000000, 200000.5, std::nullopt)->lessInterest, 210000 - 200001);
+    EXPECT_EQ(DeductionFor(plan, 2026, 30000000, 200000.5, DeductionEvents())->lessInterest, 210000 - 200001);
     // The taxes' shares: income tax first, then at most 5 % of taxable income and 97,500.
     plan.incomeTax = 120000;
     plan.taxableIncome = 3000000;
-    const auto split = DeductionFor(plan, 2026, 35000000, 0, std::nullopt)->tax;
+    const auto split = DeductionFor(plan, 2026, 35000000, 0, DeductionEvents())->tax;
     ASSERT_TRUE(split.has_value());
     EXPECT_EQ(split->incomeTax, 120000);
     EXPECT_EQ(split->residentTax, 97500);
     EXPECT_EQ(split->lost, 27500);
     plan.taxableIncome = 1000000;
-    EXPECT_EQ(DeductionFor(plan, 2026, 35000000, 0, std::nullopt)->tax->residentTax, 50000);
+    EXPECT_EQ(DeductionFor(plan, 2026, 35000000, 0, DeductionEvents())->tax->residentTax, 50000);
     // Outside the period, none.
-    EXPECT_FALSE(DeductionFor(plan, 2025, 35000000, 0, std::nullopt).has_value());
-    EXPECT_FALSE(DeductionFor(plan, 2039, 35000000, 0, std::nullopt).has_value());
+    EXPECT_FALSE(DeductionFor(plan, 2025, 35000000, 0, DeductionEvents()).has_value());
+    EXPECT_FALSE(DeductionFor(plan, 2039, 35000000, 0, DeductionEvents()).has_value());
 }
 
 TEST(Deduction, TheTenYearRule)
