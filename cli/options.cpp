@@ -2,6 +2,9 @@
 
 #include <getopt.h>
 
+#include <fstream>
+#include <sstream>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -9,6 +12,7 @@
 #include "calc/number/errors.h"
 #include "calc/terms/parse.h"
 #include "calc/terms/separators.h"
+#include "calc/text/plan_file.h"
 #include "cli/messages.h"
 
 namespace hensai::cli {
@@ -86,6 +90,10 @@ constexpr std::string_view kUsage =
     "                        the rate, at most one decimal (0.7)\n"
     "  --income-tax YEN      所得税額 and 課税総所得金額等, given together: what\n"
     "  --taxable-income YEN  income tax and resident tax can take of it\n"
+    "  --plan FILE           the terms, method and events of a plan from a plan\n"
+    "                        file the window saves (its first plan, or the one\n"
+    "                        --plan-name NAME names); the other options go over\n"
+    "                        them\n"
     "  --summary             the totals instead of the listing; with events also\n"
     "                        the schedule without them and what the events save\n"
     "  --yearly              a line per calendar year instead of the listing;\n"
@@ -130,6 +138,8 @@ enum OptionCode : int {
     kDeductionRate,
     kIncomeTax,
     kTaxableIncome,
+    kPlan,
+    kPlanName,
 };
 
 constexpr option kLongOptions[] = {
@@ -163,74 +173,12 @@ constexpr option kLongOptions[] = {
     {"deduction-rate", required_argument, nullptr, kDeductionRate},
     {"income-tax", required_argument, nullptr, kIncomeTax},
     {"taxable-income", required_argument, nullptr, kTaxableIncome},
+    {"plan", required_argument, nullptr, kPlan},
+    {"plan-name", required_argument, nullptr, kPlanName},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
-
-// "Y/M:TEXT" with, for a prepayment, an optional ":shorten" or ":reduce";
-// the year and month read as the window reads an integer.
-std::optional<EventInput> ParseEvent(ScheduleEvent::Kind kind, std::string_view value)
-{
-    const std::size_t slash = value.find('/');
-    const std::size_t colon = value.find(':');
-    if (slash == std::string_view::npos || colon == std::string_view::npos || slash > colon)
-        return std::nullopt;
-    EventInput event{kind, 0, 0, std::string(value.substr(colon + 1))};
-    try {
-        event.year = ParseInteger(std::string(value.substr(0, slash)));
-        event.month = ParseInteger(std::string(value.substr(slash + 1, colon - slash - 1)));
-    } catch (const EConvertError&) {
-        return std::nullopt;
-    }
-    if (kind == ScheduleEvent::Kind::Prepayment) {
-        for (const auto& [suffix, mode] : {std::pair{":shorten", PrepaymentMode::Shorten},
-                                           std::pair{":reduce", PrepaymentMode::Reduce},
-                                           std::pair{":keep", PrepaymentMode::Keep}}) {
-            if (event.text.ends_with(suffix)) {
-                event.text.resize(event.text.size() - std::strlen(suffix));
-                event.mode = mode;
-                break;
-            }
-        }
-    }
-    // A third part that is no mode, or one given to a rate change: malformed.
-    if (event.text.find(':') != std::string::npos)
-        return std::nullopt;
-    return event;
-}
-
-// "Y/M:PERCENT[:ROWS[:COST[:cash|loan]]]", an empty field its default.
-std::optional<EventInput> ParseRefinance(std::string_view value)
-{
-    const std::size_t colon = value.find(':');
-    if (colon == std::string_view::npos)
-        return std::nullopt;
-    auto event = ParseEvent(ScheduleEvent::Kind::RateChange, std::string(value.substr(0, colon)) + ":0");
-    if (!event)
-        return std::nullopt;
-    event->kind = ScheduleEvent::Kind::Refinance;
-    std::vector<std::string> fields;
-    std::string_view rest = value.substr(colon + 1);
-    for (std::size_t at = rest.find(':');; at = rest.find(':')) {
-        fields.emplace_back(rest.substr(0, at));
-        if (at == std::string_view::npos)
-            break;
-        rest = rest.substr(at + 1);
-    }
-    if (fields.size() > 4 || fields[0].empty())
-        return std::nullopt;
-    event->text = fields[0];
-    event->rows = fields.size() > 1 ? fields[1] : "";
-    event->costs = fields.size() > 2 ? fields[2] : "";
-    if (fields.size() > 3) {
-        if (fields[3] == "loan")
-            event->costsAdded = true;
-        else if (!fields[3].empty() && fields[3] != "cash")
-            return std::nullopt;
-    }
-    return event;
-}
 
 // The long option of a code.
 std::string_view NameOf(int code)
@@ -241,34 +189,51 @@ std::string_view NameOf(int code)
     return {};
 }
 
-// "KIND:GRADE" of --deduction.
-std::optional<std::pair<HomeKind, EnergyGrade>> ParseHome(std::string_view value)
+// --plan FILE and --plan-name NAME, wherever they stand: the plan's terms,
+// method and events become the options' starting values. An exit status
+// when the file cannot be read.
+std::optional<int> ReadPlanOption(int argc, std::vector<char*> arguments, Options& options)
 {
-    const std::size_t colon = value.find(':');
-    if (colon == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view kind = value.substr(0, colon);
-    const std::string_view grade = value.substr(colon + 1);
-    std::pair<HomeKind, EnergyGrade> home;
-    if (kind == "new")
-        home.first = HomeKind::New;
-    else if (kind == "resale")
-        home.first = HomeKind::Resale;
-    else if (kind == "existing")
-        home.first = HomeKind::Existing;
-    else
-        return std::nullopt;
-    if (grade == "certified")
-        home.second = EnergyGrade::Certified;
-    else if (grade == "zeh")
-        home.second = EnergyGrade::Zeh;
-    else if (grade == "energy")
-        home.second = EnergyGrade::EnergySaving;
-    else if (grade == "other")
-        home.second = EnergyGrade::Other;
-    else
-        return std::nullopt;
-    return home;
+    std::optional<std::string> path;
+    std::optional<std::string> name;
+    optind = 1;
+    for (int code; (code = ::getopt_long(argc, arguments.data(), ":ho:V", kLongOptions, nullptr)) != -1;) {
+        if (code == kPlan)
+            path = optarg;
+        else if (code == kPlanName)
+            name = optarg;
+    }
+    optind = 0;  // the next run of getopt starts afresh
+    if (!path)
+        return name ? std::optional(UsageError("--plan-name goes with --plan")) : std::nullopt;
+    std::ifstream file(*path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    if (!file) {
+        Report("比較案のファイル '" + *path + "' を読めません.");
+        return 1;
+    }
+    std::vector<Plan> plans;
+    try {
+        plans = ReadPlans(text.str());
+    } catch (const Error& error) {
+        Report(WithFullStop(error.what()));
+        return 1;
+    }
+    const auto plan = std::find_if(plans.begin(), plans.end(),
+                                   [&](const Plan& candidate) { return !name || candidate.name == *name; });
+    if (plan == plans.end()) {
+        Report(name ? "比較案のファイル '" + *path + "' に案 " + *name + " はありません."
+                    : "比較案のファイル '" + *path + "' に案がありません.");
+        return 1;
+    }
+    options.inputs = plan->inputs;
+    options.method = plan->method;
+    options.events = plan->scenario.events;
+    options.bonus = plan->scenario.bonus;
+    options.fiveYearRule = plan->scenario.fiveYearRule;
+    options.deduction = plan->deduction;
+    return std::nullopt;
 }
 
 // The rate as the window starts with it, written with the locale's decimal
@@ -325,13 +290,16 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
     std::vector<char*> arguments(argv, argv + argc);
     std::string name(kProgram);
     arguments[0] = name.data();
-    optind = 1;
     // getopt's own messages would echo what was typed raw: ours escape it.
     opterr = 0;
+    if (const auto status = ReadPlanOption(argc, arguments, options))
+        return status;
     bool outputChosen = false;
-    // The deduction's figures, whichever order they come in.
-    DeductionInput deduction;
+    // The deduction's figures, whichever order they come in, over a plan's.
+    DeductionInput deduction = options.deduction.value_or(DeductionInput{});
     std::optional<std::pair<HomeKind, EnergyGrade>> home;
+    if (options.deduction)
+        home = std::pair{options.deduction->kind, options.deduction->grade};
     std::string deductionOption;  // the first figure given, for the message without --deduction
     for (;;) {
         const int code = ::getopt_long(argc, arguments.data(), ":ho:V", kLongOptions, nullptr);
@@ -369,7 +337,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
         case kPrepay:
         case kRateChange: {
             const auto kind = code == kPrepay ? ScheduleEvent::Kind::Prepayment : ScheduleEvent::Kind::RateChange;
-            const auto event = ParseEvent(kind, value);
+            const auto event = ParseEventValue(kind, value);
             if (!event)
                 return UsageError(std::string(code == kPrepay ? "--prepay takes Y/M:AMOUNT[:shorten|reduce|keep]"
                                                               : "--rate-change takes Y/M:PERCENT") +
@@ -380,8 +348,11 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
         case kFiveYearRule:
             options.fiveYearRule = true;
             break;
+        case kPlan:
+        case kPlanName:
+            break;  // read before the rest
         case kRefinance: {
-            const auto event = ParseRefinance(value);
+            const auto event = ParseRefinanceValue(value);
             if (!event)
                 return UsageError("--refinance takes Y/M:PERCENT[:ROWS[:COST[:cash|loan]]], not '" +
                                   std::string(value) + "'");
@@ -389,7 +360,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
             break;
         }
         case kDeduction:
-            home = ParseHome(value);
+            home = ParseHomeValue(value);
             if (!home)
                 return UsageError("--deduction takes KIND:GRADE (new, resale or existing; certified, zeh, energy or "
                                   "other), not '" +
@@ -415,21 +386,11 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
                 deductionOption = "--" + std::string(NameOf(code));
             break;
         }
-        case kBonus: {
-            // AMOUNT is read as the window reads a box; MONTH names the pair.
-            const std::size_t colon = value.rfind(':');
-            std::optional<std::int32_t> month;
-            if (colon != std::string_view::npos) {
-                try {
-                    month = ParseInteger(std::string(value.substr(colon + 1)));
-                } catch (const EConvertError&) {
-                }
-            }
-            if (!month || *month < 1 || *month > 12)
+        case kBonus:
+            options.bonus = ParseBonusValue(value);
+            if (!options.bonus)
                 return UsageError("--bonus takes AMOUNT:MONTH with MONTH 1 to 12, not '" + std::string(value) + "'");
-            options.bonus = BonusInput{std::string(value.substr(0, colon)), *month};
             break;
-        }
         case kInterval:
             if (value == "monthly")
                 options.inputs.Kubun = RepaymentInterval::Monthly;
