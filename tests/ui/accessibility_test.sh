@@ -44,3 +44,19 @@ sleep 0.5
 refusal=$(/usr/bin/python3 "$(dirname "$0")/accessibility_dialog_test.py" bonus)
 [ "$refusal" = "ボーナス返済分 '40000000' は 1 以上、借入金額未満でなければなりません" ] || fail "the bonus refusal read: $refusal"
 echo "accessibility of the events dialog: ok"
+
+# 比較: four plans kept, read as a table (the refused bonus part emptied first).
+xdotool key ctrl+a BackSpace Tab
+sleep 0.3
+xdotool key Escape
+sleep 0.3
+xdotool key --window "$window" alt+h
+sleep 0.3
+for _ in 1 2 3 4; do
+  xdotool key --window "$window" alt+k
+  sleep 0.3
+done
+total=$(/usr/bin/python3 "$(dirname "$0")/accessibility_plans_test.py") || fail "$total"
+expected=$("$hensai_cli" --summary | sed -n 's/^総返済額 *//p')
+[ "$total" = "$expected" ] || fail "案 A's 総返済額 read: $total, not $expected"
+echo "accessibility of 比較: ok"

@@ -143,6 +143,9 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(SaveFilters(
 
     ButtonHozon = MakeButton(QStringLiteral("保存"), 39, 326, 0, false, &TFormLoan::ButtonHozonClick);
     MakeEventsButton();
+    // 比較 keeps the plan on screen and puts one back.
+    Results->Plans->CurrentPlan = [this] { return CurrentPlan(); };
+    Results->Plans->RestorePlan = [this](const Plan& plan) { SetPlan(plan); };
 
     // No control of its own: a shortcut of the window and an entry of the listing's menus.
     ActionPrint = new QAction(QStringLiteral("印刷(&P)…"), this);
@@ -248,6 +251,7 @@ void TFormLoan::StartListing(RepaymentMethod method)
     connect(computation_.get(), &ListingComputation::finished, this,
             [this] { Application::RunHandler([this] { FinishListing(); }); });
     pressMethod_ = method;
+    planMethod_ = method;
     pressInputs_ = Inputs();
     running_ = true;
     // A press shows its figures under the listing: the events list moves
@@ -333,6 +337,28 @@ void TFormLoan::ButtonHozonClick(QObject*)
 void TFormLoan::PrintClick() { PrintWithDialog(this, {MemoHensai->Listing(), pressInputs_, Results}); }
 
 void TFormLoan::ReadInput() { hensai::ReadInput(Inputs(), LoanTerms); }
+
+Plan TFormLoan::CurrentPlan() const
+{
+    return {{}, Inputs(), planMethod_.value_or(RepaymentMethod::LevelPayment), DialogKuriageKinri->Scenario(),
+            DialogKoujo->Input()};
+}
+
+void TFormLoan::SetPlan(const Plan& plan)
+{
+    const std::pair<QLineEdit*, const std::string*> boxes[] = {
+        {EditGankin, &plan.inputs.Gankin},         {EditKariireNen, &plan.inputs.KariireNen},
+        {EditKariireTsuki, &plan.inputs.KariireTsuki}, {EditKariireHi, &plan.inputs.KariireHi},
+        {EditRiritsu, &plan.inputs.Riritsu},        {EditKaisuu, &plan.inputs.Kaisuu},
+        {EditSyokaiNen, &plan.inputs.SyokaiNen},    {EditSyokaiTsuki, &plan.inputs.SyokaiTsuki},
+        {EditSyokaiHi, &plan.inputs.SyokaiHi}};
+    for (const auto& [box, text] : boxes)
+        box->setText(QString::fromStdString(*text));
+    RadioGroupKubunItems->button(plan.inputs.Kubun == RepaymentInterval::TwiceYearly ? 1 : 0)->setChecked(true);
+    DialogKuriageKinri->SetScenario(plan.scenario);
+    DialogKoujo->SetInput(plan.deduction);
+    planMethod_ = plan.method;
+}
 
 LoanInputs TFormLoan::Inputs() const
 {

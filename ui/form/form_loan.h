@@ -18,6 +18,7 @@
 
 #include "calc/terms/loan_terms.h"
 #include "calc/schedule/schedule.h"
+#include "calc/text/plan_file.h"
 #include "ui/what_if/deduction_dialog.h"
 #include "ui/what_if/events_dialog.h"
 #include "ui/listing/listing_computation.h"
@@ -77,6 +78,11 @@ public:
     void ButtonHozonClick(QObject* Sender);
 
     void ReadInput();
+    // The plan on screen: the texts, the method last pressed (level before
+    // any press), the events, the bonus part, the rules and the deduction.
+    Plan CurrentPlan() const;
+    // Puts a plan back: into the boxes and the dialogs.
+    void SetPlan(const Plan& plan);
     // The texts of the input boxes and the selected interval, as ReadInput reads them.
     LoanInputs Inputs() const;
     void MakeGanriKintou();
@@ -124,6 +130,7 @@ private:
     std::unique_ptr<ListingComputation> computation_;
     LoanInputs pressInputs_;  // the texts the listing shown was made from
     RepaymentMethod pressMethod_ = RepaymentMethod::EqualPrincipal;
+    std::optional<RepaymentMethod> planMethod_;  // of the last press, or of a plan put back
     bool running_ = false;
     bool hozonBeforePress_ = false;
     QTimer* refreshTimer_;

@@ -253,6 +253,8 @@ PrintDocument::PrintDocument(PrintContent content, QPagedPaintDevice& device) : 
     }
     if (content_.chart)
         chartPage_ = page++;
+    if (!content_.comparison.isEmpty())
+        comparisonPage_ = page++;
     pages_ = page;
     if (pages_ > kMostPages)
         throw ETooManyPages(pages_);
@@ -406,6 +408,28 @@ void PrintDocument::DrawPage(QPainter& painter, std::int64_t page) const
         painter.scale(scale, scale);
         painter.drawPicture(0, 0, *content_.chart);
         painter.restore();
+    }
+    if (page == comparisonPage_) {
+        const QFont title = TextFont(12, true);
+        painter.setFont(title);
+        painter.setPen(Qt::black);
+        const qreal height = LineHeight(title, *painter.device());
+        painter.drawText(QRectF(0, y, body_.width(), height), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("比較"));
+        y += 1.5 * height;
+        // Narrower type when the plans' columns are wide, never cut.
+        QFont font = ListingFont();
+        const QFontMetricsF metrics(font, painter.device());
+        qreal widest = 0;
+        for (const QString& line : content_.comparison)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        if (widest > body_.width())
+            font.setPointSizeF(font.pointSizeF() * body_.width() / widest);
+        painter.setFont(font);
+        const QFontMetricsF shown(font, painter.device());
+        for (const QString& line : content_.comparison) {
+            painter.drawText(QPointF(0, y + shown.ascent()), line);
+            y += shown.lineSpacing() * 1.3;
+        }
     }
     DrawFooter(painter, page);
 }

@@ -53,6 +53,7 @@ struct PrintContent {
     QString rate;  // the annual rate at the first row, as typed
     std::shared_ptr<const LineSource> yearly;   // none: left out
     std::shared_ptr<const QPicture> chart;      // none: left out
+    QStringList comparison;  // 比較: the plans side by side, fixed-width; empty: left out
     QString method;  // "元利均等返済"
     QDate made;
 };
@@ -124,6 +125,7 @@ private:
     std::int64_t tableFirstPage_ = -1;
     Section yearly_{};
     std::int64_t chartPage_ = -1;
+    std::int64_t comparisonPage_ = -1;
     std::int64_t pages_ = 1;
 };
 

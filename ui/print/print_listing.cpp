@@ -138,6 +138,8 @@ PrintOptions::PrintOptions(QWidget* parent) : QWidget(parent)
     LastYear = new QSpinBox(this);
     Yearly = new QCheckBox(QStringLiteral("年別返済額(&Y)"), this);
     Chart = new QCheckBox(QStringLiteral("グラフ(&G)"), this);
+    Comparison = new QCheckBox(QStringLiteral("比較(&H)"), this);
+    Comparison->setEnabled(false);
     RangeMessage = new QLabel(this);
     QPalette warning = RangeMessage->palette();
     warning.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
@@ -146,7 +148,7 @@ PrintOptions::PrintOptions(QWidget* parent) : QWidget(parent)
     // Screen readers say the names, not the underlined letters.
     Borrower->setAccessibleName(QStringLiteral("お名前"));
     Contract->setAccessibleName(QStringLiteral("契約番号"));
-    for (QCheckBox* box : {Listing, YearRange, Yearly, Chart})
+    for (QCheckBox* box : {Listing, YearRange, Yearly, Chart, Comparison})
         box->setAccessibleName(QString(box->text()).remove(QRegularExpression(QStringLiteral("\\(&.\\):?"))));
     FirstYear->setAccessibleName(QStringLiteral("最初の年"));
     LastYear->setAccessibleName(QStringLiteral("最後の年"));
@@ -185,9 +187,10 @@ PrintOptions::PrintOptions(QWidget* parent) : QWidget(parent)
     layout->addWidget(RangeMessage);
     layout->addWidget(Yearly);
     layout->addWidget(Chart);
+    layout->addWidget(Comparison);
     layout->addStretch();
     // Tab follows the screen, top to bottom.
-    QWidget* const order[] = {Borrower, Contract, Listing, YearRange, FirstYear, LastYear, Yearly, Chart};
+    QWidget* const order[] = {Borrower, Contract, Listing, YearRange, FirstYear, LastYear, Yearly, Chart, Comparison};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -258,6 +261,8 @@ PrintContent GatherPrintContent(const PrintSource& source, const PrintOptions& o
     }
     if (options.Yearly->isChecked())
         content.yearly = std::make_shared<YearlyLines>(source.listing);
+    if (options.Comparison->isChecked())
+        content.comparison = source.results->Plans->Lines();
     if (options.Chart->isChecked()) {
         source.results->Chart->Refresh();
         auto picture = std::make_shared<QPicture>();
@@ -395,6 +400,7 @@ void PrintWithDialog(QWidget* window, const PrintSource& source)
     QPrintDialog dialog(&printer, window);
     dialog.setWindowTitle(QStringLiteral("印刷"));
     auto* options = new PrintOptions;
+    options->Comparison->setEnabled(!source.results->Plans->Plans().empty());
     if (source.listing) {
         const ScheduleSummary summary = source.listing->SummarySoFar();
         options->SetYears(hensai::TermsOf(source.listing->Stepper()).SyokaiNen, summary.lastDate.year);
@@ -417,6 +423,7 @@ void SavePdfWithOptions(QWidget* window, const std::string& path, const PrintSou
     QDialog dialog(window);
     dialog.setWindowTitle(QStringLiteral("PDF に保存する内容"));
     auto* options = new PrintOptions(&dialog);
+    options->Comparison->setEnabled(!source.results->Plans->Plans().empty());
     if (source.listing)
         options->SetYears(hensai::TermsOf(source.listing->Stepper()).SyokaiNen,
                           source.listing->SummarySoFar().lastDate.year);

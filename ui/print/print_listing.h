@@ -36,6 +36,7 @@ public:
     QCheckBox* Listing;
     QCheckBox* Yearly;
     QCheckBox* Chart;
+    QCheckBox* Comparison;  // 比較, when plans are kept
     // The listing of these years only, when checked.
     QCheckBox* YearRange;
     QSpinBox* FirstYear;

@@ -33,6 +33,9 @@ const QColor kInterestColour(0xe0, 0x7b, 0x28);
 const QColor kPrincipalColour(0x3a, 0x8f, 0x6c);
 const QColor kPrepaidColour(0x9b, 0x6f, 0xc4);
 const QColor kDeductionColour(0x1f, 0x9e, 0x9e);
+// 比較's plans, in the order of 案 A to D.
+const QColor kPlanColours[] = {QColor(0x1f, 0x5f, 0xa8), QColor(0xd0, 0x6a, 0x1a), QColor(0x2e, 0x8b, 0x57),
+                               QColor(0x8e, 0x44, 0xad)};
 const QColor kUnpaidColour(0xc0, 0x20, 0x30);
 
 QString Amount(double amount)
@@ -136,6 +139,12 @@ void ChartView::SetListings(std::shared_ptr<const ComputedListing> shown,
         TakeSamples();
     else
         update();
+}
+
+void ChartView::SetPlans(std::vector<PlanBalance> plans)
+{
+    plans_ = std::move(plans);
+    update();
 }
 
 bool ChartView::ListingsFinished() const
@@ -264,7 +273,10 @@ void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
     const QRectF balancePlot(QPointF(left, balanceTop), QPointF(right, balanceBottom));
     double topBalance = 0;
     std::int64_t lastRow = 1;
-    for (const auto* points : {&shown_, &plain_}) {
+    std::vector<const std::vector<BalancePoint>*> drawn = {&shown_, &plain_};
+    for (const PlanBalance& plan : plans_)
+        drawn.push_back(&plan.points);
+    for (const auto* points : drawn) {
         for (const BalancePoint& point : *points) {
             topBalance = std::max({topBalance, point.balance, point.unpaid});
             lastRow = std::max(lastRow, point.row);
@@ -289,6 +301,10 @@ void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
     if (!plain_.empty()) {
         painter.setPen(QPen(kPlainColour, 1.5, Qt::DashLine));
         painter.drawPath(path(plain_));
+    }
+    for (std::size_t i = 0; i < plans_.size(); ++i) {
+        painter.setPen(QPen(kPlanColours[i % std::size(kPlanColours)], 1.2, Qt::DotLine));
+        painter.drawPath(path(plans_[i].points));
     }
     painter.setPen(QPen(kShownColour, 2));
     painter.drawPath(path(shown_));
@@ -316,7 +332,10 @@ void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
         painter.drawText(QPointF(legendX + 22, area.top() + 17), text);
         legendX += 26 + painter.fontMetrics().horizontalAdvance(text) + 10;
     };
+    legendX -= 60 * static_cast<qreal>(plans_.size());
     legend(kShownColour, Qt::SolidLine, QStringLiteral("残高"), false);
+    for (std::size_t i = 0; i < plans_.size(); ++i)
+        legend(kPlanColours[i % std::size(kPlanColours)], Qt::DotLine, plans_[i].name, false);
     if (withUnpaid)
         legend(kUnpaidColour, Qt::SolidLine, QStringLiteral("未払利息"), false);
     if (!plain_.empty())

@@ -27,6 +27,12 @@ public:
 
     // The schedule shown and, with events, the one without them (or none).
     void SetListings(std::shared_ptr<const ComputedListing> shown, std::shared_ptr<const ComputedListing> plain);
+    // 比較's plans, their balances drawn with the shown one's.
+    struct PlanBalance {
+        QString name;
+        std::vector<BalancePoint> points;
+    };
+    void SetPlans(std::vector<PlanBalance> plans);
     // Takes in the rows worked out since; samples are taken again at most a
     // few times a second while the rows grow.
     void Refresh();
@@ -63,6 +69,7 @@ private:
     std::unique_ptr<YearlyLines> yearly_;
     std::vector<BalancePoint> shown_;
     std::vector<BalancePoint> plain_;
+    std::vector<PlanBalance> plans_;
     std::vector<YearRecord> years_;
     bool allYears_ = true;
     std::int64_t sampledRows_ = -1;

@@ -135,6 +135,20 @@ std::optional<DeductionInput> DeductionDialog::Input() const
     return input;
 }
 
+void DeductionDialog::SetInput(const std::optional<DeductionInput>& input)
+{
+    const DeductionInput shown = input.value_or(DeductionInput{});
+    Kind->setCurrentIndex(static_cast<int>(shown.kind));
+    Grade->setCurrentIndex(static_cast<int>(shown.grade));
+    Family->setChecked(shown.family);
+    for (const auto& [box, text] : {std::pair{MoveIn, &shown.moveIn}, std::pair{Price, &shown.price},
+                                    std::pair{IncomeTax, &shown.incomeTax}, std::pair{TaxableIncome, &shown.taxableIncome},
+                                    std::pair{Cap, &shown.cap}, std::pair{Years, &shown.years}, std::pair{Rate, &shown.rate}})
+        box->setText(QString::fromStdString(*text));
+    Enabled->setChecked(input.has_value());
+    Check();
+}
+
 bool DeductionDialog::Check()
 {
     const auto describe = [](QLabel* label, const QString& text) {

@@ -31,6 +31,8 @@ public:
 
     // The input, when the deduction is to be worked out.
     std::optional<DeductionInput> Input() const;
+    // Puts a plan's deduction in place of this one.
+    void SetInput(const std::optional<DeductionInput>& input);
 
     QCheckBox* Enabled;
     QLineEdit* MoveIn;

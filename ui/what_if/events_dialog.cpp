@@ -28,6 +28,15 @@ namespace {
 
 const QString kPrepayment = QStringLiteral("繰上返済");
 const QString kRateChange = QStringLiteral("金利変更");
+const QString kRefinance = QStringLiteral("借り換え");
+const ScheduleEvent::Kind kKinds[] = {ScheduleEvent::Kind::Prepayment, ScheduleEvent::Kind::RateChange,
+                                      ScheduleEvent::Kind::Refinance};
+
+int KindIndex(ScheduleEvent::Kind kind)
+{
+    return static_cast<int>(std::find(std::begin(kKinds), std::end(kKinds), kind) - std::begin(kKinds));
+}
+
 // The choices of 方式, in the order of PrepaymentMode.
 const PrepaymentMode kModes[] = {PrepaymentMode::Shorten, PrepaymentMode::Reduce, PrepaymentMode::Keep};
 
@@ -58,6 +67,17 @@ LoanTerms TermsWithPaymentOn(std::int32_t year, std::int32_t month)
     return terms;
 }
 
+// A refinance's rows and costs as the list shows them.
+QString RefinanceTerms(const EventInput& event)
+{
+    QString terms = event.rows.empty() ? QStringLiteral("残りの回数") : Text(event.rows) + QStringLiteral(" 回");
+    if (!event.costs.empty())
+        terms += QStringLiteral(", 諸費用 %1 円 (%2)")
+                     .arg(AmountText({ScheduleEvent::Kind::Prepayment, 0, 0, event.costs}),
+                          event.costsAdded ? QStringLiteral("借入に加算") : QStringLiteral("現金"));
+    return terms;
+}
+
 }  // namespace
 
 QString EventCaption(const EventInput& event)
@@ -65,6 +85,8 @@ QString EventCaption(const EventInput& event)
     const QString date = Text(DateText({event.year, event.month}));
     if (event.kind == ScheduleEvent::Kind::RateChange)
         return QStringLiteral("%1 %2 %3 %").arg(kRateChange, date, Text(event.text));
+    if (event.kind == ScheduleEvent::Kind::Refinance)
+        return QStringLiteral("%1 %2 %3 % %4").arg(kRefinance, date, Text(event.text), RefinanceTerms(event));
     return QStringLiteral("%1 %2 %3 円 %4").arg(kPrepayment, date, AmountText(event), ModeText(event.mode));
 }
 
@@ -96,7 +118,7 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     List->setMinimumHeight(140);
 
     EntryKind = new QComboBox(this);
-    EntryKind->addItems({kPrepayment, kRateChange});
+    EntryKind->addItems({kPrepayment, kRateChange, kRefinance});
     EntryKind->setAccessibleName(QStringLiteral("種類"));
     EntryYear = new QLineEdit(this);
     EntryYear->setAccessibleName(QStringLiteral("年"));
@@ -115,6 +137,18 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
                                          "期間短縮型（返済額据置）: 銀行と同じく返済額はそのまま、"
                                          "元金分で賄える回を丸ごと繰り上げる (端数は繰上返済されない)"));
     EntryMode->setAccessibleName(QStringLiteral("方式"));
+    EntryRows = new QLineEdit(this);
+    EntryRows->setAccessibleName(QStringLiteral("借り換え後の返済回数"));
+    EntryRows->setPlaceholderText(QStringLiteral("残りの回数"));
+    EntryRows->setMaximumWidth(120);
+    EntryCosts = new QLineEdit(this);
+    EntryCosts->setAccessibleName(QStringLiteral("諸費用（円）"));
+    EntryCosts->setPlaceholderText(QStringLiteral("0"));
+    EntryCosts->setMaximumWidth(120);
+    EntryCosts->setToolTip(QStringLiteral("事務手数料、保証料、登記費用、印紙税、司法書士報酬など"));
+    EntryCostsPaid = new QComboBox(this);
+    EntryCostsPaid->addItems({QStringLiteral("現金で払う"), QStringLiteral("借入に加算")});
+    EntryCostsPaid->setAccessibleName(QStringLiteral("諸費用の払い方"));
     Message = new QLabel(this);
     Message->setWordWrap(true);
     Message->setAccessibleName(QStringLiteral("入力の誤り"));
@@ -148,6 +182,21 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     valueLabel->setBuddy(EntryValue);
     entry->addRow(valueLabel, value);
     entry->addRow(QStringLiteral("方式(&M)"), EntryMode);
+    auto* rowsLabel = new QLabel(QStringLiteral("返済回数(&N)"), this);
+    rowsLabel->setBuddy(EntryRows);
+    auto* rows = new QHBoxLayout;
+    rows->addWidget(EntryRows);
+    rows->addWidget(new QLabel(QStringLiteral("回"), this));
+    rows->addStretch();
+    entry->addRow(rowsLabel, rows);
+    auto* costsLabel = new QLabel(QStringLiteral("諸費用(&S)"), this);
+    costsLabel->setBuddy(EntryCosts);
+    auto* costs = new QHBoxLayout;
+    costs->addWidget(EntryCosts);
+    costs->addWidget(new QLabel(QStringLiteral("円"), this));
+    costs->addWidget(EntryCostsPaid);
+    costs->addStretch();
+    entry->addRow(costsLabel, costs);
     static_cast<QLabel*>(entry->labelForField(date))->setBuddy(EntryYear);
     BonusAmount = new QLineEdit(this);
     BonusAmount->setAccessibleName(QStringLiteral("ボーナス返済分"));
@@ -217,9 +266,10 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     List->installEventFilter(this);
 
     // The entry in reading order, then its buttons, then the list.
-    QWidget* const order[] = {EntryKind,   EntryYear,   EntryMonth,     EntryValue,   EntryMode,
-                              FiveYearRule, AddButton,  ChangeButton,   RemoveButton, CloseButton,
-                              BonusAmount, BonusMonths, DeductionButton, List};
+    QWidget* const order[] = {EntryKind,    EntryYear,      EntryMonth,  EntryValue,   EntryMode,
+                              EntryRows,    EntryCosts,     EntryCostsPaid, FiveYearRule, AddButton,
+                              ChangeButton, RemoveButton,   CloseButton, BonusAmount,  BonusMonths,
+                              DeductionButton, List};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -258,9 +308,14 @@ void EventsDialog::showEvent(QShowEvent* event)
 void EventsDialog::ShowKind()
 {
     const bool prepayment = EntryKind->currentIndex() == 0;
+    const bool refinance = kKinds[std::max(0, EntryKind->currentIndex())] == ScheduleEvent::Kind::Refinance;
     EntryUnit->setText(prepayment ? QStringLiteral("円") : QStringLiteral("％ (年利)"));
-    EntryValue->setAccessibleName(prepayment ? QStringLiteral("金額（円）") : QStringLiteral("利率（年％）"));
+    EntryValue->setAccessibleName(prepayment  ? QStringLiteral("金額（円）")
+                                  : refinance ? QStringLiteral("借り換え後の利率（年％）")
+                                              : QStringLiteral("利率（年％）"));
     EntryMode->setEnabled(prepayment);
+    for (QWidget* field : std::initializer_list<QWidget*>{EntryRows, EntryCosts, EntryCostsPaid})
+        field->setEnabled(refinance);
 }
 
 int EventsDialog::SelectedRow() const
@@ -292,7 +347,10 @@ void EventsDialog::ShowSelected()
     if (row < 0)
         return;
     const EventInput& event = events_[static_cast<std::size_t>(row)];
-    EntryKind->setCurrentIndex(event.kind == ScheduleEvent::Kind::Prepayment ? 0 : 1);
+    EntryKind->setCurrentIndex(KindIndex(event.kind));
+    EntryRows->setText(Text(event.rows));
+    EntryCosts->setText(Text(event.costs));
+    EntryCostsPaid->setCurrentIndex(event.costsAdded ? 1 : 0);
     EntryYear->setText(QString::number(event.year));
     EntryMonth->setText(QString::number(event.month));
     EntryValue->setText(Text(event.text));
@@ -328,10 +386,12 @@ void EventsDialog::FillList()
     List->clear();
     for (const EventInput& event : events_) {
         const bool prepayment = event.kind == ScheduleEvent::Kind::Prepayment;
+        const bool refinance = event.kind == ScheduleEvent::Kind::Refinance;
         auto* item = new QTreeWidgetItem(
-            List, {prepayment ? kPrepayment : kRateChange, Text(DateText({event.year, event.month})),
+            List, {prepayment ? kPrepayment : refinance ? kRefinance : kRateChange,
+                   Text(DateText({event.year, event.month})),
                    prepayment ? AmountText(event) + QStringLiteral(" 円") : Text(event.text) + QStringLiteral(" %"),
-                   prepayment ? ModeText(event.mode) : QString()});
+                   prepayment ? ModeText(event.mode) : refinance ? RefinanceTerms(event) : QString()});
         item->setData(0, Qt::AccessibleTextRole, EventCaption(event));
     }
     List->viewport()->update();
@@ -369,6 +429,17 @@ std::optional<BonusInput> EventsDialog::Bonus() const
 
 ScenarioInput EventsDialog::Scenario() const { return {events_, Bonus(), FiveYearRule->isChecked()}; }
 
+void EventsDialog::SetScenario(const ScenarioInput& scenario)
+{
+    events_ = scenario.events;
+    BonusAmount->setText(scenario.bonus ? Text(scenario.bonus->amount) : QString());
+    if (scenario.bonus)
+        BonusMonths->setCurrentIndex(hensai::BonusMonths(scenario.bonus->month).first - 1);
+    FiveYearRule->setChecked(scenario.fiveYearRule);
+    FillList();
+    SetCurrentRow(-1, false);
+}
+
 bool EventsDialog::CheckBonus(bool focus)
 {
     Describe(BonusMessage, BonusAmount, {});
@@ -404,12 +475,15 @@ std::optional<EventInput> EventsDialog::CheckedEntry()
 {
     Message->clear();
     Message->setAccessibleDescription({});
-    for (QLineEdit* box : {EntryYear, EntryMonth, EntryValue})
+    for (QLineEdit* box : {EntryYear, EntryMonth, EntryValue, EntryRows, EntryCosts})
         box->setAccessibleDescription({});
-    EventInput event{EntryKind->currentIndex() == 0 ? ScheduleEvent::Kind::Prepayment
-                                                     : ScheduleEvent::Kind::RateChange,
-                     0, 0, EntryValue->text().toStdString(),
+    EventInput event{kKinds[std::max(0, EntryKind->currentIndex())], 0, 0, EntryValue->text().toStdString(),
                      kModes[std::max(0, EntryMode->currentIndex())]};
+    if (event.kind == ScheduleEvent::Kind::Refinance) {
+        event.rows = EntryRows->text().toStdString();
+        event.costs = EntryCosts->text().toStdString();
+        event.costsAdded = EntryCostsPaid->currentIndex() == 1;
+    }
     // What is refused is shown beside the entry, not in an error box: the
     // entry stays to be mended.
     for (auto [box, part] : {std::pair{EntryYear, &event.year}, std::pair{EntryMonth, &event.month}}) {
@@ -423,7 +497,12 @@ std::optional<EventInput> EventsDialog::CheckedEntry()
     try {
         ReadEvents({event}, TermsWithPaymentOn(event.year, event.month));
     } catch (const Error& error) {
-        Refuse(ShownMessage(Text(error.what())), EntryValue);
+        // The box the message is about: a refinance's rows or costs, or the value.
+        const QString message = Text(error.what());
+        QLineEdit* box = message.contains(QStringLiteral("返済回数"))  ? EntryRows
+                         : message.contains(QStringLiteral("諸費用")) ? EntryCosts
+                                                                      : EntryValue;
+        Refuse(ShownMessage(message), box);
         return std::nullopt;
     }
     // The date against the loan's terms, when they read; otherwise the press checks it.

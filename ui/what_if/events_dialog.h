@@ -34,6 +34,8 @@ public:
     // The plan: the events, the bonus part and the 5-year rules, whichever
     // method is pressed (the rules apply to level payments only).
     ScenarioInput Scenario() const;
+    // Puts a plan's events, bonus part and rules in place of these.
+    void SetScenario(const ScenarioInput& scenario);
     // The bonus part set, if any: its amount box is not empty.
     std::optional<BonusInput> Bonus() const;
 
@@ -45,6 +47,10 @@ public:
     QLineEdit* EntryValue;
     QLabel* EntryUnit;
     QComboBox* EntryMode;
+    // 借り換え: the new loan's rows and its costs, and how they are paid.
+    QLineEdit* EntryRows;
+    QLineEdit* EntryCosts;
+    QComboBox* EntryCostsPaid;
     QPushButton* AddButton;
     QPushButton* ChangeButton;
     QPushButton* RemoveButton;

@@ -64,9 +64,10 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
     Views->addTab(QStringLiteral("返済予定表(&L)"));
     Views->addTab(QStringLiteral("年別(&Y)"));
     Views->addTab(QStringLiteral("グラフ(&G)"));
+    Views->addTab(QStringLiteral("比較(&H)"));
     // Screen readers say the names, not the underlined letters.
     for (const auto& [index, name] : {std::pair{0, QStringLiteral("返済予定表")}, std::pair{1, QStringLiteral("年別")},
-                                      std::pair{2, QStringLiteral("グラフ")}})
+                                      std::pair{2, QStringLiteral("グラフ")}, std::pair{3, QStringLiteral("比較")}})
         Views->setAccessibleTabName(index, name);
 
     Yearly = new ListingView(window, std::make_shared<HeadingOnly>(YearlyHeading(), YearlyRecordHeading()));
@@ -96,10 +97,13 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
     // turn, with the tabs and the summary below them.
     const int at = column->indexOf(listing);
     column->insertWidget(at + 1, Yearly);
+    Plans = new ComparisonView(window);
+    connect(Plans, &ComparisonView::balancesChanged, Chart, &ChartView::SetPlans);
     column->insertWidget(at + 2, ChartPage_);
-    column->insertWidget(at + 3, Views);
-    column->insertWidget(at + 4, Summary->Area());
-    for (QWidget* hidden : std::initializer_list<QWidget*>{Summary->Area(), Views, Yearly, ChartPage_}) {
+    column->insertWidget(at + 3, Plans);
+    column->insertWidget(at + 4, Views);
+    column->insertWidget(at + 5, Summary->Area());
+    for (QWidget* hidden : std::initializer_list<QWidget*>{Summary->Area(), Views, Yearly, ChartPage_, Plans}) {
         hidden->hide();
     }
     // Styled, laid out and drawn once now, off screen: the first press does
@@ -111,12 +115,13 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
     }
 
     connect(Views, &QTabBar::currentChanged, this, [this](int index) { ShowView(static_cast<View>(index)); });
-    for (const auto& [keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
-                                     std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), 2}}) {
+    // Ctrl+PgDn the next view, Ctrl+PgUp the one before, round.
+    for (const auto& [keys, forward] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), true},
+                                        std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), false}}) {
         auto* shortcut = new QShortcut(keys, window);
-        connect(shortcut, &QShortcut::activated, this, [this, step = step] {
+        connect(shortcut, &QShortcut::activated, this, [this, forward = forward] {
             if (Views->isVisible())
-                Views->setCurrentIndex((Views->currentIndex() + step) % Views->count());
+                Views->setCurrentIndex((Views->currentIndex() + (forward ? 1 : Views->count() - 1)) % Views->count());
         });
     }
 
@@ -135,7 +140,7 @@ ResultViews::~ResultViews() { Stop(); }
 void ResultViews::SwitchPane(QWidget* window)
 {
     // The terms, the view shown, 概要, and round again.
-    QWidget* const views[] = {Listing, Yearly, Chart};
+    QWidget* const views[] = {Listing, Yearly, Chart, Plans->Table};
     QWidget* focus = QApplication::focusWidget();
     const bool inView = std::find(std::begin(views), std::end(views), focus) != std::end(views);
     if (!inView && focus != Summary) {
@@ -160,13 +165,14 @@ void ResultViews::SwitchPane(QWidget* window)
 void ResultViews::ShowView(View view)
 {
     Views->setCurrentIndex(view);
-    const bool hadFocus = Listing->hasFocus() || Yearly->hasFocus() || Chart->hasFocus();
+    const bool hadFocus = Listing->hasFocus() || Yearly->hasFocus() || Chart->hasFocus() || Plans->Table->hasFocus();
     Listing->setVisible(view == ListingPage);
     Yearly->setVisible(view == YearlyPage);
     ChartPage_->setVisible(view == ChartPage);
+    Plans->setVisible(view == ComparisonPage);
     if (view == ChartPage)
         Chart->Refresh();
-    QWidget* const shown[] = {Listing, Yearly, Chart};
+    QWidget* const shown[] = {Listing, Yearly, Chart, Plans->Table};
     if (hadFocus)
         shown[view]->setFocus();
 }

@@ -22,6 +22,7 @@
 #include "calc/schedule/scenario.h"
 #include "calc/schedule/schedule.h"
 #include "ui/what_if/chart_view.h"
+#include "ui/what_if/comparison_view.h"
 #include "ui/listing/listing_computation.h"
 #include "ui/listing/listing_view.h"
 #include "ui/what_if/summary_panel.h"
@@ -32,7 +33,7 @@ class ResultViews : public QObject {
     Q_OBJECT
 
 public:
-    enum View { ListingPage, YearlyPage, ChartPage };
+    enum View { ListingPage, YearlyPage, ChartPage, ComparisonPage };
 
     // The views are laid out in `column` around the listing, which stays
     // where it is: a child of the window.
@@ -46,6 +47,7 @@ public:
     QWidget* ChartPage_;
     ChartView* Chart;
     QPushButton* SaveChartButton;
+    ComparisonView* Plans;  // "比較": plans side by side
 
     void ShowView(View view);
     View CurrentView() const { return static_cast<View>(Views->currentIndex()); }

@@ -354,6 +354,73 @@ private slots:
                  Cli(terms.mid(0, terms.size() - 4) + QStringList{"--prepay", "2029/3:7000000", "--yearly"}));
     }
 
+    void plansSideBySide()
+    {
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        ComparisonView* plans = form->Results->Plans;
+        // 案 A: the plan on screen; B equal principal; C with a prepayment; D a refinance with costs.
+        plans->Keep(0);
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        plans->Keep(1);
+        QVERIFY(AddEvent(form, 0, "2006", "8", "1000000", 2));
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        plans->Keep(2);
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        dialog->List->setCurrentItem(dialog->List->topLevelItem(0));
+        QTest::mouseClick(dialog->RemoveButton, Qt::LeftButton);
+        dialog->EntryKind->setCurrentIndex(2);  // 借り換え
+        dialog->EntryYear->setText("2008");
+        dialog->EntryMonth->setText("4");
+        dialog->EntryValue->setText("1.5");
+        dialog->EntryCosts->setText("300000");
+        dialog->EntryCostsPaid->setCurrentIndex(1);
+        QTest::mouseClick(dialog->AddButton, Qt::LeftButton);
+        QCOMPARE(dialog->List->topLevelItemCount(), 1);
+        QCOMPARE(dialog->List->topLevelItem(0)->text(0), QString("借り換え"));
+        plans->Keep(3);
+        QTRY_VERIFY(plans->Finished());
+        plans->Refresh();
+        const QList<QStringList> cases = {
+            {"--method", "level"},
+            {"--method", "equal"},
+            {"--method", "level", "--prepay", "2006/8:1000000:keep"},
+            {"--method", "level", "--refinance", "2008/4:1.5::300000:loan"}};
+        for (int slot = 0; slot < 4; ++slot) {
+            const auto cli = CliSummary(cases[slot]);
+            const QString total = plans->Table->item(4, slot)->text();  // 総返済額
+            QVERIFY2(total.startsWith(cli.at("総返済額")), qPrintable(total + " / " + cli.at("総返済額")));
+            QCOMPARE(plans->Table->item(9, slot)->text(), QString("完了"));
+        }
+        // Each against 案 A.
+        QVERIFY2(plans->Table->item(5, 2)->text().contains(" (−"), qPrintable(plans->Table->item(5, 2)->text()));
+        QCOMPARE(plans->Table->horizontalHeaderItem(3)->text(), QString("案 D"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(plans->Table)->role(), QAccessible::Table);
+        // A plan file read back equal, and hensai-cli --plan gives the window's listing.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("plans.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(PlanText(plans->Plans())));
+        file.close();
+        QCOMPARE(ReadPlans(ReadAll(path).toStdString()), plans->Plans());
+        plans->Table->selectColumn(2);
+        QTest::mouseClick(plans->RestoreButton, Qt::LeftButton);
+        QCOMPARE(dialog->List->topLevelItemCount(), 1);
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        QCOMPARE(form->MemoHensai->toPlainText() + "\n", Cli({"--plan", path, "--plan-name", "C"}));
+        QCOMPARE(form->MemoHensai->toPlainText() + "\n", Cli(cases[2]));
+        // Opened again from the file, the same plans.
+        plans->SetPlans(ReadPlans(ReadAll(path).toStdString()));
+        QCOMPARE(plans->Plans().size(), 4u);
+        QTRY_VERIFY(plans->Finished());
+        plans->Refresh();
+        QVERIFY(plans->Lines().size() == 11 && plans->Lines()[0].contains("案 D"));
+    }
+
     void badEntriesAreCaughtWhereTheyAreTyped_data()
     {
         QTest::addColumn<int>("kind");

@@ -1,0 +1,394 @@
+#include "ui/what_if/comparison_view.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "calc/schedule/events.h"
+#include "calc/terms/parse.h"
+#include "calc/terms/separators.h"
+#include "calc/text/cp932.h"
+#include "calc/text/listing.h"
+#include "calc/views/yearly_lines.h"
+#include "save/listing_file.h"
+#include "ui/application.h"
+
+namespace hensai {
+
+namespace {
+
+const QStringList kRows = {QStringLiteral("毎回の返済額 (当初)"), QStringLiteral("毎回の返済額 (変更後)"),
+                           QStringLiteral("完済"),               QStringLiteral("返済回数"),
+                           QStringLiteral("総返済額"),           QStringLiteral("利息総額"),
+                           QStringLiteral("繰上返済額"),         QStringLiteral("諸費用"),
+                           QStringLiteral("控除見込み額"),       QStringLiteral("状態")};
+enum Row { kFirstPayment, kFinalPayment, kPaidOff, kRowCount, kTotal, kInterest, kPrepaid, kCosts, kDeduction, kState };
+
+QString PlanName(int slot) { return QStringLiteral("案 %1").arg(QChar(u'A' + slot)); }
+
+QString Amount(double amount)
+{
+    return QString::fromStdString(Cp932ToUtf8(FormatAmount(amount, CurrentSeparators())));
+}
+
+// "12,345" and under it "(+1,234)": the figure and what it is more or less than 案 A's.
+QString AgainstFirst(double value, const std::optional<double>& first, const QString& unit = {})
+{
+    QString text = Amount(value) + unit;
+    if (first && *first != value) {
+        const double difference = value - *first;
+        text += QStringLiteral("\n(%1%2%3)").arg(difference > 0 ? QStringLiteral("+") : QStringLiteral("−"),
+                                                 Amount(std::abs(difference)), unit);
+    }
+    return text;
+}
+
+struct Numbers {
+    double firstPayment = 0, finalPayment = 0, total = 0, interest = 0, prepaid = 0, costs = 0;
+    std::int64_t rows = 0;
+    std::optional<std::int64_t> deduction;
+};
+
+// The message of the error that ended a listing.
+QString FailureOf(const ComputedListing& listing)
+{
+    try {
+        std::rethrow_exception(listing.Error());
+    } catch (const std::exception& error) {
+        return ShownMessage(QString::fromStdString(error.what()));
+    } catch (...) {
+    }
+    return QStringLiteral("予期しないエラー");
+}
+
+Numbers NumbersOf(const std::shared_ptr<const ComputedListing>& shared)
+{
+    const ComputedListing& listing = *shared;
+    const ScheduleSummary summary = listing.SummarySoFar();
+    Numbers numbers;
+    numbers.firstPayment = summary.firstPayment ? *summary.firstPayment : summary.firstRowPayment;
+    numbers.finalPayment = summary.finalPayment ? *summary.finalPayment : summary.lastRowPayment;
+    numbers.total = summary.totalPaid;
+    numbers.interest = summary.interestPaid;
+    numbers.prepaid = summary.prepaid;
+    numbers.costs = Store(Add(summary.refinanceCostsCash, summary.refinanceCostsLoan));
+    numbers.rows = summary.rows;
+    if (listing.Deduction())
+        if (const auto deduction = YearlyLines(shared).Deduction())
+            numbers.deduction = deduction->total;
+    return numbers;
+}
+
+}  // namespace
+
+ComparisonView::ComparisonView(QWidget* parent) : QWidget(parent)
+{
+    setAccessibleName(QStringLiteral("比較"));
+    Table = new QTableWidget(static_cast<int>(kRows.size()), kMostPlans, this);
+    Table->setAccessibleName(QStringLiteral("比較"));
+    Table->setVerticalHeaderLabels(kRows);
+    QStringList names;
+    for (int slot = 0; slot < kMostPlans; ++slot)
+        names << PlanName(slot);
+    Table->setHorizontalHeaderLabels(names);
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->setSelectionBehavior(QAbstractItemView::SelectColumns);
+    Table->setSelectionMode(QAbstractItemView::SingleSelection);
+    Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    Table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    QFont small = Table->font();
+    small.setPixelSize(12);
+    Table->setFont(small);
+
+    Slot = new QComboBox(this);
+    Slot->addItems(names);
+    Slot->setAccessibleName(QStringLiteral("入れる案"));
+    KeepButton = new QPushButton(QStringLiteral("今の条件を案にする(&K)"), this);
+    RestoreButton = new QPushButton(QStringLiteral("フォームに戻す(&F)"), this);
+    RemoveButton = new QPushButton(QStringLiteral("案を消す(&D)"), this);
+    OpenButton = new QPushButton(QStringLiteral("開く(&O)…"), this);
+    SaveButton = new QPushButton(QStringLiteral("保存(&W)…"), this);
+    for (QPushButton* button : {KeepButton, RestoreButton, RemoveButton, OpenButton, SaveButton}) {
+        button->setAutoDefault(false);
+        button->setFont(small);
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(4, 2, 4, 2);
+    buttons->addWidget(Slot);
+    buttons->addWidget(KeepButton);
+    buttons->addWidget(RestoreButton);
+    buttons->addWidget(RemoveButton);
+    buttons->addStretch();
+    buttons->addWidget(OpenButton);
+    buttons->addWidget(SaveButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Table, 1);
+    layout->addLayout(buttons);
+
+    const auto handled = [this](auto action) { return [this, action] { Application::RunHandler([&] { action(); }); }; };
+    connect(KeepButton, &QPushButton::clicked, this, handled([this] { Keep(Slot->currentIndex()); }));
+    connect(RestoreButton, &QPushButton::clicked, this, handled([this] {
+                if (const int slot = SelectedSlot(); slot >= 0 && plans_[slot] && RestorePlan)
+                    RestorePlan(plans_[slot]->plan);
+            }));
+    connect(RemoveButton, &QPushButton::clicked, this, handled([this] {
+                if (const int slot = SelectedSlot(); slot >= 0)
+                    Remove(slot);
+            }));
+    connect(OpenButton, &QPushButton::clicked, this, handled([this] { OpenWithDialog(); }));
+    connect(SaveButton, &QPushButton::clicked, this, handled([this] { SaveWithDialog(); }));
+    auto* timer = new QTimer(this);
+    timer->setInterval(100);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        Refresh();
+        if (Finished())
+            timer->stop();
+    });
+    connect(KeepButton, &QPushButton::clicked, timer, qOverload<>(&QTimer::start));
+    connect(OpenButton, &QPushButton::clicked, timer, qOverload<>(&QTimer::start));
+    Fill();
+}
+
+ComparisonView::~ComparisonView() = default;
+
+int ComparisonView::SelectedSlot() const
+{
+    const QList<QTableWidgetSelectionRange> ranges = Table->selectedRanges();
+    if (!ranges.isEmpty())
+        return ranges.front().leftColumn();
+    return Table->currentColumn();
+}
+
+void ComparisonView::Keep(int slot)
+{
+    if (slot < 0 || slot >= kMostPlans || !CurrentPlan)
+        return;
+    Plan plan = CurrentPlan();
+    plan.name = std::string(1, static_cast<char>('A' + slot));
+    Start(slot, std::move(plan));
+    // The next kept goes to the next empty place.
+    for (int next = 0; next < kMostPlans; ++next) {
+        if (!plans_[next]) {
+            Slot->setCurrentIndex(next);
+            break;
+        }
+    }
+}
+
+void ComparisonView::Remove(int slot)
+{
+    plans_[static_cast<std::size_t>(slot)].reset();
+    Fill();
+}
+
+std::vector<Plan> ComparisonView::Plans() const
+{
+    std::vector<Plan> plans;
+    for (const auto& kept : plans_)
+        if (kept)
+            plans.push_back(kept->plan);
+    return plans;
+}
+
+void ComparisonView::SetPlans(const std::vector<Plan>& plans)
+{
+    for (auto& kept : plans_)
+        kept.reset();
+    for (std::size_t i = 0; i < plans.size() && i < plans_.size(); ++i)
+        Start(static_cast<int>(i), plans[i]);
+    Fill();
+}
+
+void ComparisonView::Start(int slot, Plan plan)
+{
+    Kept kept{std::move(plan), nullptr, {}};
+    // Worked out as a press works out its schedule; what fails before the
+    // first row shows in the plan's column.
+    try {
+        LoanTerms terms;
+        ReadInput(kept.plan.inputs, terms);
+        ScenarioInput scenario = kept.plan.scenario;
+        scenario.fiveYearRule = scenario.fiveYearRule && kept.plan.method == RepaymentMethod::LevelPayment;
+        const ScheduleStepper stepper = MakeScenario(kept.plan.method, terms, scenario);
+        std::optional<DeductionPlan> deduction;
+        if (kept.plan.deduction)
+            deduction = ReadDeduction(*kept.plan.deduction, terms, ParseInteger(kept.plan.inputs.KariireNen));
+        kept.computation = std::make_unique<ListingComputation>(stepper, CurrentSeparators(), deduction);
+        connect(kept.computation.get(), &ListingComputation::finished, this,
+                [this] { Application::RunHandler([this] { Refresh(); }); });
+    } catch (const Error& error) {
+        kept.failure = ShownMessage(QString::fromStdString(error.what()));
+    }
+    plans_[static_cast<std::size_t>(slot)] = std::move(kept);
+    Fill();
+}
+
+bool ComparisonView::Finished() const
+{
+    return std::all_of(plans_.begin(), plans_.end(), [](const auto& kept) {
+        return !kept || !kept->computation || kept->computation->Listing()->Finished();
+    });
+}
+
+QStringList ComparisonView::Figures(const Kept& kept, const Kept* first) const
+{
+    QStringList cells(kRows.size());
+    if (!kept.computation) {
+        cells[kState] = QStringLiteral("エラー: ") + kept.failure;
+        return cells;
+    }
+    const ComputedListing& listing = *kept.computation->Listing();
+    const ScheduleSummary summary = listing.SummarySoFar();
+    switch (listing.GetOutcome()) {
+    case ComputedListing::Outcome::Running:
+        cells[kState] = QStringLiteral("計算中: 1〜%1 回目").arg(summary.rows);
+        return cells;
+    case ComputedListing::Outcome::Stopped:
+        cells[kState] = QStringLiteral("中止: 1〜%1 回目").arg(summary.rows);
+        return cells;
+    case ComputedListing::Outcome::Failed:
+        cells[kState] = QStringLiteral("エラー: 1〜%1 回目 (%2)").arg(summary.rows).arg(FailureOf(listing));
+        return cells;
+    case ComputedListing::Outcome::Completed:
+        break;
+    }
+    const Numbers mine = NumbersOf(kept.computation->Listing());
+    std::optional<Numbers> theirs;
+    if (first != nullptr && first != &kept && first->computation &&
+        first->computation->Listing()->GetOutcome() == ComputedListing::Outcome::Completed)
+        theirs = NumbersOf(first->computation->Listing());
+    const auto of = [&](auto member) -> std::optional<double> {
+        if (!theirs)
+            return std::nullopt;
+        return static_cast<double>((*theirs).*member);
+    };
+    cells[kFirstPayment] = AgainstFirst(mine.firstPayment, of(&Numbers::firstPayment));
+    cells[kFinalPayment] = AgainstFirst(mine.finalPayment, of(&Numbers::finalPayment));
+    cells[kPaidOff] = summary.rows > 0 ? QString::fromStdString(DateText(summary.lastDate)) : QStringLiteral("返済なし");
+    cells[kRowCount] = AgainstFirst(static_cast<double>(mine.rows),
+                                    theirs ? std::optional<double>(static_cast<double>(theirs->rows)) : std::nullopt,
+                                    QStringLiteral(" 回"));
+    cells[kTotal] = AgainstFirst(mine.total, of(&Numbers::total));
+    cells[kInterest] = AgainstFirst(mine.interest, of(&Numbers::interest));
+    cells[kPrepaid] = AgainstFirst(mine.prepaid, of(&Numbers::prepaid));
+    cells[kCosts] = AgainstFirst(mine.costs, of(&Numbers::costs));
+    if (mine.deduction)
+        cells[kDeduction] = AgainstFirst(static_cast<double>(*mine.deduction),
+                                         theirs && theirs->deduction
+                                             ? std::optional<double>(static_cast<double>(*theirs->deduction))
+                                             : std::nullopt);
+    else
+        cells[kDeduction] = QStringLiteral("—");
+    cells[kState] = QStringLiteral("完了");
+    return cells;
+}
+
+void ComparisonView::Fill()
+{
+    const Kept* first = plans_[0] ? &*plans_[0] : nullptr;
+    std::vector<ChartView::PlanBalance> lines;
+    for (int slot = 0; slot < kMostPlans; ++slot) {
+        const auto& kept = plans_[static_cast<std::size_t>(slot)];
+        const QStringList cells = kept ? Figures(*kept, first) : QStringList(kRows.size());
+        for (int row = 0; row < static_cast<int>(kRows.size()); ++row) {
+            auto* item = Table->item(row, slot);
+            if (item == nullptr) {
+                item = new QTableWidgetItem;
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                Table->setItem(row, slot, item);
+            }
+            item->setText(row == kState && !kept ? QStringLiteral("なし") : cells[row]);
+        }
+        if (kept)
+            Table->horizontalHeaderItem(slot)->setToolTip(QString::fromStdString(PlanText({kept->plan})));
+        if (kept && kept->computation && kept->computation->Listing()->RowsDone() > 0)
+            lines.push_back({PlanName(slot), SampleBalance(*kept->computation->Listing(), 100)});
+    }
+    emit balancesChanged(std::move(lines));
+}
+
+void ComparisonView::Refresh() { Fill(); }
+
+QStringList ComparisonView::Lines() const
+{
+    if (Plans().empty())
+        return {};
+    const Kept* first = plans_[0] ? &*plans_[0] : nullptr;
+    std::vector<QStringList> columns;
+    QStringList heading = {QString()};
+    for (int slot = 0; slot < kMostPlans; ++slot) {
+        if (!plans_[static_cast<std::size_t>(slot)])
+            continue;
+        heading << PlanName(slot);
+        QStringList cells = Figures(*plans_[static_cast<std::size_t>(slot)], first);
+        for (QString& cell : cells)
+            cell.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        columns.push_back(cells);
+    }
+    // Widths by the characters of code page 932: full-width ones count two.
+    const auto width = [](const QString& text) {
+        return static_cast<int>(Utf8ToCp932(text.toStdString()).size());
+    };
+    const auto padded = [&](const QString& text, int size, bool right) {
+        const QString space(std::max(0, size - width(text)), QLatin1Char(' '));
+        return right ? space + text : text + space;
+    };
+    int nameWidth = 0;
+    for (const QString& row : kRows)
+        nameWidth = std::max(nameWidth, width(row));
+    std::vector<int> widths;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        int most = width(heading[static_cast<qsizetype>(c + 1)]);
+        for (const QString& cell : columns[c])
+            most = std::max(most, width(cell));
+        widths.push_back(most);
+    }
+    QStringList lines;
+    QString line = padded({}, nameWidth, false);
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        line += QStringLiteral("  ") + padded(heading[static_cast<qsizetype>(c + 1)], widths[c], true);
+    lines << line;
+    for (int row = 0; row < static_cast<int>(kRows.size()); ++row) {
+        line = padded(kRows[row], nameWidth, false);
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            line += QStringLiteral("  ") + padded(columns[c][row], widths[c], true);
+        lines << line;
+    }
+    return lines;
+}
+
+void ComparisonView::SaveWithDialog()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("比較案を保存"), QStringLiteral("比較案.txt"),
+                                                      QStringLiteral("比較案 (*.txt)"));
+    if (path.isEmpty())
+        return;
+    const std::string text = PlanText(Plans());
+    bool given = false;
+    WriteListingFile(QFile::encodeName(path).toStdString(), [&]() -> std::string_view {
+        return std::exchange(given, true) ? std::string_view() : std::string_view(text);
+    });
+}
+
+void ComparisonView::OpenWithDialog()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("比較案を開く"), {},
+                                                      QStringLiteral("比較案 (*.txt);;すべて (*)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error("比較案のファイル " + QFile::encodeName(path).toStdString() + " を開けません");
+    SetPlans(ReadPlans(file.readAll().toStdString()));
+}
+
+}  // namespace hensai

@@ -1,0 +1,85 @@
+// 比較: plans side by side. The borrower keeps the plan on screen as 案 A,
+// changes what they like and keeps 案 B, C, D; each plan is worked out in the
+// background as a press is, and its figures stand in a column — the
+// payment at first and after changes, 完済, 返済回数, 総返済額, 利息総額,
+// 繰上返済額, 諸費用, the deduction when set, each against 案 A — and the
+// chart draws their balances together. Any plan goes back into the form;
+// plans are saved to and opened from a plan file.
+#pragma once
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "calc/text/plan_file.h"
+#include "calc/views/chart_samples.h"
+#include "ui/what_if/chart_view.h"
+#include "ui/listing/listing_computation.h"
+
+namespace hensai {
+
+constexpr int kMostPlans = 4;  // 案 A to D
+
+class ComparisonView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ComparisonView(QWidget* parent = nullptr);
+    ~ComparisonView() override;
+
+    // The plan on screen, and putting one back there: the window's.
+    std::function<Plan()> CurrentPlan;
+    std::function<void(const Plan&)> RestorePlan;
+
+    QTableWidget* Table;
+    QComboBox* Slot;  // which plan 案にする fills
+    QPushButton* KeepButton;
+    QPushButton* RestoreButton;
+    QPushButton* RemoveButton;
+    QPushButton* OpenButton;
+    QPushButton* SaveButton;
+
+    // The plan on screen kept as plan `slot` (0 for A), worked out anew.
+    void Keep(int slot);
+    void Remove(int slot);
+    // The plans kept, in their order; a file's plans replace them.
+    std::vector<Plan> Plans() const;
+    void SetPlans(const std::vector<Plan>& plans);
+    // The plan of the column selected, or -1.
+    int SelectedSlot() const;
+
+    // Takes in what the work has done since.
+    void Refresh();
+    bool Finished() const;
+    // The table as fixed-width lines, for printing; empty without plans.
+    QStringList Lines() const;
+
+    void SaveWithDialog();
+    void OpenWithDialog();
+
+signals:
+    // The plans' balances, for the chart to draw with the shown one's.
+    void balancesChanged(std::vector<ChartView::PlanBalance> balances);
+
+private:
+    struct Kept {
+        Plan plan;
+        std::unique_ptr<ListingComputation> computation;
+        QString failure;  // what kept it from starting
+    };
+    void Start(int slot, Plan plan);
+    // The figures of each row of the table for a plan: empty while it is being worked out.
+    QStringList Figures(const Kept& kept, const Kept* first) const;
+    void Fill();
+
+    std::array<std::optional<Kept>, kMostPlans> plans_;
+};
+
+}  // namespace hensai
