@@ -395,7 +395,7 @@ private slots:
             QCOMPARE(plans->Table->item(9, slot)->text(), QString("完了"));
         }
         // Each against 案 A.
-        QVERIFY2(plans->Table->item(5, 2)->text().contains(" (−"), qPrintable(plans->Table->item(5, 2)->text()));
+        QVERIFY2(plans->Table->item(5, 2)->text().endsWith("\n(−222,447)"), qPrintable(plans->Table->item(5, 2)->text()));
         QCOMPARE(plans->Table->horizontalHeaderItem(3)->text(), QString("案 D"));
         QCOMPARE(QAccessible::queryAccessibleInterface(plans->Table)->role(), QAccessible::Table);
         // A plan file read back equal, and hensai-cli --plan gives the window's listing.
