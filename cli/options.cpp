@@ -94,6 +94,17 @@ constexpr std::string_view kUsage =
     "                        file the window saves (its first plan, or the one\n"
     "                        --plan-name NAME names); the other options go over\n"
     "                        them\n"
+    "  --solve principal|payments\n"
+    "                        借入可能額: the largest principal, in steps of --step\n"
+    "                        YEN (10000), whose level payment over --payments is\n"
+    "                        within the budget; 返済期間: the fewest payments, at\n"
+    "                        most --payments, whose payment for --principal is\n"
+    "                        (level payments, monthly, nothing added)\n"
+    "  --budget YEN          the monthly budget, or from the yearly income:\n"
+    "  --income YEN          年収, with --burden PERCENT (30 below 4,000,000 yen,\n"
+    "                        else 35; one decimal at most) and\n"
+    "  --other-repayments YEN  other loans' yearly repayments (0); with --summary\n"
+    "                        the plan's 返済負担率\n"
     "  --summary             the totals instead of the listing; with events also\n"
     "                        the schedule without them and what the events save\n"
     "  --yearly              a line per calendar year instead of the listing;\n"
@@ -140,6 +151,12 @@ enum OptionCode : int {
     kTaxableIncome,
     kPlan,
     kPlanName,
+    kSolve,
+    kBudget,
+    kIncome,
+    kBurden,
+    kOtherRepayments,
+    kStep,
 };
 
 constexpr option kLongOptions[] = {
@@ -175,6 +192,12 @@ constexpr option kLongOptions[] = {
     {"taxable-income", required_argument, nullptr, kTaxableIncome},
     {"plan", required_argument, nullptr, kPlan},
     {"plan-name", required_argument, nullptr, kPlanName},
+    {"solve", required_argument, nullptr, kSolve},
+    {"budget", required_argument, nullptr, kBudget},
+    {"income", required_argument, nullptr, kIncome},
+    {"burden", required_argument, nullptr, kBurden},
+    {"other-repayments", required_argument, nullptr, kOtherRepayments},
+    {"step", required_argument, nullptr, kStep},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -295,6 +318,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
     if (const auto status = ReadPlanOption(argc, arguments, options))
         return status;
     bool outputChosen = false;
+    bool methodChosen = false;
     // The deduction's figures, whichever order they come in, over a plan's.
     DeductionInput deduction = options.deduction.value_or(DeductionInput{});
     std::optional<std::pair<HomeKind, EnergyGrade>> home;
@@ -351,6 +375,29 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
         case kPlan:
         case kPlanName:
             break;  // read before the rest
+        case kSolve:
+            if (value == "principal")
+                options.solve = Solve::Principal;
+            else if (value == "payments")
+                options.solve = Solve::Payments;
+            else
+                return UsageError("--solve takes principal or payments, not '" + std::string(value) + "'");
+            break;
+        case kBudget:
+            options.budget.budget = value;
+            break;
+        case kIncome:
+            options.budget.income = value;
+            break;
+        case kBurden:
+            options.budget.burden = value;
+            break;
+        case kOtherRepayments:
+            options.budget.otherRepayments = value;
+            break;
+        case kStep:
+            options.step = value;
+            break;
         case kRefinance: {
             const auto event = ParseRefinanceValue(value);
             if (!event)
@@ -400,6 +447,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
                 return UsageError("--interval takes monthly or twice-yearly, not '" + std::string(value) + "'");
             break;
         case kMethod:
+            methodChosen = true;
             if (value == "equal")
                 options.method = RepaymentMethod::EqualPrincipal;
             else if (value == "level")
@@ -430,6 +478,16 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
     }
     if (optind < argc)
         return UsageError("unexpected argument '" + std::string(arguments[optind]) + "'");
+    // What a budget is for: --solve, or --income beside --summary.
+    const bool budgetGiven = !options.budget.budget.empty() || !options.budget.income.empty() ||
+                             !options.budget.burden.empty() || !options.budget.otherRepayments.empty();
+    if (options.solve && (!outputChosen || options.output != Output::Listing) && outputChosen)
+        return UsageError("--solve goes without --summary and --yearly");
+    if (budgetGiven && !options.solve && options.output != Output::Summary)
+        return UsageError("--budget, --income, --burden and --other-repayments go with --solve or --summary");
+    // The questions are asked of level payments.
+    if (options.solve && !methodChosen)
+        options.method = RepaymentMethod::LevelPayment;
     if (home) {
         deduction.kind = home->first;
         deduction.grade = home->second;

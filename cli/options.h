@@ -9,6 +9,7 @@
 #include "calc/schedule/deduction.h"
 #include "calc/schedule/events.h"
 #include "calc/schedule/scenario.h"
+#include "calc/schedule/solve.h"
 #include "calc/schedule/schedule.h"
 #include "calc/terms/loan_terms.h"
 #include "calc/text/listing_text.h"
@@ -19,12 +20,18 @@ enum class Format { Text, Csv, JsonLines };
 
 enum class Output { Listing, Summary, Yearly };
 
+// --solve: what is asked backwards.
+enum class Solve { Principal, Payments };
+
 struct Options {
     LoanInputs inputs;
     std::vector<EventInput> events;
     std::optional<BonusInput> bonus;
     bool fiveYearRule = false;
     std::optional<DeductionInput> deduction;  // 住宅ローン控除
+    std::optional<Solve> solve;
+    BudgetInput budget;
+    std::string step = "10000";  // the principal's step, a box's text
     Output output = Output::Listing;
     RepaymentMethod method = RepaymentMethod::EqualPrincipal;
     Format format = Format::Text;

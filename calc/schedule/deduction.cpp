@@ -116,25 +116,10 @@ std::optional<std::int64_t> Figure(const std::string& text, const char* name, st
 // "0.7", "1" or "1.0": tenths of a per cent, up to 100 %.
 std::int32_t RateTenths(const std::string& text)
 {
-    const auto refuse = [&] {
+    const auto tenths = ParseTenths(text);
+    if (!tenths || *tenths > 1000)
         throw EConvertError("住宅ローン控除の控除率 '" + text + "' は小数第 1 位までの百分率ではありません");
-    };
-    std::size_t at = 0;
-    std::int64_t whole = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at < 4)
-        whole = whole * 10 + (text[at++] - '0');
-    if (at == 0)
-        refuse();
-    std::int64_t tenth = 0;
-    if (at < text.size() && (text[at] == '.' || text[at] == DecimalSeparator())) {
-        if (at + 2 != text.size() || text[at + 1] < '0' || text[at + 1] > '9')
-            refuse();
-        tenth = text[at + 1] - '0';
-        at += 2;
-    }
-    if (at != text.size() || whole * 10 + tenth > 1000)
-        refuse();
-    return static_cast<std::int32_t>(whole * 10 + tenth);
+    return *tenths;
 }
 
 // A figure as the whole yen the tables show it (halves away from zero),

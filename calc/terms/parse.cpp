@@ -213,4 +213,24 @@ Extended ParseReal(const std::string& text)
     return value;
 }
 
+std::optional<std::int32_t> ParseTenths(const std::string& text)
+{
+    std::size_t at = 0;
+    std::int32_t whole = 0;
+    while (at < text.size() && at < 3 && text[at] >= '0' && text[at] <= '9')
+        whole = whole * 10 + (text[at++] - '0');
+    if (at == 0)
+        return std::nullopt;
+    std::int32_t tenth = 0;
+    if (at < text.size() && (text[at] == '.' || text[at] == DecimalSeparator())) {
+        if (at + 2 != text.size() || text[at + 1] < '0' || text[at + 1] > '9')
+            return std::nullopt;
+        tenth = text[at + 1] - '0';
+        at += 2;
+    }
+    if (at != text.size())
+        return std::nullopt;
+    return whole * 10 + tenth;
+}
+
 }  // namespace hensai

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "calc/number/extended.h"
@@ -15,5 +16,10 @@ std::int32_t ParseInteger(const std::string& text);
 // A decimal real with the process's decimal separator and an optional
 // exponent, formed in extended precision; raises EConvertError.
 Extended ParseReal(const std::string& text);
+
+// A per cent with at most one decimal (the process's separator or "."),
+// as tenths: "35" or "35.0" is 350; none when it is not one, or is above
+// 999.9.
+std::optional<std::int32_t> ParseTenths(const std::string& text);
 
 }  // namespace hensai

@@ -1,0 +1,135 @@
+#include "calc/schedule/solve.h"
+
+#include <limits>
+
+#include "calc/number/errors.h"
+#include "calc/number/extended.h"
+#include "calc/schedule/events.h"
+#include "calc/schedule/steppers.h"
+#include "calc/terms/parse.h"
+
+namespace hensai {
+
+namespace {
+
+constexpr std::int64_t kMostPrincipal = std::numeric_limits<std::int32_t>::max();
+
+std::optional<std::int64_t> Figure(const std::string& text, const char* name)
+{
+    if (text.empty())
+        return std::nullopt;
+    try {
+        return ParseInteger(text);
+    } catch (const EConvertError&) {
+        throw EConvertError(std::string(name) + " '" + text + "' は整数ではありません");
+    }
+}
+
+}  // namespace
+
+std::int32_t DefaultBurdenTenths(std::int64_t income) { return income < 4'000'000 ? 300 : 350; }
+
+Budget ReadBudget(const BudgetInput& input)
+{
+    const auto monthly = Figure(input.budget, "毎月の返済額");
+    const auto income = Figure(input.income, "年収");
+    const auto other = Figure(input.otherRepayments, "他の借入の年間返済額");
+    if (monthly && income)
+        throw EEventError("毎月の返済額と年収は、どちらか一方だけを指定してください");
+    if (!monthly && !income)
+        throw EEventError("毎月の返済額か年収を指定してください");
+    Budget budget{0, income, 0, other.value_or(0)};
+    if (income) {
+        budget.burdenTenths = DefaultBurdenTenths(*income);
+        if (!input.burden.empty()) {
+            const auto tenths = ParseTenths(input.burden);
+            if (!tenths)
+                throw EConvertError("返済負担率 '" + input.burden + "' は小数第 1 位までの百分率ではありません");
+            budget.burdenTenths = *tenths;
+        }
+        // Integers, the floor taken at each step.
+        const std::int64_t yearly = *income * budget.burdenTenths / 1000 - budget.otherRepayments;
+        budget.monthly = yearly >= 0 ? yearly / 12 : -((-yearly + 11) / 12);
+    } else {
+        budget.monthly = *monthly;
+    }
+    if (budget.monthly <= 0)
+        throw EEventError("毎月の返済に充てられる額 " + std::to_string(budget.monthly) + " 円は 0 円より多くありません");
+    return budget;
+}
+
+void CheckSolvable(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& scenario)
+{
+    if (method != RepaymentMethod::LevelPayment)
+        throw EEventError("借入可能額と返済回数は元利均等返済でのみ求められます");
+    if (terms.KubunKaisuu != 12)
+        throw EEventError("借入可能額と返済回数は毎月返済でのみ求められます");
+    if (scenario.bonus)
+        throw EEventError("借入可能額と返済回数はボーナス併用払いなしでのみ求められます");
+    if (!scenario.events.empty() || scenario.fiveYearRule)
+        throw EEventError("借入可能額と返済回数は繰上返済・金利変更などなしでのみ求められます");
+}
+
+double RegularPayment(const LoanTerms& terms, double principal, std::int32_t payments)
+{
+    // As the level schedule works out P before its first row.
+    const double r = Store(Mul(terms.KubunTsuki, terms.RiritsuTsuki));
+    return LevelPaymentAfterFirstPeriod(principal, payments, r, terms, 1).payment;
+}
+
+std::int64_t BurdenTenths(std::int64_t income, double yearlyPayments, std::int64_t otherRepayments)
+{
+    const auto paid = static_cast<std::int64_t>(yearlyPayments) + otherRepayments;
+    return income > 0 ? paid * 1000 / income : 0;
+}
+
+PrincipalAnswer SolvePrincipal(const LoanTerms& terms, const Budget& budget, std::int64_t step)
+{
+    const auto payment = [&](std::int64_t multiple) {
+        return RegularPayment(terms, static_cast<double>(multiple * step), terms.Kaisuu);
+    };
+    PrincipalAnswer answer;
+    answer.payment = payment(1);
+    if (answer.payment > static_cast<double>(budget.monthly))
+        return answer;
+    // The largest multiple whose payment fits: lo fits, above hi does not.
+    std::int64_t lo = 1;
+    std::int64_t hi = kMostPrincipal / step;
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo + 1) / 2;
+        if (payment(mid) <= static_cast<double>(budget.monthly))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    answer.principal = lo * step;
+    answer.payment = payment(lo);
+    if (budget.income)
+        answer.burdenTenths = BurdenTenths(*budget.income, 12 * answer.payment, budget.otherRepayments);
+    return answer;
+}
+
+PaymentsAnswer SolvePayments(const LoanTerms& terms, const Budget& budget)
+{
+    const auto payment = [&](std::int32_t payments) { return RegularPayment(terms, terms.Gankin, payments); };
+    PaymentsAnswer answer;
+    answer.payment = payment(terms.Kaisuu);
+    if (answer.payment > static_cast<double>(budget.monthly))
+        return answer;
+    // The fewest payments that fit: hi fits, below lo does not.
+    std::int32_t lo = 1;
+    std::int32_t hi = terms.Kaisuu;
+    while (lo < hi) {
+        const std::int32_t mid = lo + (hi - lo) / 2;
+        if (payment(mid) <= static_cast<double>(budget.monthly))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    answer.payments = lo;
+    answer.payment = payment(lo);
+    answer.last = DateOfRow(terms, lo);
+    return answer;
+}
+
+}  // namespace hensai

@@ -1,0 +1,155 @@
+// 借入可能額 and 返済期間: the worked checks, the answer that fits where the
+// next step does not over random terms, no answer, the refusals, and
+// 2,147,483,647 payments.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "calc/number/errors.h"
+#include "calc/schedule/solve.h"
+#include "support/test_listing.h"
+
+namespace hensai {
+namespace {
+
+using testing::TermsOf;
+
+LoanInputs Loan(const char* principal, const char* rate, const char* payments)
+{
+    LoanInputs inputs;
+    inputs.Gankin = principal;
+    inputs.Riritsu = rate;
+    inputs.Kaisuu = payments;
+    inputs.KariireNen = "2026";
+    inputs.KariireTsuki = "3";
+    inputs.KariireHi = "27";
+    inputs.SyokaiNen = "2026";
+    inputs.SyokaiTsuki = "4";
+    inputs.SyokaiHi = "27";
+    return inputs;
+}
+
+TEST(Solve, TheWorkedChecks)
+{
+    // Yearly income 4,000,000 at 35 %, 1.34 % over 420 payments.
+    const Budget budget = ReadBudget({"", "4000000", "35", ""});
+    EXPECT_EQ(budget.monthly, 116666);
+    const LoanTerms terms = TermsOf(Loan("10000000", "1.34", "420"));
+    const PrincipalAnswer principal = SolvePrincipal(terms, budget, 10000);
+    ASSERT_TRUE(principal.principal.has_value());
+    EXPECT_EQ(*principal.principal, 39090000);
+    EXPECT_EQ(principal.payment, 116647);
+    EXPECT_EQ(RegularPayment(terms, 39100000, 420), 116677);
+    EXPECT_EQ(principal.burdenTenths, 349);
+    // 30,000,000 at 0.5 % with 100,000 a month.
+    const LoanTerms thirty = TermsOf(Loan("30000000", "0.5", "420"));
+    const PaymentsAnswer payments = SolvePayments(thirty, ReadBudget({"100000", "", "", ""}));
+    ASSERT_TRUE(payments.payments.has_value());
+    EXPECT_EQ(*payments.payments, 321);
+    EXPECT_EQ(payments.payment, 99866);
+    EXPECT_EQ(RegularPayment(thirty, 30000000, 320), 100158);
+    EXPECT_EQ(payments.last, (YearMonth{2052, 12}));
+}
+
+TEST(Solve, TheAnswerFitsAndTheNextStepDoesNot)
+{
+    std::mt19937 random(34);
+    for (int i = 0; i < 200; ++i) {
+        const std::string rate = std::to_string(std::uniform_int_distribution<int>(1, 80)(random) / 10.0);
+        const std::string count = std::to_string(std::uniform_int_distribution<int>(1, 600)(random));
+        const std::string principal = std::to_string(std::uniform_int_distribution<int>(100000, 100000000)(random));
+        const LoanTerms terms = TermsOf(Loan(principal.c_str(), rate.c_str(), count.c_str()));
+        const Budget budget = ReadBudget({std::to_string(std::uniform_int_distribution<int>(1, 500000)(random)), "", "", ""});
+        const std::int64_t step = std::uniform_int_distribution<int>(1, 100000)(random);
+        SCOPED_TRACE(::testing::Message() << rate << " % " << count << " payments, budget " << budget.monthly << " step "
+                                          << step);
+        const PrincipalAnswer answer = SolvePrincipal(terms, budget, step);
+        if (answer.principal) {
+            EXPECT_EQ(*answer.principal % step, 0);
+            EXPECT_LE(RegularPayment(terms, static_cast<double>(*answer.principal), terms.Kaisuu), budget.monthly);
+            if (*answer.principal + step <= 2147483647) {
+                EXPECT_GT(RegularPayment(terms, static_cast<double>(*answer.principal + step), terms.Kaisuu),
+                          budget.monthly);
+            }
+        } else {
+            EXPECT_GT(RegularPayment(terms, static_cast<double>(step), terms.Kaisuu), budget.monthly);
+        }
+        const PaymentsAnswer payments = SolvePayments(terms, budget);
+        if (payments.payments) {
+            EXPECT_LE(RegularPayment(terms, terms.Gankin, *payments.payments), budget.monthly);
+            if (*payments.payments > 1) {
+                EXPECT_GT(RegularPayment(terms, terms.Gankin, *payments.payments - 1), budget.monthly);
+            }
+        } else {
+            EXPECT_GT(RegularPayment(terms, terms.Gankin, terms.Kaisuu), budget.monthly);
+        }
+    }
+}
+
+TEST(Solve, NoneFound)
+{
+    const LoanTerms terms = TermsOf(Loan("30000000", "0.5", "20"));
+    const Budget budget = ReadBudget({"100", "", "", ""});
+    EXPECT_FALSE(SolvePrincipal(terms, budget, 10000).principal.has_value());
+    const PaymentsAnswer payments = SolvePayments(terms, budget);
+    EXPECT_FALSE(payments.payments.has_value());
+    EXPECT_EQ(payments.payment, RegularPayment(terms, 30000000, 20));
+}
+
+TEST(Solve, Refusals)
+{
+    struct Case {
+        const char* name;
+        BudgetInput input;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a budget and an income", {"100000", "5000000", "", ""}, "毎月の返済額と年収は、どちらか一方だけを指定してください"},
+        {"neither", {"", "", "35", ""}, "毎月の返済額か年収を指定してください"},
+        {"a budget of 0", {"0", "", "", ""}, "毎月の返済に充てられる額 0 円は 0 円より多くありません"},
+        {"other repayments over the budget", {"", "3000000", "", "1000000"},
+         "毎月の返済に充てられる額 -8334 円は 0 円より多くありません"},
+        {"a ratio of two decimals", {"", "3000000", "35.25", ""},
+         "返済負担率 '35.25' は小数第 1 位までの百分率ではありません"},
+        {"an income that is no number", {"", "500万", "", ""}, "年収 '500万' は整数ではありません"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ReadBudget(c.input);
+            ADD_FAILURE() << "not refused";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), std::string(c.message));
+        }
+    }
+    // The default ratio: 30 % below 4,000,000 yen, 35 % from it.
+    EXPECT_EQ(ReadBudget({"", "3999999", "", ""}).burdenTenths, 300);
+    EXPECT_EQ(ReadBudget({"", "4000000", "", ""}).burdenTenths, 350);
+    // Equal principal, twice-yearly, a bonus part or events.
+    const LoanTerms terms = TermsOf(Loan("30000000", "0.5", "420"));
+    LoanInputs twice = Loan("30000000", "0.5", "40");
+    twice.Kubun = RepaymentInterval::TwiceYearly;
+    EXPECT_THROW(CheckSolvable(RepaymentMethod::EqualPrincipal, terms, {}), EEventError);
+    EXPECT_THROW(CheckSolvable(RepaymentMethod::LevelPayment, TermsOf(twice), {}), EEventError);
+    EXPECT_THROW(CheckSolvable(RepaymentMethod::LevelPayment, terms, {{}, BonusInput{"1000", 6}}), EEventError);
+    EXPECT_THROW(CheckSolvable(RepaymentMethod::LevelPayment, terms,
+                               {{{ScheduleEvent::Kind::RateChange, 2027, 1, "1"}}}),
+                 EEventError);
+    EXPECT_NO_THROW(CheckSolvable(RepaymentMethod::LevelPayment, terms, {}));
+}
+
+TEST(Solve, TwoToThe31PaymentsRaiseTheSchedulesError)
+{
+    // The power overflows: the schedule's error, raised as it is, at once.
+    const LoanTerms terms = TermsOf(Loan("30000000", "2.375", "2147483647"));
+    const Budget budget = ReadBudget({"100000", "", "", ""});
+    EXPECT_THROW(SolvePrincipal(terms, budget, 10000), EOverflow);
+    EXPECT_THROW(SolvePayments(terms, budget), EOverflow);
+    // At a rate small enough, an answer.
+    const LoanTerms small = TermsOf(Loan("30000000", "0.0000001", "2147483647"));
+    EXPECT_TRUE(SolvePayments(small, budget).payments.has_value());
+}
+
+}  // namespace
+}  // namespace hensai
