@@ -146,6 +146,7 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(SaveFilters(
     // 比較 keeps the plan on screen and puts one back.
     Results->Plans->CurrentPlan = [this] { return CurrentPlan(); };
     Results->Plans->RestorePlan = [this](const Plan& plan) { SetPlan(plan); };
+    Results->Income = [this] { return DialogKariire->IncomeInput(); };
 
     // No control of its own: a shortcut of the window and an entry of the listing's menus.
     ActionPrint = new QAction(QStringLiteral("印刷(&P)…"), this);

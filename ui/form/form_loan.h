@@ -19,6 +19,7 @@
 #include "calc/terms/loan_terms.h"
 #include "calc/schedule/schedule.h"
 #include "calc/text/plan_file.h"
+#include "ui/what_if/borrowing_dialog.h"
 #include "ui/what_if/deduction_dialog.h"
 #include "ui/what_if/events_dialog.h"
 #include "ui/listing/listing_computation.h"
@@ -97,6 +98,8 @@ public:
     std::unique_ptr<EventsDialog> DialogKuriageKinri;
     // 住宅ローン控除, opened from the events dialog.
     std::unique_ptr<DeductionDialog> DialogKoujo;
+    // 借入可能額・返済期間, opened from the events dialog.
+    std::unique_ptr<BorrowingDialog> DialogKariire;
     void ButtonKuriageKinriClick(QObject* Sender);
     // Puts the events list where it hides the least of the window.
     void PlaceEventsDialog();

@@ -128,13 +128,31 @@ void TFormLoan::MakeEventsButton()
             return std::pair{terms, ParseInteger(inputs.KariireNen)};
         },
         nullptr);
-    connect(DialogKuriageKinri->DeductionButton, &QPushButton::clicked, this, [this] {
-        DialogKoujo->winId();
-        DialogKoujo->windowHandle()->setTransientParent(DialogKuriageKinri->windowHandle());
-        DialogKoujo->show();
-        DialogKoujo->raise();
-        DialogKoujo->activateWindow();
-    });
+    DialogKariire = std::make_unique<BorrowingDialog>(
+        [this] {
+            hensai::LoanTerms terms;
+            hensai::ReadInput(Inputs(), terms);
+            return terms;
+        },
+        nullptr);
+    // Each opened above the events dialog, from its button.
+    for (const auto& [button, dialog] : {std::pair<QPushButton*, QDialog*>{DialogKuriageKinri->DeductionButton, DialogKoujo.get()},
+                                         std::pair<QPushButton*, QDialog*>{DialogKuriageKinri->BorrowingButton, DialogKariire.get()}}) {
+        connect(button, &QPushButton::clicked, this, [this, dialog = dialog] {
+            dialog->winId();
+            dialog->windowHandle()->setTransientParent(DialogKuriageKinri->windowHandle());
+            dialog->show();
+            dialog->raise();
+            dialog->activateWindow();
+        });
+    }
+    // The answer goes into its box, for the next press.
+    connect(DialogKariire.get(), &BorrowingDialog::principalChosen, this,
+            [this](std::int64_t principal) { EditGankin->setText(QString::number(principal)); });
+    connect(DialogKariire.get(), &BorrowingDialog::paymentsChosen, this,
+            [this](std::int32_t payments) { EditKaisuu->setText(QString::number(payments)); });
+    connect(DialogKariire.get(), &BorrowingDialog::incomeChanged, this,
+            [this] { Application::RunHandler([this] { Results->Refresh(); }); });
     connect(DialogKuriageKinri.get(), &EventsDialog::eventsChanged, this, showCount);
     connect(DialogKoujo.get(), &DeductionDialog::changed, this, showCount);
     showCount();
@@ -145,9 +163,16 @@ void TFormLoan::MakeEventsButton()
                             EditSyokaiNen, EditSyokaiTsuki, EditSyokaiHi})
         connect(edit, &QLineEdit::textChanged, this, check);
     connect(RadioGroupKubunItems, &QButtonGroup::idToggled, this, check);
-    // The deduction too: its table depends on the borrowing year.
-    for (QLineEdit* edit : {EditGankin, EditKariireNen, EditRiritsu, EditKaisuu, EditSyokaiNen, EditSyokaiTsuki})
-        connect(edit, &QLineEdit::textChanged, this, [this] { Application::RunHandler([this] { DialogKoujo->Check(); }); });
+    // The deduction too: its table depends on the borrowing year; and the
+    // answer of 借入可能額・返済期間, which reads every term.
+    for (QLineEdit* edit : {EditGankin, EditKariireNen, EditKariireTsuki, EditKariireHi, EditRiritsu, EditKaisuu,
+                            EditSyokaiNen, EditSyokaiTsuki, EditSyokaiHi})
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            Application::RunHandler([this] {
+                DialogKoujo->Check();
+                DialogKariire->Solve();
+            });
+        });
     connect(RadioGroupKubunItems, &QButtonGroup::idToggled, this,
             [this] { Application::RunHandler([this] { DialogKoujo->Check(); }); });
 }

@@ -163,6 +163,9 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     DeductionButton = new QPushButton(QStringLiteral("住宅ローン控除(&J)…"), this);
     DeductionButton->setAccessibleName(QStringLiteral("住宅ローン控除…"));
     DeductionButton->setAutoDefault(false);
+    BorrowingButton = new QPushButton(QStringLiteral("借入可能額・返済期間(&Q)…"), this);
+    BorrowingButton->setAccessibleName(QStringLiteral("借入可能額・返済期間…"));
+    BorrowingButton->setAutoDefault(false);
     AddButton->setDefault(true);
 
     auto* date = new QHBoxLayout;
@@ -253,6 +256,7 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     layout->addWidget(bonusBox);
     auto* deductionRow = new QHBoxLayout;
     deductionRow->addWidget(DeductionButton);
+    deductionRow->addWidget(BorrowingButton);
     deductionRow->addStretch();
     layout->addLayout(deductionRow);
 
@@ -269,7 +273,7 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     QWidget* const order[] = {EntryKind,    EntryYear,      EntryMonth,  EntryValue,   EntryMode,
                               EntryRows,    EntryCosts,     EntryCostsPaid, FiveYearRule, AddButton,
                               ChangeButton, RemoveButton,   CloseButton, BonusAmount,  BonusMonths,
-                              DeductionButton, List};
+                              DeductionButton, BorrowingButton, List};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 

@@ -57,6 +57,8 @@ public:
     QPushButton* CloseButton;
     // Opens the 住宅ローン控除 settings, the window's own dialog.
     QPushButton* DeductionButton;
+    // Opens 借入可能額・返済期間, the window's own dialog.
+    QPushButton* BorrowingButton;
     QTreeWidget* List;
     // Why the last entry was refused; empty when it was not.
     QLabel* Message;

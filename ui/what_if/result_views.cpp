@@ -306,6 +306,20 @@ void ResultViews::RefreshSummary()
     if (figures.plain)
         figures.plain->label = QStringLiteral("変更なし");
     figures.rulesLeftOut = rulesLeftOut_;
+    // The burden ratio of level payments, from the payment at the start.
+    if (const auto income = Income ? Income() : std::nullopt; income && figures.shown.summary.firstPayment) {
+        try {
+            const Budget budget = ReadBudget(*income);
+            const ScheduleSummary& summary = figures.shown.summary;
+            double yearly = Store(Mul(12 / monthsPerRow_, *summary.firstPayment));
+            if (summary.bonus && summary.bonus->monthlyPayment)
+                yearly = Store(Add(Mul(12, *summary.bonus->monthlyPayment), Mul(2, summary.bonus->payment)));
+            figures.burdenTenths = BurdenTenths(*budget.income, yearly, budget.otherRepayments);
+            figures.income = *budget.income;
+        } catch (const Error&) {
+            // The dialog shows what is wrong with the income.
+        }
+    }
     // The deduction once the schedules are complete: over its period, and
     // without the events, for what a prepayment that ends it costs.
     if (shown_->Deduction()) {

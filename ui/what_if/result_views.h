@@ -20,6 +20,7 @@
 #include "calc/views/computed_listing.h"
 #include "calc/terms/loan_terms.h"
 #include "calc/schedule/scenario.h"
+#include "calc/schedule/solve.h"
 #include "calc/schedule/schedule.h"
 #include "ui/what_if/chart_view.h"
 #include "ui/what_if/comparison_view.h"
@@ -66,6 +67,8 @@ public:
     // The schedule without the events, when there are events and it is complete.
     const ComputedListing* CompletePlainListing() const;
     std::int32_t MonthsPerRow() const { return monthsPerRow_; }
+    // The yearly income given, if any: 概要 shows the plan's burden ratio.
+    std::function<std::optional<BudgetInput>()> Income;
 
 private:
     struct Comparison {

@@ -342,6 +342,12 @@ void SummaryPanel::Show(const SummaryFigures& figures)
         addNote(QStringLiteral("繰上返済 %1 (期間短縮型): %2")
                     .arg(Utf8(DateText(event.date)), QString::fromUtf8(kTermKeptNote)),
                 true);
+    if (figures.burdenTenths)
+        addNote(QStringLiteral("返済負担率 %1.%2 % (年収 %3 円)")
+                    .arg(*figures.burdenTenths / 10)
+                    .arg(*figures.burdenTenths % 10)
+                    .arg(Amount(static_cast<double>(figures.income), figures.separators)),
+                true);
     if (figures.rulesLeftOut)
         addNote(QStringLiteral("5年ルール・125%ルールは元利均等返済にのみ適用されます (この元金均等返済には適用していません)"),
                 true);

@@ -39,6 +39,9 @@ struct SummaryFigures {
     // 住宅ローン控除 once worked out, and its total without the events.
     std::optional<DeductionSummary> deduction;
     std::optional<std::int64_t> plainDeduction;
+    // 返済負担率 of the plan shown, with the income it is of.
+    std::optional<std::int64_t> burdenTenths;
+    std::int64_t income = 0;
 };
 
 class SummaryPanel : public QLabel {

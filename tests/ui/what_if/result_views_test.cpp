@@ -421,6 +421,46 @@ private slots:
         QVERIFY(plans->Lines().size() == 11 && plans->Lines()[0].contains("案 D"));
     }
 
+    void howMuchCanIBorrow()
+    {
+        for (const auto& [box, text] : {std::pair{form->EditKariireNen, "2026"}, std::pair{form->EditKariireTsuki, "3"},
+                                        std::pair{form->EditKariireHi, "27"}, std::pair{form->EditRiritsu, "1.34"},
+                                        std::pair{form->EditKaisuu, "420"}, std::pair{form->EditSyokaiNen, "2026"},
+                                        std::pair{form->EditSyokaiTsuki, "4"}, std::pair{form->EditSyokaiHi, "27"}})
+            box->setText(text);
+        BorrowingDialog* dialog = form->DialogKariire.get();
+        for (QWidget* control : std::initializer_list<QWidget*>{dialog->Question, dialog->FromIncome, dialog->FromBudget,
+                                                               dialog->Income, dialog->Burden, dialog->OtherRepayments,
+                                                               dialog->Budget, dialog->Step, dialog->UseButton})
+            QVERIFY(!QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty());
+        // Answered as typed; the ratio it uses shown.
+        dialog->Income->setText("4000000");
+        QCOMPARE(dialog->Burden->placeholderText(), QString("35 (年収 400 万円以上)"));
+        dialog->Burden->setText("35");
+        QCOMPARE(dialog->Answer->text(), QString("借入可能額 39,090,000 円 (毎月 116,647 円, 予算 116,666 円, 返済負担率 34.9 %)"));
+        // Into 借入金額, and the next press shows its schedule.
+        QTest::mouseClick(dialog->UseButton, Qt::LeftButton);
+        QCOMPARE(form->EditGankin->text(), QString("39090000"));
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        form->Results->Refresh();
+        QVERIFY2(form->Results->Summary->Figures().contains("返済負担率 34.9 % (年収 4,000,000 円)"),
+                 qPrintable(form->Results->Summary->Figures()));
+        // 返済回数 from a monthly budget.
+        form->EditGankin->setText("30000000");
+        form->EditRiritsu->setText("0.5");
+        dialog->FromBudget->setChecked(true);
+        dialog->Question->setCurrentIndex(1);
+        dialog->Budget->setText("100000");
+        QCOMPARE(dialog->Answer->text(), QString("返済回数 321 回 (2052/12 完済, 毎月 99,866 円, 予算 100,000 円)"));
+        QTest::mouseClick(dialog->UseButton, Qt::LeftButton);
+        QCOMPARE(form->EditKaisuu->text(), QString("321"));
+        // Refused beside the entry.
+        dialog->Budget->setText("0");
+        QCOMPARE(dialog->Message->text(), QString("毎月の返済に充てられる額 0 円は 0 円より多くありません"));
+        QVERIFY(!dialog->UseButton->isEnabled());
+    }
+
     void badEntriesAreCaughtWhereTheyAreTyped_data()
     {
         QTest::addColumn<int>("kind");
