@@ -13,9 +13,9 @@
 #include <compare>
 #include <cstdint>
 #include <cstring>
-#include <tuple>
 #include <utility>
 
+#include "calc/number/bits.h"
 #include "calc/number/errors.h"
 
 namespace hensai {
@@ -48,7 +48,7 @@ public:
 
     static SoftExtended FromDouble(double value)
     {
-        const auto bits = std::bit_cast<std::uint64_t>(value);
+        const auto bits = BitsOf(value);
         const bool negative = (bits >> 63) != 0;
         const auto field = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
         if (field == 0) [[unlikely]] {
@@ -141,7 +141,7 @@ public:
     {
         const std::uint64_t sign = x.negative_ ? std::uint64_t{1} << 63 : 0;
         if (x.IsZero())
-            return std::bit_cast<double>(sign);
+            return DoubleOf(sign);
         const Unpacked u = x.Unpack();
         // Below 2^1023 and a normal double: one test for the common case.
         const auto biased = static_cast<std::uint32_t>(u.exponent + 1022);
@@ -149,7 +149,7 @@ public:
             // The 53 bits kept, plus one when the 11 dropped round up; a carry
             // out of them steps the exponent field, as the bits add up.
             const std::uint64_t bits = (std::uint64_t{biased} << 52) + RoundedShift(u.significand, 11);
-            return std::bit_cast<double>(sign | bits);
+            return DoubleOf(sign | bits);
         }
         if (u.exponent > 1023)
             throw EOverflow();
@@ -157,17 +157,17 @@ public:
             const std::uint64_t bits = (std::uint64_t{2045} << 52) + RoundedShift(u.significand, 11);
             if ((bits >> 52) >= 0x7FF)
                 throw EOverflow();  // rounded up to 2^1024
-            return std::bit_cast<double>(sign | bits);
+            return DoubleOf(sign | bits);
         }
         // A double's denormal: whole multiples of 2^-1074.
         const std::int32_t shift = -1011 - u.exponent;  // 12 or more
         if (shift > 64)
-            return std::bit_cast<double>(sign);  // below half the smallest denormal
+            return DoubleOf(sign);  // below half the smallest denormal
         const Wide scaled = static_cast<Wide>(u.significand) << 64 >> shift;
         std::uint64_t mantissa = static_cast<std::uint64_t>(scaled >> 64);
         if (RoundsUp(static_cast<std::uint64_t>(scaled), std::uint64_t{1} << 63, mantissa))
             ++mantissa;  // may reach 2^52, the smallest normal double, as its bits say
-        return std::bit_cast<double>(sign | mantissa);
+        return DoubleOf(sign | mantissa);
     }
 
     friend bool operator==(SoftExtended a, SoftExtended b)
@@ -187,8 +187,8 @@ public:
             return signA <=> signB;
         // Same sign: denormals all share the smallest exponent, so exponent
         // then significand orders the magnitudes.
-        const auto magnitude = std::tie(a.exponent_, a.significand_) <=> std::tie(b.exponent_, b.significand_);
-        return signA > 0 ? magnitude : 0 <=> magnitude;
+        const auto magnitude = a.exponent_ != b.exponent_ ? a.exponent_ <=> b.exponent_ : a.significand_ <=> b.significand_;
+        return signA > 0 ? std::partial_ordering(magnitude) : 0 <=> magnitude;
     }
 
 private:

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <type_traits>
 
+#include "calc/number/bits.h"
 #include "calc/schedule/steppers.h"
 
 namespace hensai {
@@ -110,7 +110,7 @@ private:
     // Both below 2^62: their biased exponents below 1023 + 62, read from the bits.
     constexpr std::uint64_t kExponent = 0x7ff0'0000'0000'0000;
     constexpr std::uint64_t kTwoToThe62 = std::uint64_t{1023 + 62} << 52;
-    if (std::max(std::bit_cast<std::uint64_t>(a) & kExponent, std::bit_cast<std::uint64_t>(b) & kExponent) <
+    if (std::max(BitsOf(a) & kExponent, BitsOf(b) & kExponent) <
         kTwoToThe62) [[likely]]
         return a + b;
     return Store(Add(a, b));

@@ -18,7 +18,7 @@ void EqualPrincipalStepper::Apply(const ScheduleEvent& event, ScheduleState& sta
     if (event.kind == ScheduleEvent::Kind::RateChange) {
         state.rate = RatesOf(event, terms_).periodRate;
     } else if (event.kind == ScheduleEvent::Kind::Refinance) {
-        const std::int32_t rows = ApplyRefinance(event, terms_, state, outcome);
+        const std::int32_t rows = ApplyRefinance(event, state, outcome);
         state.rate = RatesOf(event, terms_).periodRate;
         state.payment = Store(Int(Div(state.balance, rows)));
     } else if (event.mode == PrepaymentMode::Keep) {

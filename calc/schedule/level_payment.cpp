@@ -137,7 +137,7 @@ void LevelPaymentStepper::Apply(const ScheduleEvent& event, ScheduleState& state
         state.rate = RatesOf(event, terms_).levelRate;
         state.payment = LevelPaymentFor(state.balance, static_cast<std::int32_t>(state.last - k), state.rate);
     } else if (event.kind == ScheduleEvent::Kind::Refinance) {
-        const std::int32_t rows = ApplyRefinance(event, terms_, state, outcome);
+        const std::int32_t rows = ApplyRefinance(event, state, outcome);
         state.rate = RatesOf(event, terms_).levelRate;
         state.payment = LevelPaymentFor(state.balance, rows, state.rate);
     } else if (event.mode == PrepaymentMode::Keep) {

@@ -18,8 +18,7 @@ StepperBase::StepperBase(const LoanTerms& terms, std::vector<ScheduleEvent> even
             rowCount_ = std::max(rowCount_, event.afterRow + event.rows);
 }
 
-std::int32_t ApplyRefinance(const ScheduleEvent& event, const LoanTerms& terms, ScheduleState& state,
-                            EventOutcome& outcome)
+std::int32_t ApplyRefinance(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome)
 {
     const std::int64_t k = state.next - 1;
     outcome.refinancedFrom = outcome.balance;  // the balance before the event

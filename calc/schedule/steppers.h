@@ -220,8 +220,7 @@ double Ruijou(double x, std::int32_t n);
 
 // A refinance's first steps, for both schedules: the costs added when the
 // new loan takes them, its rates, its last row; the new loan's rows.
-std::int32_t ApplyRefinance(const ScheduleEvent& event, const LoanTerms& terms, ScheduleState& state,
-                            EventOutcome& outcome);
+std::int32_t ApplyRefinance(const ScheduleEvent& event, ScheduleState& state, EventOutcome& outcome);
 
 // Inline, so that the loops that work out millions of rows keep their values in registers.
 template <bool kWithTotal>

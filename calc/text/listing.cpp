@@ -1,8 +1,12 @@
 #include "calc/text/listing.h"
 
+#include "calc/number/bits.h"
+
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cstdint>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -187,12 +191,40 @@ char* PutRowLine(char* out, const ListingRow& row, const Separators& separators)
 
 char* PutPlainInteger(char* out, std::int32_t value) { return PutWhole(out, value, 0, 0); }
 
+// Every digit of a double that is a whole number (all from 2^53 on): its
+// significand doubled as its exponent says, in base 10^9.
+char* PutWholeDouble(char* out, double amount)
+{
+    const std::uint64_t bits = BitsOf(amount);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1075;
+    std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    if (amount < 0)
+        *out++ = '-';
+    std::vector<std::uint32_t> limbs;  // least significant first
+    for (; significand > 0; significand /= 1'000'000'000)
+        limbs.push_back(static_cast<std::uint32_t>(significand % 1'000'000'000));
+    for (int i = 0; i < exponent; ++i) {
+        std::uint32_t carry = 0;
+        for (std::uint32_t& limb : limbs) {
+            const std::uint32_t doubled = limb * 2 + carry;
+            carry = doubled >= 1'000'000'000 ? 1 : 0;
+            limb = doubled - carry * 1'000'000'000;
+        }
+        if (carry != 0)
+            limbs.push_back(carry);
+    }
+    out += std::snprintf(out, 16, "%u", limbs.back());
+    for (std::size_t i = limbs.size() - 1; i-- > 0;)
+        out += std::snprintf(out, 16, "%09u", limbs[i]);
+    return out;
+}
+
 char* PutPlainAmount(char* out, double amount)
 {
     if (std::fabs(amount) < 1e18)
         return PutWhole(out, RoundedYen(amount), 0, 0);
     // Whole already: every digit of the value.
-    return std::to_chars(out, out + kMaxPlainAmountSize, amount, std::chars_format::fixed, 0).ptr;
+    return PutWholeDouble(out, amount);
 }
 
 char* PutFormattedAmount(char* out, double amount, const Separators& separators)

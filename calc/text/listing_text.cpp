@@ -35,7 +35,7 @@ ListingText::ListingText(const ScheduleStepper& stepper, std::int64_t rows, cons
       withEvents_(std::visit([](const auto& method) { return !method.Events().empty(); }, stepper)),
       withBonus_(BonusOf(stepper) != nullptr),
       unpaidColumn_(format == ListingFormat::Csv && RateChangeApplies(stepper)),
-      piece_(std::make_unique_for_overwrite<char[]>(kPieceRoom))
+      piece_(new char[kPieceRoom])
 {
 }
 

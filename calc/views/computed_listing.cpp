@@ -32,10 +32,8 @@ ComputedListing::ComputedListing(const ScheduleStepper& stepper, const Separator
       deduction_(std::move(deduction)),
       rowCount_(hensai::RowCount(stepper)),
       // Not initialised: only the checkpoints reached take memory.
-      checkpoints_(std::make_unique_for_overwrite<ScheduleState[]>(
-          static_cast<std::size_t>(rowCount_ / kCheckpointInterval + 1))),
-      firstLines_(std::make_unique_for_overwrite<std::int64_t[]>(
-          static_cast<std::size_t>(rowCount_ / kCheckpointInterval + 1))),
+      checkpoints_(new ScheduleState[static_cast<std::size_t>(rowCount_ / kCheckpointInterval + 1)]),
+      firstLines_(new std::int64_t[static_cast<std::size_t>(rowCount_ / kCheckpointInterval + 1)]),
       withEvents_(std::visit([](const auto& method) { return !method.Events().empty(); }, stepper))
 {
     checkpoints_[0] = Start(stepper);
