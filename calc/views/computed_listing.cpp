@@ -44,49 +44,71 @@ ComputedListing::ComputedListing(const ScheduleStepper& stepper, const Separator
 
 void ComputedListing::Compute(const std::atomic<bool>& stop)
 {
-    ScheduleState state = checkpoints_[0];
-    ScheduleTotals totals(stepper_);
-    std::int64_t lines = 1;
-    std::int64_t checkpoints = 1;
+    while (!stop.load(std::memory_order_relaxed)) {
+        if (ComputeMore(1))
+            return;
+    }
+    StopComputing();
+}
+
+bool ComputedListing::ComputeMore(std::int64_t chunks)
+{
+    if (Finished())
+        return true;
+    if (!work_)
+        work_ = std::make_unique<Work>(Work{checkpoints_[0], ScheduleTotals(stepper_), 1, 1});
+    Work& work = *work_;
+    ScheduleState& state = work.state;
     const auto publish = [&] {
-        checkpointsDone_.store(checkpoints, std::memory_order_release);
-        linesDone_.store(lines, std::memory_order_release);
+        checkpointsDone_.store(work.checkpoints, std::memory_order_release);
+        linesDone_.store(work.lines, std::memory_order_release);
         rowsDone_.store(state.next - 1, std::memory_order_release);
-        totals.PaymentInForce(state.payment);
+        work.totals.PaymentInForce(state.payment);
         const std::lock_guard lock(summaryLock_);
-        summary_ = totals.Summary();
+        summary_ = work.totals.Summary();
     };
-    Outcome outcome = Outcome::Completed;
     try {
-        while (state.next <= state.last) {
-            if (stop.load(std::memory_order_relaxed)) {
-                outcome = Outcome::Stopped;
-                break;
-            }
+        for (std::int64_t chunk = 0; chunk < chunks && state.next <= state.last; ++chunk) {
             RunRowsWhile(
                 stepper_, state, std::min(state.next + kCheckpointInterval, rowCount_ + 1), [] { return true; },
                 [&](const auto& row) {
-                    totals.Row(row);
-                    lines += 1 + UnpaidLineAfter(row);
+                    work.totals.Row(row);
+                    work.lines += 1 + UnpaidLineAfter(row);
                 },
                 [&](const EventOutcome& event) {
-                    totals.Event(event);
-                    lines += 1 + (event.unpaidShown ? 1 : 0);
+                    work.totals.Event(event);
+                    work.lines += 1 + (event.unpaidShown ? 1 : 0);
                 });
             if (state.next <= state.last) {
                 const std::int64_t at = (state.next - 1) / kCheckpointInterval;
                 checkpoints_[at] = state;
-                firstLines_[at] = lines;
-                checkpoints = at + 1;
+                firstLines_[at] = work.lines;
+                work.checkpoints = at + 1;
             }
             publish();
         }
     } catch (...) {
         error_ = std::current_exception();
-        outcome = Outcome::Failed;
         publish();
+        Finish(Outcome::Failed);
+        return true;
     }
-    finalBalance_ = state.balance;
+    if (state.next <= state.last)
+        return false;
+    Finish(Outcome::Completed);
+    return true;
+}
+
+void ComputedListing::StopComputing()
+{
+    if (!Finished())
+        Finish(Outcome::Stopped);
+}
+
+void ComputedListing::Finish(Outcome outcome)
+{
+    finalBalance_ = work_ ? work_->state.balance : checkpoints_[0].balance;
+    work_.reset();
     outcome_.store(outcome, std::memory_order_release);
 }
 

@@ -42,6 +42,11 @@ public:
     // Works out every row, or until `stop` is set or an error arises; the
     // error is kept, not raised.
     void Compute(const std::atomic<bool>& stop);
+    // The same a few chunks of kCheckpointInterval rows at a time, for one
+    // thread that does other work between them; true once finished.
+    bool ComputeMore(std::int64_t chunks);
+    // Ends the work where it stands, as a stopped one.
+    void StopComputing();
 
     std::int64_t RowCount() const { return rowCount_; }
     std::int64_t RowsDone() const { return rowsDone_.load(std::memory_order_acquire); }
@@ -129,6 +134,16 @@ private:
 
     mutable std::mutex summaryLock_;
     ScheduleSummary summary_;
+
+    // Where the work stands between chunks.
+    struct Work {
+        ScheduleState state;
+        ScheduleTotals totals;
+        std::int64_t lines;
+        std::int64_t checkpoints;
+    };
+    std::unique_ptr<Work> work_;
+    void Finish(Outcome outcome);
 };
 
 }  // namespace hensai
