@@ -1,0 +1,145 @@
+#include "calc/text/report.h"
+
+#include <vector>
+
+#include "calc/number/errors.h"
+#include "calc/schedule/events.h"
+#include "calc/schedule/summary.h"
+#include "calc/terms/parse.h"
+#include "calc/text/cp932.h"
+#include "calc/text/listing.h"
+#include "calc/text/summary_text.h"
+
+namespace hensai {
+
+std::string SummaryReport(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& scenario,
+                          const ScheduleStepper& stepper, const std::optional<DeductionPlan>& deduction,
+                          const BudgetInput& budget, ListingFormat format, const Separators& separators)
+{
+    const bool withEvents = !scenario.events.empty();
+    const ScheduleSummary summary = Summarize(stepper);
+    std::optional<ScheduleSummary> plain;
+    if (withEvents)
+        plain = Summarize(MakeStepper(method, terms));
+    std::string text = SummaryText(summary, plain ? &*plain : nullptr, 12 / terms.KubunKaisuu, format, separators);
+    // One more key of JSON's one object, or lines after the text's.
+    const auto append = [&](const std::string& block) {
+        if (format == ListingFormat::JsonLines)
+            text.insert(text.rfind('}'), "," + block);
+        else
+            text += block;
+    };
+    // With refinances, the same scenario without them beside it.
+    if (HasRefinances(scenario)) {
+        const ScheduleStepper without = MakeScenario(method, terms, WithoutRefinances(scenario));
+        append(RefinanceText(CompareRefinance(stepper, summary, without, Summarize(without)), format, separators));
+    }
+    // With an income, the plan's burden ratio: level payments only.
+    if (!budget.income.empty()) {
+        const Budget read = ReadBudget(budget);
+        std::optional<std::int64_t> burden;
+        if (summary.firstPayment) {
+            double yearly = Store(Mul(terms.KubunKaisuu, *summary.firstPayment));
+            if (summary.bonus && summary.bonus->monthlyPayment)
+                yearly = Store(Add(Mul(12, *summary.bonus->monthlyPayment), Mul(2, summary.bonus->payment)));
+            burden = BurdenTenths(*read.income, yearly, read.otherRepayments);
+        }
+        if (format == ListingFormat::JsonLines) {
+            append("\"burden_tenths\":" + (burden ? std::to_string(*burden) : std::string("null")));
+        } else if (burden) {
+            const std::string value = std::to_string(*burden / 10) + "." + std::to_string(*burden % 10) + " %";
+            const std::string line = format == ListingFormat::Csv
+                                         ? "返済負担率," + value + "\n"
+                                         : "返済負担率" + std::string(14, ' ') + std::string(16 - value.size(), ' ') +
+                                               value + "\n";
+            text += format == ListingFormat::TextUtf8 ? line : Utf8ToCp932(line.substr(0, line.size() - 1) + "\r\n");
+        }
+    }
+    if (deduction) {
+        std::optional<std::int64_t> plainTotal;
+        if (withEvents)
+            plainTotal = SummarizeDeduction(MakeStepper(method, terms), *deduction).total;
+        append(DeductionText(SummarizeDeduction(stepper, *deduction), plainTotal, format, separators));
+    }
+    return text;
+}
+
+std::string SolveReport(bool principal, const std::string& stepText, const LoanTerms& terms, const Budget& budget,
+                        ListingFormat format, const Separators& separators)
+{
+    const auto yen = [&](double value) { return Cp932ToUtf8(FormatAmount(value, separators)); };
+    const auto tenths = [](std::int64_t value) {
+        return std::to_string(value / 10) + "." + std::to_string(value % 10) + " %";
+    };
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::string json;
+    if (principal) {
+        std::int32_t step = 0;
+        try {
+            step = ParseInteger(stepText);
+        } catch (const EConvertError&) {
+            throw EConvertError("借入額の刻み '" + stepText + "' は整数ではありません");
+        }
+        if (step < 1)
+            throw EEventError("借入額の刻み " + std::to_string(step) + " は 1 円以上ではありません");
+        const PrincipalAnswer answer = SolvePrincipal(terms, budget, step);
+        json = "{\"solve\":\"principal\",\"budget\":" + std::to_string(budget.monthly) + ",\"principal\":" +
+               (answer.principal ? std::to_string(*answer.principal) : "null") + ",\"payment\":" +
+               (answer.principal ? PlainAmount(answer.payment) : "null") + ",\"burden_tenths\":" +
+               (answer.burdenTenths ? std::to_string(*answer.burdenTenths) : "null") + "}\n";
+        if (answer.principal) {
+            lines = {{"借入可能額", yen(static_cast<double>(*answer.principal))},
+                     {"毎月の返済額", yen(answer.payment)},
+                     {"毎月の予算", yen(static_cast<double>(budget.monthly))}};
+            if (answer.burdenTenths)
+                lines.emplace_back("返済負担率", tenths(*answer.burdenTenths));
+        } else {
+            lines = {{"借入可能額", "なし"},
+                     {"毎月の予算", yen(static_cast<double>(budget.monthly))},
+                     {"理由", "最小の " + yen(step) + " 円でも毎月の返済額 " + yen(answer.payment) + " 円が予算を超えます"}};
+        }
+    } else {
+        const PaymentsAnswer answer = SolvePayments(terms, budget);
+        json = "{\"solve\":\"payments\",\"budget\":" + std::to_string(budget.monthly) + ",\"payments\":" +
+               (answer.payments ? std::to_string(*answer.payments) : "null") + ",\"last_year\":" +
+               (answer.payments ? std::to_string(answer.last.year) : "null") + ",\"last_month\":" +
+               (answer.payments ? std::to_string(answer.last.month) : "null") + ",\"payment\":" +
+               (answer.payments ? PlainAmount(answer.payment) : "null") + "}\n";
+        if (answer.payments) {
+            lines = {{"返済回数", std::to_string(*answer.payments) + " 回"},
+                     {"完済", DateText(answer.last)},
+                     {"毎月の返済額", yen(answer.payment)},
+                     {"毎月の予算", yen(static_cast<double>(budget.monthly))}};
+        } else {
+            lines = {{"返済回数", "なし"},
+                     {"毎月の予算", yen(static_cast<double>(budget.monthly))},
+                     {"理由", "最長の " + std::to_string(terms.Kaisuu) + " 回でも毎月の返済額 " + yen(answer.payment) +
+                                  " 円が予算を超えます"}};
+        }
+    }
+    if (format == ListingFormat::JsonLines)
+        return json;
+    const bool csv = format == ListingFormat::Csv;
+    std::string text = csv ? "項目,値\n" : "";
+    for (const auto& [name, value] : lines) {
+        if (csv) {
+            text += name + "," + value + "\n";
+        } else {
+            const std::size_t width = Utf8ToCp932(name).size();
+            const std::size_t shown = Utf8ToCp932(value).size();
+            text += name + std::string(width < 24 ? 24 - width : 1, ' ') + std::string(shown < 16 ? 16 - shown : 0, ' ') +
+                    value + "\n";
+        }
+    }
+    if (format == ListingFormat::TextUtf8)
+        return text;
+    std::string crlf;
+    for (const char c : text) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    return Utf8ToCp932(crlf);
+}
+
+}  // namespace hensai

@@ -1,0 +1,31 @@
+// The reports of hensai-cli's --summary and --solve, which the browser's
+// page shows too: one composition for both.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "calc/schedule/deduction.h"
+#include "calc/schedule/scenario.h"
+#include "calc/schedule/schedule.h"
+#include "calc/schedule/solve.h"
+#include "calc/terms/separators.h"
+#include "calc/text/listing_text.h"
+
+namespace hensai {
+
+// The summary of `stepper` (made from the method, terms and scenario): with
+// events the schedule without them and what they did; with refinances the
+// 借り換え block; with an income in `budget` the burden ratio; with a
+// deduction its block.
+std::string SummaryReport(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& scenario,
+                          const ScheduleStepper& stepper, const std::optional<DeductionPlan>& deduction,
+                          const BudgetInput& budget, ListingFormat format, const Separators& separators);
+
+// The answer of 借入可能額 (`principal`, on steps of `step`, a box's text)
+// or 返済期間, with the budget; raises the step's refusals and the
+// schedule's errors.
+std::string SolveReport(bool principal, const std::string& step, const LoanTerms& terms, const Budget& budget,
+                        ListingFormat format, const Separators& separators);
+
+}  // namespace hensai
