@@ -5,6 +5,8 @@
 #   install-deps.sh sanitize   clang and its runtime, for the sanitizers and fuzzing
 #   install-deps.sh arm64      the aarch64 cross-compiler and qemu-user
 #   install-deps.sh package    what building and checking the Debian package needs
+#   install-deps.sh web        Emscripten, for the page
+#   install-deps.sh web-test   the above, and chromium and Node for the page's tests
 # As root, missing ones are installed with apt-get; otherwise they are named.
 set -euo pipefail
 
@@ -23,6 +25,9 @@ test=(
 )
 sanitize=(clang libclang-rt-14-dev)
 arm64=(g++-aarch64-linux-gnu qemu-user googletest)
+# Debian's emscripten runs with Debian's acorn, from node-acorn.
+web=(emscripten node-acorn python3)
+web_test=("${web[@]}" chromium nodejs npm fonts-ipafont-gothic)
 
 case "${1:-run}" in
   run) packages=("${run[@]}") ;;
@@ -30,7 +35,9 @@ case "${1:-run}" in
   sanitize) packages=("${sanitize[@]}") ;;
   arm64) packages=("${arm64[@]}") ;;
   package) packages=("${run[@]}" "${package[@]}") ;;
-  *) echo "usage: install-deps.sh run|test|sanitize|arm64|package" >&2; exit 2 ;;
+  web) packages=("${web[@]}") ;;
+  web-test) packages=("${web_test[@]}") ;;
+  *) echo "usage: install-deps.sh run|test|sanitize|arm64|package|web|web-test" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -174,7 +174,7 @@ RefinanceComparison CompareRefinance(const ScheduleStepper& with, const Schedule
 }
 
 DeductionYears::DeductionYears(const DeductionPlan& plan, std::int32_t monthsPerRow, OnYear onYear)
-    : monthsPerRow_(monthsPerRow), onYear_(std::move(onYear)), events_(monthsPerRow)
+    : onYear_(std::move(onYear)), events_(monthsPerRow)
 {
     summary_.plan = plan;
     if (plan.incomeTax)

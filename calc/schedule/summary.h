@@ -185,7 +185,6 @@ public:
 private:
     void Hand(const YearRecord& year);
 
-    std::int32_t monthsPerRow_;
     OnYear onYear_;
     DeductionSummary summary_;
     DeductionEvents events_;

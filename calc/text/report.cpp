@@ -14,10 +14,11 @@ namespace hensai {
 
 std::string SummaryReport(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& scenario,
                           const ScheduleStepper& stepper, const std::optional<DeductionPlan>& deduction,
-                          const BudgetInput& budget, ListingFormat format, const Separators& separators)
+                          const BudgetInput& budget, ListingFormat format, const Separators& separators,
+                          const ScheduleSummary* shown)
 {
     const bool withEvents = !scenario.events.empty();
-    const ScheduleSummary summary = Summarize(stepper);
+    const ScheduleSummary summary = shown != nullptr ? *shown : Summarize(stepper);
     std::optional<ScheduleSummary> plain;
     if (withEvents)
         plain = Summarize(MakeStepper(method, terms));

@@ -9,6 +9,7 @@
 #include "calc/schedule/scenario.h"
 #include "calc/schedule/schedule.h"
 #include "calc/schedule/solve.h"
+#include "calc/schedule/summary.h"
 #include "calc/terms/separators.h"
 #include "calc/text/listing_text.h"
 
@@ -18,9 +19,12 @@ namespace hensai {
 // events the schedule without them and what they did; with refinances the
 // 借り換え block; with an income in `budget` the burden ratio; with a
 // deduction its block.
+// `shown` is the stepper's own summary when it is at hand (a listing worked
+// out already); otherwise it is worked out here.
 std::string SummaryReport(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& scenario,
                           const ScheduleStepper& stepper, const std::optional<DeductionPlan>& deduction,
-                          const BudgetInput& budget, ListingFormat format, const Separators& separators);
+                          const BudgetInput& budget, ListingFormat format, const Separators& separators,
+                          const ScheduleSummary* shown = nullptr);
 
 // The answer of 借入可能額 (`principal`, on steps of `step`, a box's text)
 // or 返済期間, with the budget; raises the step's refusals and the
