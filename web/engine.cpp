@@ -49,25 +49,6 @@ struct Session {
 std::unique_ptr<Session> session = std::make_unique<Session>();
 std::string answer;  // what the last call returns, valid until the next
 
-std::string Json(std::string_view text)
-{
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            quoted += "\\u00";
-            quoted += kHex[(c >> 4) & 15];
-            quoted += kHex[c & 15];
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + '"';
-}
-
 const char* Answer(std::string text)
 {
     answer = std::move(text);
@@ -104,7 +85,7 @@ std::string BoxOf(const LoanInputs& inputs)
 
 std::string Refusal(const std::string& box, const Error& error)
 {
-    return "{\"ok\":false,\"box\":" + Json(box) + ",\"message\":" + Json(WithFullStop(error.what())) + "}";
+    return "{\"ok\":false,\"box\":" + JsonString(box) + ",\"message\":" + JsonString(WithFullStop(error.what())) + "}";
 }
 
 std::string Outcome(const ComputedListing& listing)
@@ -141,12 +122,12 @@ std::string Padded(const std::string& text, std::size_t width)
 // A row's cells, whose text joined is its line as hensai-cli prints it.
 std::string RowCells(const ListingRow& row)
 {
-    std::string cells = "[" + Json(Padded(std::to_string(row.number), 3)) + "," +
-                        Json(" (" + Padded(std::to_string(row.year), 4) + "/" + Padded(std::to_string(row.month), 2) + ")");
+    std::string cells = "[" + JsonString(Padded(std::to_string(row.number), 3)) + "," +
+                        JsonString(" (" + Padded(std::to_string(row.year), 4) + "/" + Padded(std::to_string(row.month), 2) + ")");
     const double amounts[] = {row.payment, row.interest, row.principal, row.total, row.balance};
     const std::size_t widths[] = {10, 10, 10, 12, 12};
     for (int i = 0; i < 5; ++i)
-        cells += "," + Json(Cp932ToUtf8(Padded(FormatAmount(amounts[i], kSeparators), widths[i])));
+        cells += "," + JsonString(Cp932ToUtf8(Padded(FormatAmount(amounts[i], kSeparators), widths[i])));
     return cells + "]";
 }
 
@@ -202,7 +183,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_compute(int chunks)
     listing.ComputeMore(chunks);
     return Answer("{\"rows\":" + std::to_string(listing.RowsDone()) + ",\"lines\":" +
                   std::to_string(listing.LineCount()) + ",\"outcome\":\"" + Outcome(listing) +
-                  "\",\"error\":" + Json(ErrorOf(listing)) + "}");
+                  "\",\"error\":" + JsonString(ErrorOf(listing)) + "}");
 }
 
 EMSCRIPTEN_KEEPALIVE void hw_stop()
@@ -233,7 +214,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_lines(double first, int count)
             const std::string text = Cp932ToUtf8(cp932);
             if (!text.starts_with("    *"))
                 rows.emplace_back(items.size(), std::stoll(text));
-            items.push_back("{\"text\":" + Json(text) + "}");
+            items.push_back("{\"text\":" + JsonString(text) + "}");
         });
     }
     if (!rows.empty()) {
@@ -277,7 +258,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_yearly(double first, int count)
     std::string lines = "{\"count\":" + std::to_string(years.LineCount()) + ",\"lines\":[";
     bool any = false;
     years.ForEachLine(static_cast<std::int64_t>(first), count, [&](std::string_view cp932) {
-        lines += (any ? "," : "") + Json(Cp932ToUtf8(cp932));
+        lines += (any ? "," : "") + JsonString(Cp932ToUtf8(cp932));
         any = true;
     });
     return Answer(lines + "]}");

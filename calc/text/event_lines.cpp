@@ -37,6 +37,9 @@ bool IsPrepayment(const EventOutcome& outcome) { return outcome.event->kind == S
 bool IsReview(const EventOutcome& outcome) { return outcome.event->kind == ScheduleEvent::Kind::Review; }
 bool IsRefinance(const EventOutcome& outcome) { return outcome.event->kind == ScheduleEvent::Kind::Refinance; }
 
+
+}  // namespace
+
 // Strings of JSON: quotes, backslashes and control characters escaped.
 std::string JsonString(std::string_view text)
 {
@@ -56,8 +59,6 @@ std::string JsonString(std::string_view text)
     }
     return quoted + '"';
 }
-
-}  // namespace
 
 std::string EventLine(const EventOutcome& outcome, RepaymentMethod method, const Separators& separators)
 {

@@ -44,4 +44,7 @@ std::string EventCsvRecord(const EventOutcome& outcome, bool unpaidColumn = fals
 // {"event":"prepayment",…}, {"event":"rate_change",…}, {"event":"review",…} or {"event":"skipped",…}.
 std::string EventJsonRecord(const EventOutcome& outcome);
 
+// A string as JSON: quotes, backslashes and control characters escaped.
+std::string JsonString(std::string_view text);
+
 }  // namespace hensai
