@@ -3,6 +3,7 @@
 // among other events, and the refusals.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ EventInput Refinance(std::int32_t year, std::int32_t month, std::string rate, st
 }
 
 struct Refinanced {
+    std::optional<ScheduleStepper> stepper;  // the outcomes point into its events
     std::vector<ListingRow> rows;
     std::vector<EventOutcome> events;
     ScheduleSummary summary;
@@ -54,8 +56,8 @@ struct Refinanced {
 Refinanced RunOf(const LoanInputs& loan, const ScenarioInput& scenario, RepaymentMethod method = RepaymentMethod::LevelPayment)
 {
     const LoanTerms terms = TermsOf(loan);
-    const ScheduleStepper stepper = MakeScenario(method, terms, scenario);
     Refinanced run;
+    const ScheduleStepper& stepper = run.stepper.emplace(MakeScenario(method, terms, scenario));
     ScheduleState state = Start(stepper);
     RunRowsWhile(
         stepper, state, RowCount(stepper) + 1, [] { return true; },
