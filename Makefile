@@ -11,12 +11,15 @@ SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:pr
 	ASAN_OPTIONS=quarantine_size_mb=16
 
 ARM64 ?= build-arm64
+WEB_BUILD ?= build-web
+# Debian's emscripten finds its acorn there.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
 SOFT ?= build-soft
 # Every processor builds.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps deps-test build build-all run test bench clean test-sanitized fuzz fuzz-build install uninstall package \
-	check-extended test-soft cross-arm64 test-arm64
+	check-extended test-soft cross-arm64 test-arm64 web test-web
 
 all: build
 
@@ -55,6 +58,19 @@ bench: build-all
 	xvfb-run -a $(BUILD)/bench/window_bench save $(BUILD)/cli/hensai-cli
 	xvfb-run -a $(BUILD)/bench/window_bench pdf
 	xvfb-run -a bench/startup.sh $(BUILD)
+
+# The page: calc in WebAssembly, put together into web/build/index.html.
+web:
+	@tools/install-deps.sh web
+	@$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G Ninja >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) --parallel $(JOBS)
+	@python3 web/build.py $(WEB_BUILD)/engine.js web/build
+
+# The page in Debian's chromium against hensai-cli.
+test-web: web build-all
+	@tools/install-deps.sh web-test
+	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null
+	node tests/web/page_test.js web/build/index.html $(BUILD)/cli/hensai-cli
 
 # PREFIX (/usr/local) and DESTDIR as usual.
 install: build
@@ -107,4 +123,4 @@ test-arm64: cross-arm64
 	ctest --test-dir $(ARM64) --output-on-failure
 
 clean:
-	rm -rf $(BUILD) $(SANITIZED) $(FUZZ_BUILD) $(SOFT) $(ARM64)
+	rm -rf $(BUILD) $(SANITIZED) $(FUZZ_BUILD) $(SOFT) $(ARM64) $(WEB_BUILD) web/build

@@ -27,7 +27,10 @@ sanitize=(clang libclang-rt-14-dev)
 arm64=(g++-aarch64-linux-gnu qemu-user googletest)
 # Debian's emscripten runs with Debian's acorn, from node-acorn.
 web=(emscripten node-acorn python3)
-web_test=("${web[@]}" chromium nodejs npm fonts-ipafont-gothic)
+web_test=("${web[@]}" chromium fonts-ipafont-gothic)
+# Node and npm from Debian unless the machine has its own.
+command -v node >/dev/null || web_test+=(nodejs)
+command -v npm >/dev/null || web_test+=(npm)
 
 case "${1:-run}" in
   run) packages=("${run[@]}") ;;

@@ -15,7 +15,7 @@ const MODE_NAMES = { shorten: '期間短縮型', reduce: '返済額軽減型', k
 const ERROR_PLACES = {
   principal: 'principal', rate: 'rate', payments: 'payments', 'borrow-year': 'borrow', 'borrow-month': 'borrow',
   'borrow-day': 'borrow', 'first-year': 'first', 'first-month': 'first', 'first-day': 'first', events: 'events',
-  bonus: 'bonus', deduction: 'deduction', plan: 'events',
+  bonus: 'bonus', deduction: 'deduction', plan: 'events', terms: 'press',
 };
 
 const state = {
@@ -209,22 +209,40 @@ class Lines {
     this.table = this.box.querySelector('table');
     this.request = request;
     this.count = 0;
-    this.first = 0;
+    this.whole = true;
+    this.shown = -1; // lines shown when whole
     this.pending = false;
-    this.box.addEventListener('scroll', () => this.fetch());
+    this.generation = 0; // lines asked for before a press are not shown after it
+    this.box.addEventListener('scroll', () => {
+      if (!this.whole) this.fetch();
+    });
   }
+
+  // Up to this many lines every line is an element, for a screen reader or
+  // the browser's search to find; beyond, only the lines in sight.
+  static get allShown() { return 10000; }
+
+  // At most this tall a scroll area; beyond, positions are scaled.
+  static get tallest() { return 4000000; }
 
   rowHeight() {
     return this.table.querySelector('tbody tr')?.getBoundingClientRect().height ||
       parseFloat(getComputedStyle(document.documentElement).fontSize) * 1.5;
   }
 
-  // At most this tall a scroll area; beyond, positions are scaled.
-  static get tallest() { return 4000000; }
+  reset() {
+    this.table.tHead.replaceChildren();
+    this.table.tBodies[0].replaceChildren();
+    this.box.scrollTop = 0;
+    this.count = 0;
+    this.shown = -1;
+    this.generation += 1;
+  }
 
   setCount(count) {
     this.count = count;
-    const height = Math.min(count * this.rowHeight() + this.rowHeight() * 2, Lines.tallest);
+    this.whole = count <= Lines.allShown;
+    const height = this.whole ? 0 : Math.min(count * this.rowHeight() + this.rowHeight() * 2, Lines.tallest);
     this.spacer.style.height = `${height}px`;
     this.fetch();
   }
@@ -242,14 +260,25 @@ class Lines {
       this.again = true;
       return;
     }
+    if (this.whole) {
+      if (this.shown === this.count) return;
+      this.pending = true;
+      this.request(0, this.count + 1, this.generation);
+      return;
+    }
     const inSight = Math.ceil(this.box.clientHeight / this.rowHeight()) + 2;
     const first = Math.max(0, Math.min(this.firstInSight(), Math.max(0, this.count - inSight + 1)));
     this.pending = true;
-    this.request(first === 0 ? 0 : first, Math.min(inSight + (first === 0 ? 1 : 0), this.count + 1 - first));
+    this.request(first, Math.min(inSight + (first === 0 ? 1 : 0), this.count + 1 - first), this.generation);
   }
 
-  show(first, items) {
+  show(first, items, generation) {
     this.pending = false;
+    if (generation !== this.generation) {
+      this.again = false;
+      this.fetch();
+      return;
+    }
     const head = this.table.tHead;
     const body = this.table.tBodies[0];
     const rows = [];
@@ -266,8 +295,9 @@ class Lines {
     }));
     this.table.setAttribute('aria-rowcount', String(this.count + 1));
     // The rows stand where the scroll bar says.
-    this.table.style.transform = `translateY(${this.box.scrollTop}px)`;
-    this.first = first;
+    this.table.style.transform = this.whole ? '' : `translateY(${this.box.scrollTop}px)`;
+    this.shown = this.whole && first === 0 ? rows.length : -1;
+    this.box.dataset.shown = String(rows.length);
     if (this.again) {
       this.again = false;
       this.fetch();
@@ -306,8 +336,10 @@ function lineRow(item, header) {
   return row;
 }
 
-const listing = new Lines('listing', (first, count) => worker.postMessage({ type: 'lines', view: 'listing', first, count }));
-const yearly = new Lines('yearly', (first, count) => worker.postMessage({ type: 'yearly', view: 'yearly', first, count }));
+const listing = new Lines('listing', (first, count, generation) => worker.postMessage({ type: 'lines', view: 'listing',
+  first, count, generation }));
+const yearly = new Lines('yearly', (first, count, generation) => worker.postMessage({ type: 'yearly', view: 'yearly',
+  first, count, generation }));
 
 // ---- The views -----------------------------------------------------------------
 
@@ -396,20 +428,17 @@ worker.onmessage = (event) => {
         break;
       }
       $('results').hidden = false;
-      listing.table.tHead.replaceChildren();
-      listing.table.tBodies[0].replaceChildren();
-      listing.box.scrollTop = 0;
-      yearly.table.tHead.replaceChildren();
-      yearly.box.scrollTop = 0;
+      listing.reset();
+      yearly.reset();
       $('summary').textContent = '';
       break;
     case 'progress':
       showProgress(message);
       break;
     case 'lines':
-      if (message.view === 'listing') listing.show(message.first, message.items);
+      if (message.view === 'listing') listing.show(message.first, message.items, message.generation);
       else if (message.view === 'yearly-count') yearly.setCount(Math.max(0, message.count - 1));
-      else yearly.show(message.first, message.items);
+      else yearly.show(message.first, message.items, message.generation);
       break;
     case 'summary':
       $('summary').textContent = message.text;
@@ -419,7 +448,7 @@ worker.onmessage = (event) => {
       break;
     case 'download': {
       const link = document.createElement('a');
-      link.href = URL.createObjectURL(new Blob(message.pieces, { type: 'application/octet-stream' }));
+      link.href = URL.createObjectURL(message.blob);
       link.download = message.name;
       document.body.append(link);
       link.click();

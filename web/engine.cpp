@@ -160,8 +160,11 @@ EMSCRIPTEN_KEEPALIVE const char* hw_press(const char* planText, int method)
     try {
         session->stepper = MakeScenario(session->plan.method, session->terms, session->scenario);
     } catch (const Error& error) {
+        // The events' and the bonus's own refusals; what else fails here is
+        // the terms' arithmetic, shown under the buttons.
         const std::string message = error.what();
-        return Answer(Refusal(message.starts_with("ボーナス") ? "bonus" : "events", error));
+        const bool aboutEvents = dynamic_cast<const EEventError*>(&error) || dynamic_cast<const EConvertError*>(&error);
+        return Answer(Refusal(message.starts_with("ボーナス") ? "bonus" : aboutEvents ? "events" : "terms", error));
     }
     try {
         if (session->plan.deduction)

@@ -26,16 +26,29 @@ function step() {
   if (running) setTimeout(step, 0);
 }
 
+// Pieces are gathered into blobs a few MiB at a time: the browser may keep
+// a blob on disk, so a long listing's download does not fill the memory.
+const PIECES_A_BLOB = 8 << 20;
+
 function download(kind, name) {
   call('hw_download_start', 'number', ['number'], [kind]);
-  const pieces = [];
+  const blobs = [];
+  let pieces = [];
+  let held = 0;
   for (;;) {
     const at = call('hw_download_next', 'number', [], []);
     const length = call('hw_download_length', 'number', [], []);
     if (length === 0) break;
     pieces.push(engine.HEAPU8.slice(at, at + length));
+    held += length;
+    if (held >= PIECES_A_BLOB) {
+      blobs.push(new Blob(pieces));
+      pieces = [];
+      held = 0;
+    }
   }
-  postMessage({ type: 'download', name, pieces });
+  blobs.push(new Blob(pieces));
+  postMessage({ type: 'download', name, blob: new Blob(blobs, { type: 'application/octet-stream' }) });
 }
 
 function handle(message) {
@@ -56,12 +69,13 @@ function handle(message) {
       postMessage({ type: 'progress', ...json('hw_compute', ['number'], [0]) });
       break;
     case 'lines':
-      postMessage({ type: 'lines', view: message.view, first: message.first,
+      postMessage({ type: 'lines', view: message.view, first: message.first, generation: message.generation,
         items: json('hw_lines', ['number', 'number'], [message.first, message.count]) });
       break;
     case 'yearly': {
       const yearly = json('hw_yearly', ['number', 'number'], [message.first, message.count]);
-      postMessage({ type: 'lines', view: message.view, first: message.first, count: yearly.count,
+      postMessage({ type: 'lines', view: message.view, first: message.first, generation: message.generation,
+        count: yearly.count,
         items: yearly.lines.map((text, i) => (message.first + i === 0 ? { heading: text } : { text })) });
       break;
     }
