@@ -19,7 +19,7 @@ SOFT ?= build-soft
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps deps-test build build-all run test bench clean test-sanitized fuzz fuzz-build install uninstall package \
-	check-extended test-soft cross-arm64 test-arm64 web test-web
+	check-extended test-soft cross-arm64 test-arm64 web web-test-deps test-web bench-web
 
 all: build
 
@@ -58,6 +58,7 @@ bench: build-all
 	xvfb-run -a $(BUILD)/bench/window_bench save $(BUILD)/cli/hensai-cli
 	xvfb-run -a $(BUILD)/bench/window_bench pdf
 	xvfb-run -a bench/startup.sh $(BUILD)
+	$(MAKE) bench-web
 
 # The page: calc in WebAssembly, put together into web/build/index.html.
 web:
@@ -66,11 +67,18 @@ web:
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) --parallel $(JOBS)
 	@python3 web/build.py $(WEB_BUILD)/engine.js web/build
 
-# The page in Debian's chromium against hensai-cli.
-test-web: web build-all
+# Debian's chromium, and the pinned driver for it from npm.
+web-test-deps:
 	@tools/install-deps.sh web-test
 	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null
+
+# The page in Debian's chromium against hensai-cli.
+test-web: web build-all web-test-deps
 	node tests/web/page_test.js web/build/index.html $(BUILD)/cli/hensai-cli
+
+# The page's first paint and first rows, and its rows a second against hensai-cli's.
+bench-web: web build-all web-test-deps
+	NODE_PATH=tests/web/node_modules node bench/web_bench.js web/build/index.html $(BUILD)/cli/hensai-cli
 
 # PREFIX (/usr/local) and DESTDIR as usual.
 install: build

@@ -1,0 +1,99 @@
+// The page in headless chromium: its first paint, its first rows after a
+// press, and rows worked out a second against hensai-cli's on this machine.
+//   NODE_PATH=tests/web/node_modules node bench/web_bench.js PAGE.html HENSAI_CLI [PAYMENTS]
+'use strict';
+
+const { chromium } = require('playwright-core');
+const { spawnSync } = require('child_process');
+const path = require('path');
+
+const [pagePath, cli, paymentsText = '1000000'] = process.argv.slice(2);
+const payments = Number(paymentsText);
+const pageUrl = `file://${path.resolve(pagePath)}`;
+const ROUNDS = 3;
+// Low enough that a million level payments stay within the numbers' range.
+const RATE = '0.5';
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// From a press to the first row shown, and to the listing worked out, in ms.
+async function pressTimes(page, method, count) {
+  await page.goto(`${pageUrl}?method=${method}&rate=${RATE}&payments=${count}`);
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300))); // the worker's engine ready
+  return page.evaluate((button) => new Promise((resolve) => {
+    const start = performance.now();
+    let firstRow = null;
+    const body = document.querySelector('#listing tbody');
+    const seen = new MutationObserver(() => {
+      if (firstRow === null && body.rows.length) firstRow = performance.now() - start;
+      const progress = document.getElementById('progress').textContent;
+      if (/^(完了|中止|エラー)/.test(progress)) {
+        seen.disconnect();
+        resolve({ firstRow, done: progress.startsWith('完了') ? performance.now() - start : NaN });
+      }
+    });
+    seen.observe(document.getElementById('results'), { childList: true, subtree: true, characterData: true });
+    document.getElementById(button).click();
+  }), method);
+}
+
+function nativeSeconds(method, count) {
+  const start = process.hrtime.bigint();
+  const run = spawnSync(cli, ['--method', method, '--rate', RATE, '--payments', String(count), '-o', '/dev/null']);
+  if (run.status !== 0) throw new Error(run.stderr.toString());
+  return Number(process.hrtime.bigint() - start) / 1e9;
+}
+
+async function main() {
+  const browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+      '--no-first-run'],
+  });
+  const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+  const paints = [];
+  for (let i = 0; i < ROUNDS; i += 1) {
+    await page.goto(pageUrl);
+    paints.push(await page.evaluate(() => new Promise((resolve) => {
+      const paint = () => performance.getEntriesByName('first-contentful-paint')[0];
+      const look = () => (paint() ? resolve(paint().startTime) : setTimeout(look, 10));
+      look();
+    })));
+  }
+  console.log(`first contentful paint: ${median(paints).toFixed(0)} ms (median of ${ROUNDS})`);
+  for (const method of ['equal', 'level']) {
+    const presses = [];
+    for (let i = 0; i < ROUNDS; i += 1) presses.push(await pressTimes(page, method, payments));
+    const firstRow = median(presses.map((press) => press.firstRow));
+    const browserSeconds = median(presses.map((press) => press.done)) / 1000;
+    const native = median(Array.from({ length: ROUNDS }, () => nativeSeconds(method, payments)));
+    const browserRate = payments / browserSeconds;
+    const nativeRate = payments / native;
+    console.log(`${method}, ${payments.toLocaleString('en')} payments: first rows ${firstRow.toFixed(0)} ms; ` +
+      `browser ${browserSeconds.toFixed(2)} s (${Math.round(browserRate).toLocaleString('en')} rows/s), ` +
+      `hensai-cli -o /dev/null ${native.toFixed(2)} s (${Math.round(nativeRate).toLocaleString('en')} rows/s); ` +
+      `ratio browser/native ${(browserRate / nativeRate).toFixed(2)}`);
+  }
+  // The first rows of the longest listing.
+  await page.goto(`${pageUrl}?method=equal&payments=2147483647`);
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+  const firstOfLongest = await page.evaluate(() => new Promise((resolve) => {
+    const start = performance.now();
+    const body = document.querySelector('#listing tbody');
+    const seen = new MutationObserver(() => {
+      if (body.rows.length) {
+        seen.disconnect();
+        resolve(performance.now() - start);
+      }
+    });
+    seen.observe(body, { childList: true });
+    document.getElementById('equal').click();
+  }));
+  console.log(`2,147,483,647 payments: first rows ${firstOfLongest.toFixed(0)} ms after the press`);
+  await browser.close();
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
