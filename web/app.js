@@ -7,6 +7,8 @@ const $ = (id) => document.getElementById(id);
 // The boxes, by hensai-cli's options: the terms and the deduction's figures.
 const TERMS = ['principal', 'rate', 'payments', 'borrow-year', 'borrow-month', 'borrow-day',
   'first-year', 'first-month', 'first-day'];
+// What can be paid, for 借入可能額・返済期間 and 概要's burden ratio.
+const BUDGET = ['budget', 'income', 'burden', 'other-repayments'];
 const DEDUCTION_FIGURES = ['move-in', 'price', 'deduction-cap', 'deduction-years', 'deduction-rate', 'income-tax',
   'taxable-income'];
 const KIND_NAMES = { prepay: '繰上返済', 'rate-change': '金利変更', refinance: '借り換え' };
@@ -15,7 +17,7 @@ const MODE_NAMES = { shorten: '期間短縮型', reduce: '返済額軽減型', k
 const ERROR_PLACES = {
   principal: 'principal', rate: 'rate', payments: 'payments', 'borrow-year': 'borrow', 'borrow-month': 'borrow',
   'borrow-day': 'borrow', 'first-year': 'first', 'first-month': 'first', 'first-day': 'first', events: 'events',
-  bonus: 'bonus', deduction: 'deduction', plan: 'events', terms: 'press',
+  bonus: 'bonus', deduction: 'deduction', plan: 'events', terms: 'press', solve: 'solve',
 };
 
 const state = {
@@ -50,9 +52,12 @@ function planText() {
   return planOptions().map(([key, value]) => `${key}=${value}`).join('\n');
 }
 
+const budgetTexts = () => BUDGET.map((name) => $(name).value.trim());
+
 function writeAddress() {
   const params = new URLSearchParams();
   for (const [key, value] of planOptions()) params.append(key, value);
+  for (const name of BUDGET) if ($(name).value.trim()) params.append(name, $(name).value.trim());
   const address = `${location.pathname}?${params.toString()}`;
   try {
     history.replaceState(null, '', address);
@@ -86,6 +91,8 @@ function readAddress() {
   }
   $('family').checked = flag('family');
   for (const name of DEDUCTION_FIGURES) if (params.has(name)) $(name).value = params.get(name);
+  for (const name of BUDGET) if (params.has(name)) $(name).value = params.get(name);
+  if (BUDGET.some((name) => params.has(name))) $('solve').open = true;
   showEvents();
   return params.get('press');
 }
@@ -195,7 +202,57 @@ function press(method) {
   state.serial += 1;
   writeAddress();
   clearErrors();
-  worker.postMessage({ type: 'press', plan: planText(), method: method === 'level' ? 2 : 1, serial: state.serial });
+  worker.postMessage({ type: 'press', plan: planText(), method: method === 'level' ? 2 : 1, budget: budgetTexts(),
+    serial: state.serial });
+}
+
+// ---- 借入可能額・返済期間, answered as it is typed ----------------------------
+
+const question = () => Number(document.querySelector('input[name=question]:checked').value);
+
+function solve() {
+  if (!$('solve').open) return;
+  state.solveSerial = (state.solveSerial ?? 0) + 1;
+  if (!$('budget').value.trim() && !$('income').value.trim()) {
+    $('solve-answer').textContent = '年収か毎月の予算を入れてください。';
+    clearError('solve');
+    state.solved = null;
+    $('solve-use').disabled = true;
+    return;
+  }
+  worker.postMessage({ type: 'solve', plan: planText(), question: question(), budget: budgetTexts(),
+    serial: state.solveSerial });
+}
+
+function showSolved(message) {
+  if (message.serial !== state.solveSerial) return;
+  clearError('solve');
+  for (const place of ['principal', 'rate', 'payments', 'borrow', 'first']) clearError(place);
+  const answer = message.ok ? message.answer : null;
+  state.solved = answer && (answer.solve === 'principal' ? answer.principal : answer.payments);
+  $('solve-use').textContent = question() === 1 ? '借入金額に入れる' : '返済回数に入れる';
+  $('solve-use').disabled = state.solved === null || state.solved === undefined;
+  if (message.ok) {
+    $('solve-answer').textContent = message.text;
+    return;
+  }
+  $('solve-answer').textContent = '';
+  const place = ERROR_PLACES[message.box] ?? 'solve';
+  // The answer follows the typing: the message goes beside the box, the focus stays.
+  $(`${place}-error`).textContent = message.message;
+  const box = $(message.box);
+  if (box) {
+    box.setAttribute('aria-invalid', 'true');
+    box.setAttribute('aria-describedby', `${place}-error`);
+  }
+}
+
+function useSolved() {
+  if (state.solved === null || state.solved === undefined) return;
+  $(question() === 1 ? 'principal' : 'payments').value = String(state.solved);
+  writeAddress();
+  solve();
+  $(question() === 1 ? 'principal' : 'payments').focus();
 }
 
 // ---- Lines shown a window at a time --------------------------------------------
@@ -440,6 +497,9 @@ worker.onmessage = (event) => {
       else if (message.view === 'yearly-count') yearly.setCount(Math.max(0, message.count - 1));
       else yearly.show(message.first, message.items, message.generation);
       break;
+    case 'solved':
+      showSolved(message);
+      break;
     case 'summary':
       $('summary').textContent = message.text;
       break;
@@ -515,14 +575,15 @@ document.addEventListener('keydown', (event) => {
 });
 $('event-kind').addEventListener('change', showEntryKind);
 $('event-add').addEventListener('click', addEvent);
-$('terms').addEventListener('input', () => {
-  showEvents();
-  writeAddress();
-});
-$('terms').addEventListener('change', () => {
-  showEvents();
-  writeAddress();
-});
+for (const happening of ['input', 'change']) {
+  $('terms').addEventListener(happening, () => {
+    showEvents();
+    writeAddress();
+    solve();
+  });
+}
+$('solve').addEventListener('toggle', solve);
+$('solve-use').addEventListener('click', useSolved);
 for (const tab of document.querySelectorAll('[role=tab]')) {
   tab.addEventListener('click', () => selectTab(tab));
   tab.addEventListener('keydown', (event) => {

@@ -16,6 +16,7 @@
 #include "calc/schedule/deduction.h"
 #include "calc/schedule/events.h"
 #include "calc/schedule/scenario.h"
+#include "calc/schedule/solve.h"
 #include "calc/terms/parse.h"
 #include "calc/text/cp932.h"
 #include "calc/text/event_lines.h"
@@ -41,6 +42,7 @@ struct Session {
     ScenarioInput scenario;
     std::optional<ScheduleStepper> stepper;
     std::optional<DeductionPlan> deduction;
+    BudgetInput budget;  // an income makes 概要 show the burden ratio
     std::shared_ptr<ComputedListing> listing;
     std::optional<ListingText> download;
     std::optional<YearlyText> yearlyDownload;
@@ -138,9 +140,11 @@ extern "C" {
 // Reads the plan (plan-file text) and starts its listing with `method` (1
 // equal principal, 2 level); what fails before the first row is refused
 // with the box it concerns.
-EMSCRIPTEN_KEEPALIVE const char* hw_press(const char* planText, int method)
+EMSCRIPTEN_KEEPALIVE const char* hw_press(const char* planText, int method, const char* budget, const char* income,
+                                          const char* burden, const char* otherRepayments)
 {
     session = std::make_unique<Session>();
+    session->budget = {budget, income, burden, otherRepayments};
     try {
         const std::vector<Plan> plans = ReadPlans(planText);
         session->plan = plans.empty() ? Plan{"A"} : plans.front();
@@ -175,6 +179,40 @@ EMSCRIPTEN_KEEPALIVE const char* hw_press(const char* planText, int method)
     }
     session->listing = std::make_shared<ComputedListing>(*session->stepper, kSeparators, session->deduction);
     return Answer("{\"ok\":true,\"rows\":" + std::to_string(RowCount(*session->stepper)) + "}");
+}
+
+// 借入可能額 (`question` 1) or 返済期間 (2) for the plan's terms and what can
+// be paid: {"ok":true,"text":…,"answer":{…}} as hensai-cli --solve writes
+// them, or a refusal with the box it concerns.
+EMSCRIPTEN_KEEPALIVE const char* hw_solve(const char* planText, int question, const char* budget, const char* income,
+                                          const char* burden, const char* otherRepayments, const char* step)
+{
+    Plan plan{"A"};
+    LoanTerms terms;
+    try {
+        const std::vector<Plan> plans = ReadPlans(planText);
+        if (!plans.empty())
+            plan = plans.front();
+    } catch (const Error& error) {
+        return Answer(Refusal("plan", error));
+    }
+    try {
+        ReadInput(plan.inputs, terms);
+    } catch (const Error& error) {
+        return Answer(Refusal(BoxOf(plan.inputs), error));
+    }
+    try {
+        CheckSolvable(RepaymentMethod::LevelPayment, terms, plan.scenario);
+        const Budget read = ReadBudget({budget, income, burden, otherRepayments});
+        const bool principal = question == 1;
+        const std::string text = SolveReport(principal, step, terms, read, ListingFormat::TextUtf8, kSeparators);
+        std::string json = SolveReport(principal, step, terms, read, ListingFormat::JsonLines, kSeparators);
+        while (!json.empty() && json.back() == '\n')
+            json.pop_back();
+        return Answer("{\"ok\":true,\"text\":" + JsonString(text) + ",\"answer\":" + json + "}");
+    } catch (const Error& error) {
+        return Answer(Refusal("solve", error));
+    }
 }
 
 // Works out `chunks` more chunks of rows; where the listing stands.
@@ -245,7 +283,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_summary()
     try {
         if (listing.GetOutcome() == ComputedListing::Outcome::Completed)
             return Answer(SummaryReport(session->plan.method, session->terms, session->scenario, *session->stepper,
-                                        session->deduction, {}, ListingFormat::TextUtf8, kSeparators, &shown));
+                                        session->deduction, session->budget, ListingFormat::TextUtf8, kSeparators, &shown));
         return Answer(SummaryText(shown, nullptr, session->terms.KubunTsuki, ListingFormat::TextUtf8, kSeparators));
     } catch (const Error& error) {
         return Answer(WithFullStop(error.what()) + "\n");
@@ -300,7 +338,7 @@ EMSCRIPTEN_KEEPALIVE int hw_download_start(int kind)
     session->yearlyDownload.reset();
     const ListingFormat formats[] = {ListingFormat::TextCp932, ListingFormat::Csv, ListingFormat::JsonLines};
     if (kind == 3)
-        session->yearlyDownload.emplace(*session->stepper, session->listing->RowsDone(), ListingFormat::Csv, kSeparators,
+        session->yearlyDownload.emplace(*session->stepper, session->listing->RowsToWrite(), ListingFormat::Csv, kSeparators,
                                        session->deduction);
     else
         session->download.emplace(session->listing->Text(formats[kind]));

@@ -55,7 +55,8 @@ function handle(message) {
   switch (message.type) {
     case 'press': {
       running = false;
-      const pressed = json('hw_press', ['string', 'number'], [message.plan, message.method]);
+      const pressed = json('hw_press', ['string', 'number', 'string', 'string', 'string', 'string'],
+        [message.plan, message.method, ...message.budget]);
       postMessage({ type: 'pressed', serial: message.serial, ...pressed });
       if (pressed.ok) {
         running = true;
@@ -79,6 +80,11 @@ function handle(message) {
         items: yearly.lines.map((text, i) => (message.first + i === 0 ? { heading: text } : { text })) });
       break;
     }
+    case 'solve':
+      postMessage({ type: 'solved', serial: message.serial,
+        ...json('hw_solve', ['string', 'number', 'string', 'string', 'string', 'string', 'string'],
+          [message.plan, message.question, ...message.budget, '10000']) });
+      break;
     case 'summary':
       postMessage({ type: 'summary', text: call('hw_summary', 'string', [], []) });
       break;

@@ -74,8 +74,11 @@ public:
     // lines done), after the events of the row before it.
     std::int64_t LineOfRow(std::int64_t row) const;
 
-    // The bytes of the header and the rows done, made afresh from the start.
-    ListingText Text(ListingFormat format) const { return ListingText(stepper_, RowsDone(), separators_, format); }
+    // The rows a save writes: the rows done, and once completed the whole
+    // schedule's bound, so that events after the last row are written too.
+    std::int64_t RowsToWrite() const { return GetOutcome() == Outcome::Completed ? rowCount_ : RowsDone(); }
+    // The bytes of the header and the rows to write, made afresh from the start.
+    ListingText Text(ListingFormat format) const { return ListingText(stepper_, RowsToWrite(), separators_, format); }
 
     // Hands rows first .. first + count - 1 (numbered from 1, all among
     // those done) to onRow, recomputed from the nearest checkpoint before them.

@@ -93,13 +93,19 @@ function randomPlan() {
     if (next() < 0.5) options.push(['family', 'yes']);
     if (year < 2022 || year > 2030 || next() < 0.3) options.push(['move-in', String(between(2022, 2030))]);
   }
+  if (next() < 0.1) options.push(['income', String(between(1000000, 20000000))]);
   return options;
 }
 
 // The same plan as hensai-cli's arguments.
-function cliArguments(options) {
+const BUDGET = ['budget', 'income', 'burden', 'other-repayments'];
+
+// The same plan as hensai-cli's arguments; what can be paid only for
+// --summary and --solve.
+function cliArguments(options, listing = false) {
   const args = [];
   for (const [key, value] of options) {
+    if (listing && BUDGET.includes(key)) continue;
     if (key === 'five-year-rule' || key === 'family') {
       if (value !== 'no') args.push(`--${key}`);
     } else {
@@ -165,6 +171,16 @@ async function listingLines(page, count) {
     .map((row) => row.textContent));
 }
 
+// The 年別 view's lines, all shown.
+async function yearlyLines(page, count) {
+  await page.click('#tab-yearly');
+  await waitFor(page, (wanted) => document.getElementById('yearly').dataset.shown === String(wanted), count - 1);
+  const lines = await page.evaluate(() => [...document.querySelectorAll('#yearly thead tr, #yearly tbody tr')]
+    .map((row) => row.textContent));
+  await page.click('#tab-listing');
+  return lines;
+}
+
 async function summaryText(page) {
   await page.click('#tab-summary');
   await waitFor(page, () => document.getElementById('summary').textContent.length > 0);
@@ -194,7 +210,7 @@ async function randomPlans(page) {
     const options = randomPlan();
     const press = options[0][1];
     const name = `plan ${i} ${address(options).split('?')[1]}`;
-    const listing = runCli(cliArguments(options));
+    const listing = runCli(cliArguments(options, true));
     await openPlan(page, [...options, ['press', press]]);
     const shown = await pageState(page);
     if (listing.status !== 0 && !listing.out) {
@@ -217,6 +233,11 @@ async function randomPlans(page) {
       check(`${name}: 概要`, text === summary.out, firstDifference(text.split('\n'), summary.out.split('\n')));
     }
     compared += 1;
+    if (compared % 4 === 1) {
+      const years = runCli([...cliArguments(options, true), '--yearly']).out.split('\n').slice(0, -1);
+      const shownYears = await yearlyLines(page, years.length);
+      check(`${name}: 年別`, firstDifference(shownYears, years) === '', firstDifference(shownYears, years));
+    }
     if (compared % 40 === 1) {
       const kinds = [['0', ['--cp932']], ['1', ['--format', 'csv']], ['2', ['--format', 'jsonl']]];
       for (const [kind, format] of kinds) {
@@ -256,6 +277,47 @@ async function refusals(page) {
       `page ${JSON.stringify(shown.errors)} / hensai-cli ${expected.message}`);
     if (refusal.box) check(`refusal ${refusal.name}: the box marked`, shown.invalid.includes(refusal.box), shown.invalid);
   }
+}
+
+// 借入可能額・返済期間 answered as hensai-cli --solve answers, and the
+// answer put into its box.
+const SOLVES = [
+  { name: 'principal from an income', options: [['income', '6000000']], question: 'principal', box: 'principal' },
+  { name: 'principal from a budget and a ratio', options: [['rate', '1.2'], ['payments', '420'], ['budget', '120000']],
+    question: 'principal', box: 'principal' },
+  { name: 'payments from a budget', options: [['principal', '30000000'], ['rate', '0.5'], ['payments', '420'],
+    ['budget', '100000']], question: 'payments', box: 'payments' },
+  { name: 'no term short enough', options: [['principal', '30000000'], ['rate', '2.375'], ['payments', '420'],
+    ['budget', '100000']], question: 'payments' },
+];
+
+async function solves(page) {
+  for (const solve of SOLVES) {
+    await page.goto(address(solve.options));
+    await page.check(`input[name=question][value="${solve.question === 'principal' ? 1 : 2}"]`);
+    const expected = runCli(['--method', 'level', '--solve', solve.question, ...cliArguments(solve.options)]);
+    const answered = await eventually(page, (text) => document.getElementById('solve-answer').textContent === text,
+      expected.out);
+    check(`solve ${solve.name}`, answered, `${await page.textContent('#solve-answer')} / ${expected.out}`);
+    check(`solve ${solve.name}: the button`, (await page.isEnabled('#solve-use')) === Boolean(solve.box));
+    if (!solve.box) continue;
+    const json = JSON.parse(runCli(['--method', 'level', '--solve', solve.question, '--format', 'jsonl',
+      ...cliArguments(solve.options)]).out);
+    await page.click('#solve-use');
+    check(`solve ${solve.name}: the answer in its box`, (await page.inputValue(`#${solve.box}`)) ===
+      String(json[solve.question]));
+  }
+  // What the questions are not asked of is refused beside them.
+  await page.goto(address([['income', '6000000'], ['prepay', '2006/8:100000']]));
+  const expected = runCli(['--method', 'level', '--solve', 'principal', '--income', '6000000', '--prepay',
+    '2006/8:100000']);
+  check('solve refused with events', await eventually(page, (text) =>
+    document.getElementById('solve-error').textContent === text, expected.message), expected.message);
+  // 概要 with an income: the burden ratio.
+  const options = [['method', 'level'], ['income', '6000000'], ['burden', '25']];
+  await openPlan(page, [...options, ['press', 'level']]);
+  const summary = runCli([...cliArguments(options), '--summary']);
+  check('概要 with the burden ratio', (await summaryText(page)) === summary.out);
 }
 
 // 2,147,483,647 payments: rows at once, the page answering while the
@@ -369,7 +431,7 @@ async function main() {
   }));
   page.setDefaultTimeout(60000);
   try {
-    for (const [name, run] of [['address', address_], ['accessibility', accessibility], ['refusals', refusals],
+    for (const [name, run] of [['address', address_], ['accessibility', accessibility], ['refusals', refusals], ['solve', solves],
       ['longest listing', longestListing], ['random plans', randomPlans]]) {
       try {
         await run(page);

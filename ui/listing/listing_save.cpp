@@ -27,7 +27,7 @@ void ListingSave::Run(QWidget* window)
         std::string headerAlone;
         if (content_ == Content::YearlyTable) {
             if (listing_)
-                years.emplace(listing_->Stepper(), listing_->RowsDone(), format_, listing_->LineSeparators(),
+                years.emplace(listing_->Stepper(), listing_->RowsToWrite(), format_, listing_->LineSeparators(),
                               listing_->Deduction());
             else
                 headerAlone = YearlyHeader(format_);

@@ -2,6 +2,7 @@
 // reaching a row gives the same row as the plain schedule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <set>
@@ -183,6 +184,36 @@ TEST_F(Stepper, TextIsThePlainListingInBothEncodings)
         EXPECT_EQ(bytes, expected);
         EXPECT_EQ(text.Error(), nullptr);
     }
+}
+
+TEST_F(Stepper, TextHasTheEventsAfterTheLastRow)
+{
+    // The first prepayment shortens the term to row 107; the second, after
+    // that row, settles what is left: its line is the listing's last.
+    LoanInputs inputs = Inputs("140", "0.1");
+    inputs.Gankin = "901";
+    inputs.SyokaiNen = "2012";
+    inputs.SyokaiTsuki = "5";
+    const LoanTerms terms = TermsOf(inputs);
+    const std::vector<EventInput> events{
+        {ScheduleEvent::Kind::Prepayment, 2021, 3, "300", PrepaymentMode::Shorten},
+        {ScheduleEvent::Kind::Prepayment, 2014, 8, "113", PrepaymentMode::Reduce}};
+    const ScheduleStepper stepper = MakeStepper(RepaymentMethod::LevelPayment, terms, ReadEvents(events, terms));
+    ComputedListing listing(stepper, CurrentSeparators());
+    std::atomic<bool> stop{false};
+    listing.Compute(stop);
+    ASSERT_EQ(listing.RowsDone(), 107);
+
+    const auto bytesOf = [](ListingText text) {
+        std::string bytes;
+        for (std::string_view piece = text.Next(); !piece.empty(); piece = text.Next())
+            bytes += piece;
+        return bytes;
+    };
+    const std::string saved = bytesOf(listing.Text(ListingFormat::TextCp932));
+    EXPECT_EQ(saved, bytesOf(ListingText(stepper, RowCount(stepper), CurrentSeparators(), ListingFormat::TextCp932)));
+    EXPECT_EQ(static_cast<std::int64_t>(std::count(saved.begin(), saved.end(), '\n')), listing.LineCount());
+    EXPECT_EQ(saved.substr(saved.rfind("\r\n", saved.size() - 3) + 2, 12), "    * 2021/3");
 }
 
 TEST_F(Stepper, RowsRemadeFromCheckpointsEqualAStraightRunWithEvents)
