@@ -525,13 +525,34 @@ worker.onmessage = (event) => {
 
 const MOST_PRINTED_LINES = 5000;
 
+// The terms as the form names them, for page 1.
+function termsLines() {
+  const value = (id) => $(id).value;
+  const lines = [
+    `返済方法        ${state.method === 'level' ? '元利均等返済' : '元金均等返済'}`,
+    `借入金額        ${value('principal')} 円`,
+    `利率            年 ${value('rate')} %`,
+    `返済区分        ${document.querySelector('input[name=interval]:checked').value === 'monthly' ? '毎月' : '年２回'}`,
+    `返済回数        ${value('payments')} 回`,
+    `借入日          ${value('borrow-year')}/${value('borrow-month')}/${value('borrow-day')}`,
+    `初回返済        ${value('first-year')}/${value('first-month')}/${value('first-day')}`,
+  ];
+  for (const event of state.events) lines.push(`${KIND_NAMES[event.kind]}        ${eventCells(event).join('  ')}`);
+  if (value('bonus-amount')) lines.push(`ボーナス返済分  ${value('bonus-amount')} 円 (${$('bonus-month').selectedOptions[0].text})`);
+  if ($('five-year-rule').checked) lines.push('5年ルール・125%ルール');
+  if ($('deduction-on').checked) {
+    lines.push(`住宅ローン控除  ${$('deduction-kind').selectedOptions[0].text}・${$('deduction-grade').selectedOptions[0].text}`);
+  }
+  return lines;
+}
+
 function preparePrint() {
   const pages = $('print-pages');
   pages.replaceChildren();
   const title = document.createElement('h2');
   title.textContent = '返済予定表';
   const terms = document.createElement('pre');
-  terms.textContent = planOptions().map(([key, value]) => `${key} = ${value}`).join('\n');
+  terms.textContent = termsLines().join('\n');
   const summary = document.createElement('pre');
   summary.textContent = $('summary').textContent;
   pages.append(title, terms, summary);

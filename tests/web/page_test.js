@@ -242,7 +242,9 @@ async function randomPlans(page) {
       const kinds = [['0', ['--cp932']], ['1', ['--format', 'csv']], ['2', ['--format', 'jsonl']]];
       for (const [kind, format] of kinds) {
         const file = path.join(scratch, `cli-${kind}`);
-        runCli([...cliArguments(options), ...format, '-o', file]);
+        fs.rmSync(file, { force: true });
+        check(`${name}: hensai-cli -o ${format.join(' ')}`,
+          runCli([...cliArguments(options, true), ...format, '-o', file]).status === 0);
         const bytes = await download(page, kind);
         check(`${name}: download ${kind} as hensai-cli -o writes it`, bytes.equals(fs.readFileSync(file)),
           `${bytes.length} bytes / ${fs.statSync(file).size} bytes`);
@@ -350,6 +352,33 @@ async function longestListing(page) {
   check('longest: 中止 hidden once stopped', await page.isHidden('#stop'));
 }
 
+// 印刷: page 1 the terms and 概要, then the listing with its header on every page.
+async function printing(page) {
+  const options = [['method', 'level'], ['principal', '30000000'], ['rate', '0.5'], ['payments', '420'],
+    ['prepay', '2030/4:1000000:shorten']];
+  await openPlan(page, [...options, ['press', 'level']]);
+  await page.evaluate(() => {
+    window.print = () => { document.body.dataset.printed = 'yes'; };
+  });
+  await page.click('#print');
+  await waitFor(page, () => document.body.dataset.printed === 'yes');
+  const file = path.join(scratch, 'printed.pdf');
+  await page.emulateMedia({ media: 'print' });
+  await page.pdf({ path: file, preferCSSPageSize: true });
+  await page.emulateMedia({ media: 'screen' });
+  const text = (first, last) => spawnSync('pdftotext', ['-layout', '-f', String(first), '-l', String(last), file, '-'],
+    { encoding: 'utf8' }).stdout;
+  const pages = Number(/Pages:\s+(\d+)/.exec(spawnSync('pdfinfo', [file], { encoding: 'utf8' }).stdout)[1]);
+  const summary = runCli([...cliArguments(options), '--summary']).out;
+  const first = text(1, 1).replace(/\s+/g, ' ');
+  check('print: page 1 the terms', first.includes('30000000') && first.includes('期間短縮型'), first.slice(0, 200));
+  check('print: page 1 概要', first.includes(summary.split('\n')[2].replace(/\s+/g, ' ')), first);
+  check('print: the listing on the pages after', pages >= 3, String(pages));
+  for (let sheet = 2; sheet <= pages; sheet += 1) {
+    if (!check(`print: the header on page ${sheet}`, text(sheet, sheet).includes('返済額'))) break;
+  }
+}
+
 // The form as the address holds it, written back as it changes.
 async function address_(page) {
   const options = [['method', 'level'], ['principal', '30000000'], ['rate', '0.5'], ['payments', '420'],
@@ -431,7 +460,7 @@ async function main() {
   }));
   page.setDefaultTimeout(60000);
   try {
-    for (const [name, run] of [['address', address_], ['accessibility', accessibility], ['refusals', refusals], ['solve', solves],
+    for (const [name, run] of [['address', address_], ['accessibility', accessibility], ['refusals', refusals], ['solve', solves], ['printing', printing],
       ['longest listing', longestListing], ['random plans', randomPlans]]) {
       try {
         await run(page);
