@@ -31,6 +31,23 @@ inline LoanTerms TermsOf(const LoanInputs& inputs)
     return terms;
 }
 
+// The boxes for a loan borrowed 2026/3/27 and first paid 2026/4/27, the
+// dates of the deduction's, refinance's and borrowing's worked examples.
+inline LoanInputs LoanOf2026(const char* principal, const char* rate, const char* payments)
+{
+    LoanInputs inputs;
+    inputs.Gankin = principal;
+    inputs.Riritsu = rate;
+    inputs.Kaisuu = payments;
+    inputs.KariireNen = "2026";
+    inputs.KariireTsuki = "3";
+    inputs.KariireHi = "27";
+    inputs.SyokaiNen = "2026";
+    inputs.SyokaiTsuki = "4";
+    inputs.SyokaiHi = "27";
+    return inputs;
+}
+
 // Every column of two rows the same, to the bit.
 inline bool SameRow(const ListingRow& a, const ListingRow& b)
 {

@@ -22,17 +22,7 @@ using Kind = ScheduleEvent::Kind;
 // Level, 30,000,000 yen at 3 % over 420 payments, borrowed 2026/3/27, first paid 2026/4/27.
 LoanInputs Loan(const char* principal = "30000000", const char* rate = "3.00", const char* payments = "420")
 {
-    LoanInputs inputs;
-    inputs.Gankin = principal;
-    inputs.Riritsu = rate;
-    inputs.Kaisuu = payments;
-    inputs.KariireNen = "2026";
-    inputs.KariireTsuki = "3";
-    inputs.KariireHi = "27";
-    inputs.SyokaiNen = "2026";
-    inputs.SyokaiTsuki = "4";
-    inputs.SyokaiHi = "27";
-    return inputs;
+    return testing::LoanOf2026(principal, rate, payments);
 }
 
 EventInput Refinance(std::int32_t year, std::int32_t month, std::string rate, std::string rows = "",

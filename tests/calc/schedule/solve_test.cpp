@@ -14,21 +14,8 @@ namespace hensai {
 namespace {
 
 using testing::TermsOf;
+const auto Loan = testing::LoanOf2026;
 
-LoanInputs Loan(const char* principal, const char* rate, const char* payments)
-{
-    LoanInputs inputs;
-    inputs.Gankin = principal;
-    inputs.Riritsu = rate;
-    inputs.Kaisuu = payments;
-    inputs.KariireNen = "2026";
-    inputs.KariireTsuki = "3";
-    inputs.KariireHi = "27";
-    inputs.SyokaiNen = "2026";
-    inputs.SyokaiTsuki = "4";
-    inputs.SyokaiHi = "27";
-    return inputs;
-}
 
 TEST(Solve, TheWorkedChecks)
 {
