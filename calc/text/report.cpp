@@ -132,15 +132,7 @@ std::string SolveReport(bool principal, const std::string& stepText, const LoanT
                     value + "\n";
         }
     }
-    if (format == ListingFormat::TextUtf8)
-        return text;
-    std::string crlf;
-    for (const char c : text) {
-        if (c == '\n')
-            crlf += '\r';
-        crlf += c;
-    }
-    return Utf8ToCp932(crlf);
+    return Encoded(text, format);
 }
 
 }  // namespace hensai

@@ -15,7 +15,8 @@ namespace {
 
 bool InCp932(ListingFormat format) { return format == ListingFormat::TextCp932 || format == ListingFormat::Csv; }
 
-// UTF-8 text in the format's encoding, each line ended as the format ends it.
+}  // namespace
+
 std::string Encoded(const std::string& utf8, ListingFormat format)
 {
     if (!InCp932(format))
@@ -29,12 +30,32 @@ std::string Encoded(const std::string& utf8, ListingFormat format)
     return Utf8ToCp932(crlf);
 }
 
+namespace {
+
 std::string Padded(std::string text, std::size_t width)
 {
     return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
 using Lines = std::vector<std::pair<std::string, std::string>>;  // heading, value (UTF-8)
+
+// The lines as CSV records, or as text: headings padded to 24 bytes of code
+// page 932, values right-aligned in 16, a heading without a value alone.
+std::string LinesText(const Lines& lines, bool csv)
+{
+    std::string text;
+    for (const auto& [name, value] : lines) {
+        if (csv) {
+            text += name + "," + value + "\n";
+        } else if (value.empty()) {
+            text += name + "\n";
+        } else {
+            const std::size_t width = Utf8ToCp932(name).size();
+            text += name + std::string(width < 24 ? 24 - width : 1, ' ') + Padded(value, 16) + "\n";
+        }
+    }
+    return text;
+}
 
 std::string LastDateText(const ScheduleSummary& summary)
 {
@@ -255,19 +276,7 @@ std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* p
             lines.emplace_back("  " + std::string(kTermKeptNote), "");
     }
 
-    std::string text = csv ? "項目,値\n" : "";
-    for (const auto& [name, value] : lines) {
-        if (csv) {
-            text += name + "," + value + "\n";
-        } else if (value.empty()) {
-            text += name + "\n";
-        } else {
-            // Headings padded to 24 bytes of code page 932, values right-aligned in 16.
-            const std::size_t width = Utf8ToCp932(name).size();
-            text += name + std::string(width < 24 ? 24 - width : 1, ' ') + Padded(value, 16) + "\n";
-        }
-    }
-    return Encoded(text, format);
+    return Encoded((csv ? "項目,値\n" : "") + LinesText(lines, csv), format);
 }
 
 std::string YearlyHeader(ListingFormat format) { return YearlyHeader(format, nullptr); }
@@ -403,18 +412,7 @@ std::string RefinanceText(const RefinanceComparison& comparison, ListingFormat f
         lines.emplace_back(indent + "損益分岐", DateText(even->date) + " (" + std::to_string(even->row) + " 回目)");
     else
         lines.emplace_back(indent + "損益分岐", "諸費用を回収できません");
-    std::string text;
-    for (const auto& [name, value] : lines) {
-        if (csv)
-            text += name + "," + value + "\n";
-        else if (value.empty())
-            text += name + "\n";
-        else {
-            const std::size_t width = Utf8ToCp932(name).size();
-            text += name + std::string(width < 24 ? 24 - width : 1, ' ') + Padded(value, 16) + "\n";
-        }
-    }
-    return Encoded(text, format);
+    return Encoded(LinesText(lines, csv), format);
 }
 
 std::string DeductionText(const DeductionSummary& deduction, const std::optional<std::int64_t>& plainTotal,
@@ -479,18 +477,7 @@ std::string DeductionText(const DeductionSummary& deduction, const std::optional
         lines.emplace_back(indent + "控除の終了", std::to_string(deduction.end->year) + " 年から (" +
                                                      std::to_string(deduction.end->afterRow) +
                                                      " 回目の後の繰上返済で返済期間が 10 年未満)");
-    std::string text;
-    for (const auto& [name, value] : lines) {
-        if (csv)
-            text += name + "," + value + "\n";
-        else if (value.empty())
-            text += name + "\n";
-        else {
-            const std::size_t width = Utf8ToCp932(name).size();
-            text += name + std::string(width < 24 ? 24 - width : 1, ' ') + Padded(value, 16) + "\n";
-        }
-    }
-    return Encoded(text, format);
+    return Encoded(LinesText(lines, csv), format);
 }
 
 }  // namespace hensai

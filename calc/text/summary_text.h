@@ -12,6 +12,10 @@
 
 namespace hensai {
 
+// UTF-8 text in the format's encoding, each line ended as the format ends
+// it: code page 932 with CR LF for the saved text and CSV.
+std::string Encoded(const std::string& utf8, ListingFormat format);
+
 // What the events did against the schedule without them, as headings and
 // values in UTF-8, each named for what happened: 利息軽減額 or 利息増加額,
 // 短縮期間 (or, when the term stays and the regular payment moves, the
