@@ -29,6 +29,7 @@
 #include "save/listing_file.h"
 #include "ui/application.h"
 #include "ui/listing/background_task.h"
+#include "ui/what_if/error_label.h"
 
 namespace hensai {
 
@@ -140,11 +141,7 @@ PrintOptions::PrintOptions(QWidget* parent) : QWidget(parent)
     Chart = new QCheckBox(QStringLiteral("グラフ(&G)"), this);
     Comparison = new QCheckBox(QStringLiteral("比較(&H)"), this);
     Comparison->setEnabled(false);
-    RangeMessage = new QLabel(this);
-    QPalette warning = RangeMessage->palette();
-    warning.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
-    RangeMessage->setPalette(warning);
-    RangeMessage->setWordWrap(true);
+    RangeMessage = NewErrorLabel(this, QStringLiteral("年の範囲の誤り"));
     // Screen readers say the names, not the underlined letters.
     Borrower->setAccessibleName(QStringLiteral("お名前"));
     Contract->setAccessibleName(QStringLiteral("契約番号"));
@@ -152,7 +149,6 @@ PrintOptions::PrintOptions(QWidget* parent) : QWidget(parent)
         box->setAccessibleName(QString(box->text()).remove(QRegularExpression(QStringLiteral("\\(&.\\):?"))));
     FirstYear->setAccessibleName(QStringLiteral("最初の年"));
     LastYear->setAccessibleName(QStringLiteral("最後の年"));
-    RangeMessage->setAccessibleName(QStringLiteral("年の範囲の誤り"));
     for (QSpinBox* year : {FirstYear, LastYear}) {
         year->setRange(-2147483647, 2147483647);
         year->setEnabled(false);

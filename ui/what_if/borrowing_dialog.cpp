@@ -12,6 +12,7 @@
 #include "calc/text/cp932.h"
 #include "calc/text/listing.h"
 #include "ui/application.h"
+#include "ui/what_if/error_label.h"
 
 namespace hensai {
 
@@ -47,12 +48,7 @@ BorrowingDialog::BorrowingDialog(std::function<LoanTerms()> terms, QWidget* pare
     Answer = new QLabel(this);
     Answer->setWordWrap(true);
     Answer->setAccessibleName(QStringLiteral("答え"));
-    Message = new QLabel(this);
-    Message->setWordWrap(true);
-    Message->setAccessibleName(QStringLiteral("入力の誤り"));
-    QPalette warning = Message->palette();
-    warning.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
-    Message->setPalette(warning);
+    Message = NewErrorLabel(this, QStringLiteral("入力の誤り"));
     UseButton = new QPushButton(this);
     UseButton->setAutoDefault(false);
     CloseButton = new QPushButton(QStringLiteral("閉じる"), this);

@@ -10,6 +10,7 @@
 #include "calc/text/cp932.h"
 #include "calc/text/listing.h"
 #include "ui/application.h"
+#include "ui/what_if/error_label.h"
 
 namespace hensai {
 
@@ -53,12 +54,7 @@ DeductionDialog::DeductionDialog(std::function<std::pair<LoanTerms, std::int32_t
     Used = new QLabel(this);
     Used->setWordWrap(true);
     Used->setAccessibleName(QStringLiteral("使う限度額と期間"));
-    Message = new QLabel(this);
-    Message->setWordWrap(true);
-    Message->setAccessibleName(QStringLiteral("住宅ローン控除の誤り"));
-    QPalette warning = Message->palette();
-    warning.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
-    Message->setPalette(warning);
+    Message = NewErrorLabel(this, QStringLiteral("住宅ローン控除の誤り"));
     CloseButton = new QPushButton(QStringLiteral("閉じる"), this);
 
     // Each box named for what it takes, and labelled with its letter.

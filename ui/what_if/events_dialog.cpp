@@ -21,6 +21,7 @@
 #include "calc/terms/parse.h"
 #include "ui/application.h"
 #include "ui/what_if/accessible_combo_box.h"
+#include "ui/what_if/error_label.h"
 
 namespace hensai {
 
@@ -149,12 +150,7 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     EntryCostsPaid = new QComboBox(this);
     EntryCostsPaid->addItems({QStringLiteral("現金で払う"), QStringLiteral("借入に加算")});
     EntryCostsPaid->setAccessibleName(QStringLiteral("諸費用の払い方"));
-    Message = new QLabel(this);
-    Message->setWordWrap(true);
-    Message->setAccessibleName(QStringLiteral("入力の誤り"));
-    QPalette warning = Message->palette();
-    warning.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
-    Message->setPalette(warning);
+    Message = NewErrorLabel(this, QStringLiteral("入力の誤り"));
 
     AddButton = new QPushButton(QStringLiteral("追加(&A)"), this);
     ChangeButton = new QPushButton(QStringLiteral("変更(&C)"), this);
@@ -211,10 +207,7 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     for (int month = 1; month <= 6; ++month)
         BonusMonths->addItem(QStringLiteral("%1月・%2月").arg(month).arg(month + 6), month);
     BonusMonths->setCurrentIndex(5);  // 6月・12月, the usual pair
-    BonusMessage = new QLabel(this);
-    BonusMessage->setWordWrap(true);
-    BonusMessage->setAccessibleName(QStringLiteral("ボーナス併用払いの誤り"));
-    BonusMessage->setPalette(warning);
+    BonusMessage = NewErrorLabel(this, QStringLiteral("ボーナス併用払いの誤り"));
     auto* bonusBox = new QGroupBox(QStringLiteral("ボーナス併用払い"), this);
     auto* bonusForm = new QFormLayout(bonusBox);
     auto* bonusAmountRow = new QHBoxLayout;

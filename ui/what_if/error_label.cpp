@@ -1,0 +1,19 @@
+#include "ui/what_if/error_label.h"
+
+#include <QColor>
+#include <QPalette>
+
+namespace hensai {
+
+QLabel* NewErrorLabel(QWidget* parent, const QString& accessibleName)
+{
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setAccessibleName(accessibleName);
+    QPalette warning = label->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
+    label->setPalette(warning);
+    return label;
+}
+
+}  // namespace hensai
