@@ -12,7 +12,8 @@ StepperBase::StepperBase(const LoanTerms& terms, std::vector<ScheduleEvent> even
       rowCount_(terms.Kaisuu > 0 ? terms.Kaisuu : 0),
       events_(std::make_shared<const std::vector<ScheduleEvent>>(std::move(events)))
 {
-    // A refinance's new loan may run past the old one's last row.
+    // A bound on the rows, not their number: a refinance's new loan may run
+    // past the old one's last row, if it applies.
     for (const ScheduleEvent& event : *events_)
         if (event.kind == ScheduleEvent::Kind::Refinance && event.rows > 0)
             rowCount_ = std::max(rowCount_, event.afterRow + event.rows);
@@ -32,8 +33,9 @@ std::int32_t ApplyRefinance(const ScheduleEvent& event, ScheduleState& state, Ev
 
 ScheduleState StepperBase::StartWith(double payment, double rate) const
 {
-    ScheduleState state{1, {terms_.SyokaiNen, terms_.SyokaiTsuki}, terms_.Gankin, 0, payment, rate, rowCount_,
-                        kNoEvent, 0};
+    // The plain schedule's last row: a refinance moves it only when it applies.
+    const std::int64_t last = std::max<std::int64_t>(terms_.Kaisuu, 0);
+    ScheduleState state{1, {terms_.SyokaiNen, terms_.SyokaiTsuki}, terms_.Gankin, 0, payment, rate, last, kNoEvent, 0};
     if (!events_->empty())
         state.eventAt = events_->front().afterRow + 1;
     return state;

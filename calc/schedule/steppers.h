@@ -131,7 +131,8 @@ struct EventOutcome {
 // step from one row to the next.
 class StepperBase {
 public:
-    // The rows of the schedule without events; events may end it sooner.
+    // At least the rows the schedule makes: the plain schedule's, or the last
+    // row of a refinance's longer new loan; events may end it sooner.
     std::int64_t RowCount() const { return rowCount_; }
     const std::vector<ScheduleEvent>& Events() const { return *events_; }
     const LoanTerms& Terms() const { return terms_; }

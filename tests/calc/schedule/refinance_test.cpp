@@ -1,6 +1,6 @@
 // 借り換え: the worked check, costs in cash and added to the new loan, the
 // break-even row, the 5-year rules' unpaid interest taken over, a refinance
-// among other events, and the refusals.
+// among other events, the last row earlier events see, and the refusals.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -174,6 +174,75 @@ TEST(Refinance, AmongOtherEvents)
     const Refinanced longer = RunOf(Loan(), {{Refinance(2033, 3, "1.5", "420")}});
     EXPECT_EQ(longer.rows.back().number, 84 + 420);
     EXPECT_EQ(longer.rows.back().balance, 0);
+}
+
+TEST(Refinance, EarlierEventsSeeTheLastRowOfTheLoanAsItStandsThen)
+{
+    // The last row is the plain schedule's until a refinance applies; one at
+    // the last row applies not, however long its new loan.
+    LoanInputs short24;
+    short24.Kaisuu = "24";
+    LoanInputs long398;
+    long398.Gankin = "30000000";
+    long398.Riritsu = "2.430";
+    long398.Kaisuu = "398";
+    long398.KariireNen = "2019";
+    long398.KariireTsuki = "5";
+    long398.KariireHi = "16";
+    long398.SyokaiNen = "2019";
+    long398.SyokaiTsuki = "6";
+    long398.SyokaiHi = "20";
+    const LoanInputs rules420 = Loan("30000000", "0.5", "420");
+    struct Case {
+        const char* name;
+        LoanInputs loan;
+        RepaymentMethod method;
+        ScenarioInput scenario;
+        std::size_t event;  // the outcome looked at
+        double EventOutcome::*figure;
+        double value;
+        std::int64_t lastThen;
+        std::int64_t rows;
+        bool refinanced;
+    };
+    const RepaymentMethod level = RepaymentMethod::LevelPayment;
+    const Case cases[] = {
+        {"a rate change re-levels over the old loan's rows", short24, level,
+         {{{Kind::RateChange, 2006, 2, "3"}, Refinance(2006, 8, "1", "24")}}, 0, &EventOutcome::payment, 429153, 24, 36,
+         true},
+        {"the refinance then spreads over its own rows", short24, level,
+         {{{Kind::RateChange, 2006, 2, "3"}, Refinance(2006, 8, "1", "24")}}, 1, &EventOutcome::payment, 213336, 36, 36,
+         true},
+        {"a rate change years before a refinance over 300 rows", long398, level,
+         {{{Kind::RateChange, 2028, 6, "4.183"}, Refinance(2031, 11, "1.227", "300", "720000", true)}}, 0,
+         &EventOutcome::payment, 132275, 398, 150 + 300, true},
+        {"equal principal, a 返済額軽減型 prepayment", short24, RepaymentMethod::EqualPrincipal,
+         {{{Kind::Prepayment, 2006, 2, "1000000", PrepaymentMode::Reduce}, Refinance(2006, 8, "1", "24")}}, 0,
+         &EventOutcome::payment, 361111, 24, 36, true},
+        {"a review under the rules", rules420, level,
+         {{{Kind::RateChange, 2026, 8, "5"}, Refinance(2040, 3, "1", "420")}, std::nullopt, true}, 1,
+         &EventOutcome::computed, 159290, 420, 168 + 420, true},
+        {"a refinance at the last row", short24, RepaymentMethod::EqualPrincipal, {{Refinance(2007, 8, "1", "12")}}, 0,
+         &EventOutcome::payment, 416666, 24, 24, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Refinanced run = RunOf(c.loan, c.scenario, c.method);
+        ASSERT_GT(run.events.size(), c.event);
+        EXPECT_EQ(run.events[c.event].*c.figure, c.value);
+        EXPECT_EQ(run.events[c.event].last, c.lastThen);
+        const std::int64_t k = run.events[c.event].event->afterRow;
+        // The row after it pays it (level), or repays it (equal principal).
+        if (c.figure == &EventOutcome::payment && k < c.rows - 1) {
+            const ListingRow& after = run.rows[static_cast<std::size_t>(k)];
+            EXPECT_EQ(c.method == RepaymentMethod::LevelPayment ? after.payment : after.principal, c.value);
+        }
+        EXPECT_EQ(run.rows.size(), static_cast<std::size_t>(c.rows));
+        EXPECT_EQ(run.rows.back().number, c.rows);
+        EXPECT_EQ(run.rows.back().balance, 0);
+        EXPECT_EQ(run.summary.rows, c.rows);
+        EXPECT_EQ(run.summary.skipped.empty(), c.refinanced);
+    }
 }
 
 TEST(Refinance, Refusals)
