@@ -114,7 +114,12 @@ void YearlyTable::Row(const ListingRow& row)
 
 void YearlyTable::Event(const EventOutcome& outcome)
 {
-    if (!year_ || !outcome.applied || outcome.event->kind != ScheduleEvent::Kind::Prepayment)
+    if (!year_ || !outcome.applied)
+        return;
+    // The new loan, with the costs added to it and the unpaid interest it took over.
+    if (outcome.event->kind == ScheduleEvent::Kind::Refinance)
+        year_->balance = outcome.balance;
+    if (outcome.event->kind != ScheduleEvent::Kind::Prepayment)
         return;
     year_->paid = Sum(year_->paid, outcome.repaid);
     year_->prepaid = Sum(year_->prepaid, outcome.repaid);

@@ -1,6 +1,6 @@
 // 住宅ローン控除: the worked checks, the law's table cell by cell, the 100 yen
 // cut in integers, the taxes' shares, the 10-year rule, years without a row,
-// and the refusals.
+// a refinance at a year's end, and the refusals.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,6 +10,7 @@
 #include "calc/number/errors.h"
 #include "calc/schedule/deduction.h"
 #include "calc/schedule/events.h"
+#include "calc/schedule/scenario.h"
 #include "calc/schedule/summary.h"
 #include "support/test_listing.h"
 
@@ -22,18 +23,22 @@ const auto Loan = testing::LoanOf2026;
 
 struct Years {
     std::map<std::int64_t, std::optional<DeductionYear>> byYear;
+    std::map<std::int64_t, double> balance;  // the yearly table's year-end balance
     std::vector<std::int64_t> order;
     DeductionSummary summary;
 };
 
-Years RunOf(const LoanInputs& loan, const DeductionInput& input, std::vector<EventInput> events = {})
+Years RunOf(const LoanInputs& loan, const DeductionInput& input, std::vector<EventInput> events = {},
+            bool fiveYearRule = false)
 {
     const LoanTerms terms = TermsOf(loan);
     const DeductionPlan plan = ReadDeduction(input, terms, std::stoi(loan.KariireNen));
-    const ScheduleStepper stepper = MakeStepper(RepaymentMethod::LevelPayment, terms, ReadEvents(events, terms));
+    const ScheduleStepper stepper =
+        MakeScenario(RepaymentMethod::LevelPayment, terms, {std::move(events), std::nullopt, fiveYearRule});
     Years run;
     DeductionYears years(plan, terms.KubunTsuki, [&](const YearRecord& year, const std::optional<DeductionYear>& d) {
         run.byYear[year.year] = d;
+        run.balance[year.year] = year.balance;
         run.order.push_back(year.year);
     });
     YearlyTable table([&](const YearRecord& year) { years.Year(year); });
@@ -189,6 +194,45 @@ TEST(Deduction, YearsWithoutARow)
     const Years past = RunOf(Loan("5000000", "1.0", "120"), long_);
     EXPECT_EQ(past.order.back(), 2045);
     EXPECT_EQ(past.byYear.at(2040)->amount, 0);
+}
+
+TEST(Deduction, ARefinanceOnAYearsLastRowIsInThatYearsBalance)
+{
+    // 30,000,000 at 1 % over 420 payments; the refinance after 2026/12, the
+    // year's last row: the new loan is the year-end balance, and the balance
+    // counts in the ratio of the loan before to it.
+    using Kind = ScheduleEvent::Kind;
+    EventInput added{Kind::Refinance, 2026, 12, "1.5"};
+    added.costs = "720000";
+    added.costsAdded = true;
+    EventInput cash = added;
+    cash.costsAdded = false;
+    struct Case {
+        const char* name;
+        std::vector<EventInput> events;
+        bool fiveYearRule;
+        double balance;
+        std::int64_t deduction;
+        std::optional<std::int64_t> total;
+    };
+    const Case cases[] = {
+        // 29,461,035 before, 720,000 added.
+        {"costs added to the loan", {added}, false, 30181035, 206200, 2297500},
+        {"costs in cash", {cash}, false, 29461035, 206200, std::nullopt},
+        // At 8 % the payment leaves 801,626 unpaid on 29,880,580.
+        {"the unpaid interest taken over", {{Kind::RateChange, 2026, 5, "8"}, {Kind::Refinance, 2026, 12, "1.5"}}, true,
+         30682206, 209100, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Years run = RunOf(Loan("30000000", "1", "420"), Home(HomeKind::New, EnergyGrade::Zeh), c.events,
+                                c.fiveYearRule);
+        EXPECT_EQ(run.balance.at(2026), c.balance);
+        ASSERT_TRUE(run.byYear.at(2026).has_value());
+        EXPECT_EQ(run.byYear.at(2026)->amount, c.deduction);
+        if (c.total)
+            EXPECT_EQ(run.summary.total, *c.total);
+    }
 }
 
 TEST(Deduction, EveryCellOfTheTable)
