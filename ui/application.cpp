@@ -1,6 +1,8 @@
 #include "ui/application.h"
 
 #include <QFont>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -99,6 +101,13 @@ void Application::RunHandler(const std::function<void()>& handler)
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    // Alt with a letter is a mnemonic: one that is no control's (a disabled
+    // button's) types nothing into a box, as on the design's system.
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(receiver) != nullptr) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if ((key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier) && !key->text().isEmpty())
+            return true;
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

@@ -14,15 +14,32 @@ namespace {
 
 constexpr std::int64_t kMostPrincipal = std::numeric_limits<std::int32_t>::max();
 
+// Digits alone, after leading blanks and a plus sign: an integer, if too large for a box.
+bool IsWholeNumber(const std::string& text)
+{
+    std::size_t at = text.find_first_not_of(' ');
+    if (at != std::string::npos && text[at] == '+')
+        ++at;
+    return at < text.size() && text.find_first_not_of("0123456789", at) == std::string::npos;
+}
+
+// A figure of the budget, read as a box is read.
+std::int32_t ReadFigure(const std::string& text, const std::string& name)
+{
+    try {
+        return ParseInteger(text);
+    } catch (const EConvertError&) {
+        if (IsWholeNumber(text))
+            throw EConvertError(name + " '" + text + "' は大きすぎます (2,147,483,647 まで)");
+        throw EConvertError(name + " '" + text + "' は整数ではありません");
+    }
+}
+
 std::optional<std::int64_t> Figure(const std::string& text, const char* name)
 {
     if (text.empty())
         return std::nullopt;
-    try {
-        return ParseInteger(text);
-    } catch (const EConvertError&) {
-        throw EConvertError(std::string(name) + " '" + text + "' は整数ではありません");
-    }
+    return ReadFigure(text, name);
 }
 
 }  // namespace
@@ -56,6 +73,14 @@ Budget ReadBudget(const BudgetInput& input)
     if (budget.monthly <= 0)
         throw EEventError("毎月の返済に充てられる額 " + std::to_string(budget.monthly) + " 円は 0 円より多くありません");
     return budget;
+}
+
+std::int32_t ReadStep(const std::string& text)
+{
+    const std::int32_t step = ReadFigure(text, "借入額の刻み");
+    if (step < 1)
+        throw EEventError("借入額の刻み " + std::to_string(step) + " は 1 円以上ではありません");
+    return step;
 }
 
 void CheckSolvable(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& scenario)

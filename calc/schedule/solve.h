@@ -35,10 +35,15 @@ struct Budget {
 // The default burden ratio for a yearly income: 30 % below 4,000,000 yen, else 35 %.
 std::int32_t DefaultBurdenTenths(std::int64_t income);
 
-// Reads the budget; raises EConvertError for a figure that is no number,
+// Reads the budget; raises EConvertError for a figure that is no number
+// (or too large for a box),
 // EEventError for both a budget and an income, neither, or a budget of 0 or
 // less.
 Budget ReadBudget(const BudgetInput& input);
+
+// 借入額の刻み, read as a box is read; raises EConvertError for no number,
+// EEventError below 1 yen.
+std::int32_t ReadStep(const std::string& text);
 
 // Refuses (EEventError) what the questions are not asked of: equal
 // principal, twice-yearly repayment, a bonus part or events.

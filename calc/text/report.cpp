@@ -2,10 +2,8 @@
 
 #include <vector>
 
-#include "calc/number/errors.h"
 #include "calc/schedule/events.h"
 #include "calc/schedule/summary.h"
-#include "calc/terms/parse.h"
 #include "calc/text/cp932.h"
 #include "calc/text/listing.h"
 #include "calc/text/summary_text.h"
@@ -75,14 +73,7 @@ std::string SolveReport(bool principal, const std::string& stepText, const LoanT
     std::vector<std::pair<std::string, std::string>> lines;
     std::string json;
     if (principal) {
-        std::int32_t step = 0;
-        try {
-            step = ParseInteger(stepText);
-        } catch (const EConvertError&) {
-            throw EConvertError("借入額の刻み '" + stepText + "' は整数ではありません");
-        }
-        if (step < 1)
-            throw EEventError("借入額の刻み " + std::to_string(step) + " は 1 円以上ではありません");
+        const std::int32_t step = ReadStep(stepText);
         const PrincipalAnswer answer = SolvePrincipal(terms, budget, step);
         json = "{\"solve\":\"principal\",\"budget\":" + std::to_string(budget.monthly) + ",\"principal\":" +
                (answer.principal ? std::to_string(*answer.principal) : "null") + ",\"payment\":" +

@@ -3,6 +3,7 @@
 #   accessibility_dialog_test.py names      its fields and choices by their names and roles
 #   accessibility_dialog_test.py refusal    the refused amount's field describes the refusal
 #   accessibility_dialog_test.py bonus      the refused bonus part's field has the focus and describes the refusal
+#   accessibility_dialog_test.py income     the text in 借入可能額・返済期間's 年収 box, which has the focus
 import sys
 import time
 
@@ -11,17 +12,30 @@ import pyatspi
 from atspi_tree import find, hensai, wait_for
 
 
-def dialog():
-    """The events dialog: the window's button has the same name, so it is the top level of that name."""
+def dialog(title="繰上返済・金利変更"):
+    """A dialog: the window's button has the same name, so it is the top level of that name."""
     app = hensai()
     if app is None:
         return None
     for j in range(app.childCount):
         top = app.getChildAtIndex(j)
-        if top is not None and top.name == "繰上返済・金利変更":
+        if top is not None and top.name == title:
             return top
     return None
 
+
+if sys.argv[1] == "income":
+    window = wait_for(lambda: dialog("借入可能額・返済期間"), "no 借入可能額・返済期間 dialog on the accessibility bus")
+    box = wait_for(lambda: find(window, "年収（円）", "text"), "no 年収 box")
+    for _ in range(50):
+        if box.getState().contains(pyatspi.STATE_FOCUSED):
+            break
+        time.sleep(0.1)
+    else:
+        sys.exit("FAIL: Alt+Y left the 年収 box without the focus")
+    text = box.queryText()
+    print(text.getText(0, text.characterCount))
+    sys.exit(0)
 
 window = wait_for(dialog, "no 繰上返済・金利変更 dialog on the accessibility bus")
 if sys.argv[1] == "names":

@@ -45,9 +45,21 @@ refusal=$(/usr/bin/python3 "$(dirname "$0")/accessibility_dialog_test.py" bonus)
 [ "$refusal" = "ボーナス返済分 '40000000' は 1 以上、借入金額未満でなければなりません" ] || fail "the bonus refusal read: $refusal"
 echo "accessibility of the events dialog: ok"
 
-# 比較: four plans kept, read as a table (the refused bonus part emptied first).
+# 借入可能額・返済期間 from the events dialog (the refused bonus part emptied
+# first): Alt+U on its button, disabled without an income, types nothing.
 xdotool key ctrl+a BackSpace Tab
 sleep 0.3
+xdotool key alt+q
+sleep 1
+xdotool key alt+y alt+u
+sleep 0.3
+typed=$(/usr/bin/python3 "$(dirname "$0")/accessibility_dialog_test.py" income) || fail "$typed"
+[ -z "$typed" ] || fail "Alt+U on a disabled button typed '$typed' into 年収"
+xdotool key Escape
+sleep 0.5
+echo "accessibility of 借入可能額: ok"
+
+# 比較: four plans kept, read as a table.
 xdotool key Escape
 sleep 0.3
 xdotool key --window "$window" alt+h

@@ -134,7 +134,7 @@ void TFormLoan::MakeEventsButton()
             hensai::ReadInput(Inputs(), terms);
             return terms;
         },
-        nullptr);
+        [this] { return DialogKuriageKinri->Scenario(); }, nullptr);
     // Each opened above the events dialog, from its button.
     for (const auto& [button, dialog] : {std::pair<QPushButton*, QDialog*>{DialogKuriageKinri->DeductionButton, DialogKoujo.get()},
                                          std::pair<QPushButton*, QDialog*>{DialogKuriageKinri->BorrowingButton, DialogKariire.get()}}) {
@@ -154,6 +154,9 @@ void TFormLoan::MakeEventsButton()
     connect(DialogKariire.get(), &BorrowingDialog::incomeChanged, this,
             [this] { Application::RunHandler([this] { Results->Refresh(); }); });
     connect(DialogKuriageKinri.get(), &EventsDialog::eventsChanged, this, showCount);
+    // The questions are asked of a plan without events: the answer follows the list.
+    connect(DialogKuriageKinri.get(), &EventsDialog::eventsChanged, this,
+            [this] { Application::RunHandler([this] { DialogKariire->Solve(); }); });
     connect(DialogKoujo.get(), &DeductionDialog::changed, this, showCount);
     showCount();
     // The bonus part is checked against the terms as they change: a refusal

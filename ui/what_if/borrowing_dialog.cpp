@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "calc/number/errors.h"
 #include "calc/schedule/events.h"
 #include "calc/terms/parse.h"
@@ -22,10 +24,19 @@ QString Yen(double amount) { return QString::fromStdString(Cp932ToUtf8(FormatAmo
 
 QString Tenths(std::int64_t tenths) { return QStringLiteral("%1.%2 %").arg(tenths / 10).arg(tenths % 10); }
 
+// The ratio used when none is given: "35 (年収 400 万円以上)".
+QString BurdenPlaceholder(std::int64_t income)
+{
+    return QStringLiteral("%1 (年収 400 万円%2)")
+        .arg(DefaultBurdenTenths(income) / 10)
+        .arg(income < 4'000'000 ? QStringLiteral("未満") : QStringLiteral("以上"));
+}
+
 }  // namespace
 
-BorrowingDialog::BorrowingDialog(std::function<LoanTerms()> terms, QWidget* parent)
-    : QDialog(parent), terms_(std::move(terms))
+BorrowingDialog::BorrowingDialog(std::function<LoanTerms()> terms, std::function<ScenarioInput()> scenario,
+                                 QWidget* parent)
+    : QDialog(parent), terms_(std::move(terms)), scenario_(std::move(scenario))
 {
     setWindowTitle(QStringLiteral("借入可能額・返済期間"));
     setAccessibleName(QStringLiteral("借入可能額・返済期間"));
@@ -77,6 +88,11 @@ BorrowingDialog::BorrowingDialog(std::function<LoanTerms()> terms, QWidget* pare
     row(QStringLiteral("借入額の刻み(&S)"), Step, QStringLiteral("借入額の刻み（円）"), QStringLiteral("円"));
     for (QLineEdit* box : {Income, Burden, OtherRepayments, Budget, Step})
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(11, QLatin1Char('0'))) + 12);
+    // The ratio's box shows the default it uses, whole.
+    int placeholder = 0;
+    for (const std::int64_t income : {0, 4'000'000})
+        placeholder = std::max(placeholder, Burden->fontMetrics().horizontalAdvance(BurdenPlaceholder(income)));
+    Burden->setMinimumWidth(placeholder + 12);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(UseButton);
@@ -140,9 +156,7 @@ bool BorrowingDialog::Solve()
         income = Income->text().isEmpty() ? 0 : ParseInteger(Income->text().toStdString());
     } catch (const Error&) {
     }
-    Burden->setPlaceholderText(QStringLiteral("%1 (年収 400 万円%2)")
-                                   .arg(DefaultBurdenTenths(income) / 10)
-                                   .arg(income < 4'000'000 ? QStringLiteral("未満") : QStringLiteral("以上")));
+    Burden->setPlaceholderText(BurdenPlaceholder(income));
     try {
         const LoanTerms terms = terms_();
         const BudgetInput input = FromIncome->isChecked()
@@ -150,16 +164,9 @@ bool BorrowingDialog::Solve()
                                                     OtherRepayments->text().toStdString()}
                                       : BudgetInput{Budget->text().toStdString(), {}, {}, {}};
         const hensai::Budget budget = ReadBudget(input);
-        CheckSolvable(RepaymentMethod::LevelPayment, terms, {});
+        CheckSolvable(RepaymentMethod::LevelPayment, terms, scenario_());
         if (principal) {
-            std::int32_t step = 0;
-            try {
-                step = ParseInteger(Step->text().toStdString());
-            } catch (const EConvertError&) {
-                throw EConvertError("借入額の刻み '" + Step->text().toStdString() + "' は整数ではありません");
-            }
-            if (step < 1)
-                throw EEventError("借入額の刻み " + std::to_string(step) + " は 1 円以上ではありません");
+            const std::int32_t step = ReadStep(Step->text().toStdString());
             const PrincipalAnswer answer = SolvePrincipal(terms, budget, step);
             if (!answer.principal) {
                 show(Answer, QStringLiteral("借りられません: 最小の %1 円でも毎月の返済額 %2 円が予算 %3 円を超えます")

@@ -23,8 +23,10 @@ class BorrowingDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // `terms` reads the window's terms as a press would, raising their errors.
-    BorrowingDialog(std::function<LoanTerms()> terms, QWidget* parent);
+    // `terms` reads the window's terms as a press would, raising their
+    // errors; `scenario` is the plan's events, bonus part and rules, which
+    // the questions are not asked of.
+    BorrowingDialog(std::function<LoanTerms()> terms, std::function<ScenarioInput()> scenario, QWidget* parent);
 
     QRadioButton* FromIncome;
     QRadioButton* FromBudget;
@@ -53,6 +55,7 @@ signals:
 
 private:
     std::function<LoanTerms()> terms_;
+    std::function<ScenarioInput()> scenario_;
     std::optional<std::int64_t> answer_;
 };
 

@@ -100,6 +100,10 @@ TEST(Solve, Refusals)
         {"a ratio of two decimals", {"", "3000000", "35.25", ""},
          "返済負担率 '35.25' は小数第 1 位までの百分率ではありません"},
         {"an income that is no number", {"", "500万", "", ""}, "年収 '500万' は整数ではありません"},
+        {"an income beyond a box's integers", {"", "2147483648", "", ""},
+         "年収 '2147483648' は大きすぎます (2,147,483,647 まで)"},
+        {"a budget beyond them, with a sign", {" +99999999999", "", "", ""},
+         "毎月の返済額 ' +99999999999' は大きすぎます (2,147,483,647 まで)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,6 +112,17 @@ TEST(Solve, Refusals)
             ADD_FAILURE() << "not refused";
         } catch (const Error& error) {
             EXPECT_EQ(error.what(), std::string(c.message));
+        }
+    }
+    EXPECT_EQ(ReadStep("10000"), 10000);
+    for (const auto& [text, message] : {std::pair{"2147483648", "借入額の刻み '2147483648' は大きすぎます (2,147,483,647 まで)"},
+                                        std::pair{"1e4", "借入額の刻み '1e4' は整数ではありません"},
+                                        std::pair{"0", "借入額の刻み 0 は 1 円以上ではありません"}}) {
+        try {
+            ReadStep(text);
+            ADD_FAILURE() << text << " not refused";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), std::string(message));
         }
     }
     // The default ratio: 30 % below 4,000,000 yen, 35 % from it.

@@ -461,6 +461,39 @@ private slots:
         QVERIFY(!dialog->UseButton->isEnabled());
     }
 
+    void theBorrowingQuestionsRefuseWhatTheCommandLineRefuses()
+    {
+        BorrowingDialog* dialog = form->DialogKariire.get();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        // The default ratio shows whole in its box, for either income.
+        for (const QString& income : {QString("3000000"), QString("4000000")}) {
+            dialog->Income->setText(income);
+            const int text = dialog->Burden->fontMetrics().horizontalAdvance(dialog->Burden->placeholderText());
+            const int frame = dialog->Burden->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+            QVERIFY2(text + 2 * frame + 4 <= dialog->Burden->width(),
+                     qPrintable(QString("%1 in %2").arg(text).arg(dialog->Burden->width())));
+        }
+        QVERIFY(dialog->UseButton->isEnabled());
+        // Too large for a box is said so.
+        dialog->Income->setText("2147483648");
+        QCOMPARE(dialog->Message->text(), QString("年収 '2147483648' は大きすぎます (2,147,483,647 まで)"));
+        QVERIFY(!dialog->UseButton->isEnabled());
+        // With events in the plan, no answer: the command line's refusal.
+        dialog->Income->setText("4000000");
+        QVERIFY(dialog->UseButton->isEnabled());
+        QVERIFY(AddEvent(form, 0, "2006", "8", "1000000"));
+        QCOMPARE(dialog->Message->text(), QString("借入可能額と返済回数は繰上返済・金利変更などなしでのみ求められます"));
+        QVERIFY(dialog->Answer->text().isEmpty());
+        QVERIFY(!dialog->UseButton->isEnabled());
+        QVERIFY(Cli({"--method", "level", "--solve", "principal", "--income", "4000000", "--prepay", "2006/8:1000000"})
+                    .isEmpty());
+        EventsDialog* events = form->DialogKuriageKinri.get();
+        events->List->setCurrentItem(events->List->topLevelItem(0));
+        QTest::mouseClick(events->RemoveButton, Qt::LeftButton);
+        QVERIFY(dialog->UseButton->isEnabled());
+    }
+
     void badEntriesAreCaughtWhereTheyAreTyped_data()
     {
         QTest::addColumn<int>("kind");
