@@ -34,6 +34,42 @@ void SubstituteJapaneseFonts()
     QFont::insertSubstitutions(QStringLiteral("ＭＳ 明朝"), {QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho")});
 }
 
+// What Qt's Japanese catalogue leaves in English in the print dialog and
+// the file dialog it opens; asked after Qt's own.
+class QtJapaneseGaps : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char* /*disambiguation*/,
+                      int /*n*/) const override
+    {
+        static const struct {
+            const char* context;
+            const char* source;
+            const char* japanese;
+        } kGaps[] = {
+            {"QPrintSettingsOutput", "Pages", "ページ指定"},
+            {"QPrintSettingsOutput",
+             "Specify pages or ranges separated by commas. Ranges are specified by two numbers separated by a hyphen. "
+             "E.g: 3,5-7,9 prints pages 3, 5, 6, 7 and 9.",
+             "ページや範囲をカンマで区切って指定します。範囲は 2 つのページ番号をハイフンでつなぎます。"
+             "例: 3,5-7,9 は 3、5、6、7、9 ページを印刷します"},
+            {"QPrintSettingsOutput", "Double Sided Printing", "両面印刷"},
+            {"QPrintSettingsOutput", "Off", "しない"},
+            {"QPrintSettingsOutput", "Long side binding", "長辺とじ"},
+            {"QPrintSettingsOutput", "Short side binding", "短辺とじ"},
+            {"QPrintPropertiesWidget", "Advanced", "詳細"},
+            {"QPrintPropertiesWidget", "There are conflicts in some options. Please fix them.",
+             "競合するオプションがあります。直してください"},
+            {"QAbstractFileIconProvider", "Folder", "フォルダ"},
+            {"QAbstractFileIconProvider", "Drive", "ドライブ"},
+        };
+        for (const auto& gap : kGaps)
+            if (qstrcmp(context, gap.context) == 0 && qstrcmp(source, gap.source) == 0)
+                return QString::fromUtf8(gap.japanese);
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
 }  // namespace
 
 namespace {
@@ -66,13 +102,23 @@ bool Application::InstallQtTranslations(const QLocale& locale)
 {
     // One translator, loaded anew for each locale asked for.
     static QTranslator* translator = nullptr;
-    if (translator == nullptr)
+    static QTranslator* gaps = nullptr;
+    if (translator == nullptr) {
         translator = new QTranslator(qApp);
+        gaps = new QtJapaneseGaps;
+        gaps->setParent(qApp);
+    }
     QCoreApplication::removeTranslator(translator);
+    QCoreApplication::removeTranslator(gaps);
     if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
-    return QCoreApplication::installTranslator(translator);
+    if (!QCoreApplication::installTranslator(translator))
+        return false;
+    // Installed after Qt's, so asked first: it answers only what Qt's leaves out.
+    if (locale.language() == QLocale::Japanese)
+        QCoreApplication::installTranslator(gaps);
+    return true;
 }
 
 // Shows the exception being handled: the program's own kinds with their

@@ -31,8 +31,8 @@ public:
     static void SetMainWindow(QWidget* window);
 
     // Qt's own texts (its buttons, the print and file dialogs) in the
-    // language of `locale`, from Qt's translations; false when there are
-    // none for it (English stays).
+    // language of `locale`, from Qt's translations, and in Japanese the few
+    // its catalogue lacks; false when there are none for it (English stays).
     static bool InstallQtTranslations(const QLocale& locale);
 
 protected:

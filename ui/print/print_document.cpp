@@ -12,6 +12,7 @@
 #include "calc/schedule/events.h"
 #include "calc/text/cp932.h"
 #include "calc/text/event_lines.h"
+#include "calc/terms/separators.h"
 #include "calc/text/listing.h"
 
 namespace hensai {
@@ -61,6 +62,28 @@ struct TableLine {
     enum class Kind { Row, Event, Subtotal } kind;
     QString cells[kColumns];  // a row's or a subtotal's; an event's text in kDate
 };
+
+// A rate change and a refinance put their own rate in force.
+bool SetsRate(const ScheduleEvent& event)
+{
+    return event.kind == ScheduleEvent::Kind::RateChange || event.kind == ScheduleEvent::Kind::Refinance;
+}
+
+// The rate in force at row `row` before the events of the row before it:
+// that of the last event setting one before then, or the rate typed. Each
+// of them applied, the listing having rows after it.
+QString RateBefore(const ScheduleStepper& stepper, std::int64_t row, const QString& typed)
+{
+    QString rate = typed;
+    std::visit(
+        [&](const auto& method) {
+            for (const ScheduleEvent& event : method.Events())
+                if (event.afterRow < row - 1 && SetsRate(event))
+                    rate = QString::fromStdString(event.rateText);
+        },
+        stepper);
+    return rate;
+}
 
 // The table's lines from a row on, made again from the listing: each row
 // with the rate in force and what its schedule adds, the events after it,
@@ -147,7 +170,7 @@ private:
 
     void OnEvent(const EventOutcome& outcome)
     {
-        if (outcome.applied && outcome.event->kind == ScheduleEvent::Kind::RateChange)
+        if (outcome.applied && SetsRate(*outcome.event))
             rate_ = QString::fromStdString(outcome.event->rateText);
         // The events of the row before the first belong to the page before.
         if (!going_ || !seenRow_)
@@ -192,6 +215,9 @@ private:
     bool seenRow_ = false;
 };
 
+// A count of pages with the amounts' separators: "2,265,280".
+QString Count(std::int64_t pages) { return Text(FormatAmount(static_cast<double>(pages), CurrentSeparators())); }
+
 bool IsLeapYear(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 }  // namespace
@@ -205,9 +231,12 @@ int PaymentDay(std::int64_t year, int month, int firstDay)
     return std::min(firstDay, last);
 }
 
-ETooManyPages::ETooManyPages(std::int64_t pages)
-    : Error("印刷するページが " + std::to_string(pages) + " ページになり、" + std::to_string(kMostPages) +
-            " ページを超えます。年の範囲を絞るか、返済予定表を外して年別返済額だけを印刷してください")
+ETooManyPages::ETooManyPages(std::int64_t pages, bool atLeast, bool yearlyTooLong)
+    : Error(QStringLiteral("印刷するページが %1 ページ%2になり、%3 ページを超えます。%4")
+                .arg(Count(pages), atLeast ? QStringLiteral("以上") : QString(), Count(kMostPages),
+                     yearlyTooLong ? QStringLiteral("年別返済額を外し、返済予定表を年の範囲を絞って印刷してください")
+                                   : QStringLiteral("年の範囲を絞るか、返済予定表を外して年別返済額だけを印刷してください"))
+                .toStdString())
 {
 }
 
@@ -238,6 +267,15 @@ PrintDocument::PrintDocument(PrintContent content, QPagedPaintDevice& device) : 
     const std::int64_t roomOnFirst = std::max<std::int64_t>(
         0, static_cast<std::int64_t>((body_.height() - frontHeight_ - tableTop) / rowHeight_));
 
+    // The yearly table's length is known at once: when it alone is too long,
+    // leaving the listing out would not help.
+    if (content_.yearly) {
+        yearly_.lines = content_.yearly;
+        yearly_.title = QStringLiteral("年別返済額");
+        yearly_.to = content_.yearly->LineCount();
+        Place(yearly_, 1, linesPerPage_ - 2);
+        yearlyTooLong_ = 1 + yearly_.pages > kMostPages;
+    }
     std::int64_t page = 1;
     if (content_.listing) {
         // A few lines under the summary would only be cut off from the rest.
@@ -245,9 +283,6 @@ PrintDocument::PrintDocument(PrintContent content, QPagedPaintDevice& device) : 
         page = std::max<std::int64_t>(1, tableFirstPage_ + static_cast<std::int64_t>(table_.size()));
     }
     if (content_.yearly) {
-        yearly_.lines = content_.yearly;
-        yearly_.title = QStringLiteral("年別返済額");
-        yearly_.to = content_.yearly->LineCount();
         Place(yearly_, page, linesPerPage_ - 2);
         page = yearly_.firstPage + yearly_.pages;
     }
@@ -257,7 +292,7 @@ PrintDocument::PrintDocument(PrintContent content, QPagedPaintDevice& device) : 
         comparisonPage_ = page++;
     pages_ = page;
     if (pages_ > kMostPages)
-        throw ETooManyPages(pages_);
+        throw ETooManyPages(pages_, false, yearlyTooLong_);
 }
 
 void PrintDocument::PlaceTable(std::int64_t page, std::int64_t room)
@@ -267,7 +302,7 @@ void PrintDocument::PlaceTable(std::int64_t page, std::int64_t room)
     const std::int64_t rows = std::max<std::int64_t>(0, rowEnd - content_.rowFrom);
     // Refused before any row is made: each row takes a line at least.
     if (page + (rows - room + rowsPerPage_ - 1) / rowsPerPage_ > kMostPages)
-        throw ETooManyPages(page + 1 + (rows - room + rowsPerPage_ - 1) / rowsPerPage_);
+        throw ETooManyPages(page + 1 + (rows - room + rowsPerPage_ - 1) / rowsPerPage_, true, yearlyTooLong_);
 
     const ScheduleStepper& stepper = listing.Stepper();
     columnShown_.assign(kColumns, true);
@@ -284,7 +319,7 @@ void PrintDocument::PlaceTable(std::int64_t page, std::int64_t room)
     TableWalker walker(content_, rowEnd);
     std::int64_t capacity = room;
     std::int64_t used = 0;
-    TableWalker::Start pageStart{content_.rowFrom, content_.rate};
+    TableWalker::Start pageStart{content_.rowFrom, RateBefore(stepper, content_.rowFrom, content_.rate)};
     std::int64_t pageSkip = 0;
     TableWalker::Start blockStart = pageStart;
     std::int64_t blockLines = 0;
@@ -293,7 +328,7 @@ void PrintDocument::PlaceTable(std::int64_t page, std::int64_t room)
         table_.push_back({pageStart.row, pageSkip, lastRow, pageStart.rate, pageStart.paid, pageStart.interest,
                           pageStart.principal});
         if (page + static_cast<std::int64_t>(table_.size()) > kMostPages)
-            throw ETooManyPages(page + static_cast<std::int64_t>(table_.size()) + 1);
+            throw ETooManyPages(page + static_cast<std::int64_t>(table_.size()) + 1, true, yearlyTooLong_);
         used = 0;
         capacity = rowsPerPage_;
     };
@@ -509,9 +544,20 @@ void PrintDocument::DrawTablePage(QPainter& painter, const TablePage& page, qrea
     y += rowHeight_;
     const QPen rule(QColor(0x60, 0x60, 0x60), 0);
     const QPen thin(QColor(0xb0, 0xb0, 0xb0), 0);
+    // The columns' rules down a line; an event's words run across the
+    // columns, between the table's edges only.
+    const auto rules = [&](qreal from, qreal to, bool betweenColumns) {
+        painter.setPen(rule);
+        painter.drawLine(QPointF(left, from), QPointF(left, to));
+        for (int column = kNumber + 1; betweenColumns && column < kColumns; ++column)
+            if (columnShown_[column])
+                painter.drawLine(QPointF(columnStarts_[column], from), QPointF(columnStarts_[column], to));
+        painter.drawLine(QPointF(right, from), QPointF(right, to));
+    };
     painter.setPen(rule);
     painter.drawLine(QPointF(left, top), QPointF(right, top));
     painter.drawLine(QPointF(left, y), QPointF(right, y));
+    rules(top, y, true);
 
     const std::int64_t capacity = rowsPerPage_;
     std::int64_t drawn = 0;
@@ -554,15 +600,10 @@ void PrintDocument::DrawTablePage(QPainter& painter, const TablePage& page, qrea
         y += rowHeight_;
         painter.setPen(line.kind == TableLine::Kind::Subtotal ? rule : thin);
         painter.drawLine(QPointF(left, y), QPointF(right, y));
+        rules(lineTop, y, line.kind != TableLine::Kind::Event);
         ++drawn;
         return true;
     });
-    // The columns' rules, from the header to the last line.
-    painter.setPen(rule);
-    for (int column = 0; column < kColumns; ++column)
-        if (columnShown_[column])
-            painter.drawLine(QPointF(columnStarts_[column], top), QPointF(columnStarts_[column], y));
-    painter.drawLine(QPointF(right, top), QPointF(right, y));
 }
 
 void PrintDocument::DrawLines(QPainter& painter, const Section& section, std::int64_t first, std::int64_t count,

@@ -31,7 +31,9 @@ constexpr std::int64_t kMostPages = 2000;
 
 class ETooManyPages : public Error {
 public:
-    explicit ETooManyPages(std::int64_t pages);
+    // `pages`, or at least that many when `atLeast`; when the yearly table
+    // alone is too long, the listing's years are what to print instead.
+    ETooManyPages(std::int64_t pages, bool atLeast, bool yearlyTooLong);
 };
 
 // A job the printing system would not take.
@@ -127,6 +129,7 @@ private:
     std::int64_t chartPage_ = -1;
     std::int64_t comparisonPage_ = -1;
     std::int64_t pages_ = 1;
+    bool yearlyTooLong_ = false;
 };
 
 }  // namespace hensai

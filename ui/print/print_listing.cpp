@@ -12,6 +12,7 @@
 #include <QPrintEngine>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -272,16 +273,20 @@ PrintContent GatherPrintContent(const PrintSource& source, const PrintOptions& o
 
 namespace {
 
-// Qt's print dialog opens with the options tabs folded away; its button
-// that unfolds them reads "…>>".
-void UnfoldOptions(QPrintDialog& dialog)
+// Qt's print dialog opens with the options tabs folded away, its button
+// that unfolds them reading "…>>", and on its own first tab: unfolded, on
+// `options`' tab.
+void ShowOptions(QPrintDialog& dialog, QWidget* options)
 {
     for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
         if (button->text().endsWith(QStringLiteral(">>"))) {
             button->click();
-            return;
+            break;
         }
     }
+    for (QTabWidget* tabs : dialog.findChildren<QTabWidget*>())
+        if (tabs->indexOf(options) >= 0)
+            tabs->setCurrentWidget(options);
 }
 
 // Draws the document into a temporary PDF on a thread of its own, with
@@ -404,7 +409,7 @@ void PrintWithDialog(QWidget* window, const PrintSource& source)
     dialog.setOptionTabs({options});
     // Our options in sight from the start: Qt's dialog opens them folded
     // away, where their letters would type into its file name.
-    QTimer::singleShot(0, &dialog, [&dialog] { UnfoldOptions(dialog); });
+    QTimer::singleShot(0, &dialog, [&dialog, options] { ShowOptions(dialog, options); });
     // A range of years that holds no row is refused beside it: the dialog
     // comes back until it is mended or cancelled.
     do {

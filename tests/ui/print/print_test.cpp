@@ -3,6 +3,11 @@
 // cups-pdf printer is there, a job sent to it.
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QTabWidget>
 #include <QDir>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -104,6 +109,47 @@ void ExpectYearlyIn(const QStringList& pages, const QString& yearly)
 
 const QString kTableHeader = "回 返済日 返済額 利息 元金 返済総額 残高 適用金利";
 
+// A word of a PDF page and its box, in points.
+struct Word {
+    QString text;
+    QRectF box;
+};
+
+QList<QList<Word>> WordsOf(const QString& pdf)
+{
+    QList<QList<Word>> pages;
+    static const QRegularExpression page("<page ");
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    for (const QString& text : Run("pdftotext", {"-bbox", pdf, "-"}).split(page).mid(1)) {
+        QList<Word> words;
+        for (auto match = word.globalMatch(text); match.hasNext();) {
+            const auto m = match.next();
+            words.append({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+        }
+        pages.append(words);
+    }
+    return pages;
+}
+
+// The x of every column of pixels that is dark all down the band (a rule
+// drawn through it), in points.
+QList<int> DarkColumns(const QImage& image, qreal scale, qreal top, qreal bottom)
+{
+    QList<int> columns;
+    const int from = static_cast<int>(top * scale) + 1;
+    const int to = static_cast<int>(bottom * scale) - 1;
+    for (int x = 0; x < image.width(); ++x) {
+        bool dark = to > from;
+        for (int y = from; dark && y <= to; ++y)
+            dark = qGray(image.pixel(x, y)) < 200;
+        if (dark)
+            columns << x;
+    }
+    return columns;
+}
+
 }  // namespace
 
 class PrintTest : public ShownFormTest {
@@ -159,6 +205,93 @@ private slots:
             QVERIFY2(QRegularExpression("\\s+yes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$").match(font).hasMatch() &&
                          font.section(QRegularExpression("\\s+"), -5, -5) == "yes",
                      qPrintable(font));
+    }
+
+    void theRateColumnIsTheRateInForce()
+    {
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        dialog->EntryKind->setCurrentIndex(1);  // 金利変更
+        dialog->EntryYear->setText("2006");
+        dialog->EntryMonth->setText("8");
+        dialog->EntryValue->setText("3");
+        QVERIFY(dialog->AddEntry());
+        dialog->EntryKind->setCurrentIndex(2);  // 借り換え
+        dialog->EntryYear->setText("2008");
+        dialog->EntryMonth->setText("4");
+        dialog->EntryValue->setText("1.5");
+        QVERIFY(dialog->AddEntry());
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        const QStringList rows =
+            Cli({"--method", "level", "--rate-change", "2006/8:3", "--refinance", "2008/4:1.5"}).split('\n');
+        const auto row = [&](int number) {
+            for (const QString& line : rows)
+                if (line.startsWith(QString("%1 (").arg(number, 3)))
+                    return line;
+            return QString();
+        };
+        QTemporaryDir dir;
+        for (const bool range : {false, true}) {
+            // The whole listing, and the years from 2010 on: what was in force
+            // before the first row printed.
+            const QString path = dir.filePath(range ? "range.pdf" : "all.pdf");
+            PrintOptions options;
+            options.YearRange->setChecked(range);
+            options.SetYears(2010, 2010);
+            SavePdf(form, QFile::encodeName(path).toStdString(),
+                    GatherPrintContent({form->MemoHensai->Listing(), form->Inputs(), form->Results}, options));
+            const QStringList printed = PrintedLines(PagesOf(path));
+            const QList<std::pair<int, QString>> expected =
+                range ? QList<std::pair<int, QString>>{{53, "1.5"}, {64, "1.5"}}
+                      : QList<std::pair<int, QString>>{{12, "2.375"}, {13, "3"}, {32, "3"}, {33, "1.5"}, {120, "1.5"}};
+            for (const auto& [number, rate] : expected) {
+                const QString line = AsPrinted(row(number), 25, rate);
+                QVERIFY2(std::any_of(printed.begin(), printed.end(), [&](const QString& at) { return at == line; }),
+                         qPrintable(line));
+            }
+        }
+    }
+
+    void anEventLineRunsAcrossTheColumns()
+    {
+        form->DialogKuriageKinri->EntryYear->setText("2005");
+        form->DialogKuriageKinri->EntryMonth->setText("11");
+        form->DialogKuriageKinri->EntryValue->setText("1000000");
+        QVERIFY(form->DialogKuriageKinri->AddEntry());
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("events.pdf");
+        PrintOptions options;
+        SavePdf(form, QFile::encodeName(path).toStdString(),
+                GatherPrintContent({form->MemoHensai->Listing(), form->Inputs(), form->Results}, options));
+        // Row 4 and the prepayment's line after it, on page 1.
+        const QList<Word> words = WordsOf(path).value(0);
+        const auto find = [&](const QString& text) {
+            for (const Word& word : words)
+                if (word.text == text)
+                    return word.box;
+            return QRectF();
+        };
+        const QRectF row = find("2005/12/25");
+        const QRectF event = find("(期間短縮型):");
+        QVERIFY(!row.isNull() && !event.isNull());
+        constexpr int kDpi = 144;
+        QVERIFY(Run("pdftoppm", {"-f", "1", "-l", "1", "-r", QString::number(kDpi), "-png", "-singlefile", path,
+                                 dir.filePath("page")})
+                    .isEmpty());
+        const QImage page(dir.filePath("page.png"));
+        QVERIFY(!page.isNull());
+        const qreal scale = kDpi / 72.0;
+        // Rules run down a row between its columns; along an event's line
+        // only the table's edges stand.
+        const QList<int> ruled = DarkColumns(page, scale, row.top(), row.bottom());
+        QVERIFY2(ruled.size() >= 9, qPrintable(QString::number(ruled.size())));
+        QList<int> struck;
+        for (const int x : DarkColumns(page, scale, event.top(), event.bottom()))
+            if (ruled.contains(x) && x > ruled.first() + 2 && x < ruled.last() - 2)
+                struck << x;
+        QVERIFY2(struck.isEmpty(), qPrintable(QString::number(struck.size())));
     }
 
     void aYearRangePrintsTheRowsOfThoseYears()
@@ -386,28 +519,108 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    void tooManyPagesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("payments");
+        QTest::addColumn<bool>("listing");
+        QTest::addColumn<QString>("advice");
+        // A listing of 200,000 rows takes some 3,000 pages, its yearly table 200.
+        QTest::newRow("the listing") << "200000" << true << "年の範囲を絞るか、返済予定表を外して年別返済額だけを印刷してください";
+        // 2,400,000 rows are 200,000 years: the yearly table alone is too long.
+        QTest::newRow("the yearly table") << "2400000" << false << "年別返済額を外し、返済予定表を年の範囲を絞って印刷してください";
+        QTest::newRow("both") << "2400000" << true << "年別返済額を外し、返済予定表を年の範囲を絞って印刷してください";
+    }
     void tooManyPagesAreRefusedAtOnce()
     {
-        form->EditKaisuu->setText("2147483647");
+        QFETCH(QString, payments);
+        QFETCH(bool, listing);
+        QFETCH(QString, advice);
+        form->EditKaisuu->setText(payments);
         QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
-        QTRY_VERIFY(form->MemoHensai->Listing()->RowsDone() > 500000);
-        QTest::keyClick(form, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->PressRunning(), 30000);
         QTemporaryDir dir;
         const QString path = dir.filePath("long.pdf");
         PrintOptions options;
-        QElapsedTimer timer;
-        timer.start();
-        QVERIFY_THROWS_EXCEPTION(ETooManyPages,
-                                 SavePdf(form, QFile::encodeName(path).toStdString(),
-                                         GatherPrintContent({form->MemoHensai->Listing(), form->Inputs(), form->Results},
-                                                            options)));
+        options.Listing->setChecked(listing);
+        options.Yearly->setChecked(!listing || payments == "2400000");
+        QString message;
+        try {
+            SavePdf(form, QFile::encodeName(path).toStdString(),
+                    GatherPrintContent({form->MemoHensai->Listing(), form->Inputs(), form->Results}, options));
+        } catch (const ETooManyPages& refused) {
+            message = QString::fromStdString(refused.what());
+        }
         QVERIFY(!QFileInfo::exists(path));
-        // The yearly table alone prints.
-        options.Listing->setChecked(false);
-        options.Yearly->setChecked(true);
-        SavePdf(form, QFile::encodeName(path).toStdString(),
-                GatherPrintContent({form->MemoHensai->Listing(), form->Inputs(), form->Results}, options));
-        QVERIFY(QFileInfo::exists(path));
+        // The pages counted as amounts are, and what to print instead is what can be printed.
+        QVERIFY2(QRegularExpression("^印刷するページが \\d{1,3}(,\\d{3})+ ページ(以上)?になり、2,000 ページを超えます。")
+                     .match(message)
+                     .hasMatch(),
+                 qPrintable(message));
+        QVERIFY2(message.endsWith(advice), qPrintable(message));
+        if (payments == "200000") {
+            // The yearly table alone prints.
+            options.Listing->setChecked(false);
+            options.Yearly->setChecked(true);
+            SavePdf(form, QFile::encodeName(path).toStdString(),
+                    GatherPrintContent({form->MemoHensai->Listing(), form->Inputs(), form->Results}, options));
+            QVERIFY(QFileInfo::exists(path));
+        }
+    }
+
+    void theDialogOpensOnItsOwnTabInJapanese()
+    {
+        QVERIFY(Application::InstallQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan)));
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        QString current;
+        QStringList texts;
+        bool seen = false;
+        QTimer looker;
+        connect(&looker, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible())
+                return;
+            if (!seen) {
+                // Once its first events are through.
+                seen = true;
+                return;
+            }
+            looker.stop();
+            for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>()) {
+                if (tabs->findChild<PrintOptions*>() != nullptr && tabs->currentWidget()->isVisible())
+                    current = tabs->tabText(tabs->currentIndex());
+                for (int i = 0; i < tabs->count(); ++i)
+                    texts << tabs->tabText(i);
+            }
+            for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+                texts << button->text() << button->toolTip();
+            for (QGroupBox* group : dialog->findChildren<QGroupBox*>())
+                texts << group->title();
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                texts << label->text();
+            for (QComboBox* box : dialog->findChildren<QComboBox*>())
+                for (int i = 0; i < box->count(); ++i)
+                    texts << box->itemText(i);
+            dialog->reject();
+        });
+        looker.start(50);
+        PrintWithDialog(form, {form->MemoHensai->Listing(), form->Inputs(), form->Results});
+        Application::InstallQtTranslations(QLocale());
+        QCOMPARE(current, QString("印刷する内容"));
+        QVERIFY(texts.contains("両面印刷") && texts.contains("長辺とじ") && texts.contains("ページ指定"));
+        for (const char* english : {"Pages", "Double Sided Printing", "Off", "Long side binding", "Short side binding"})
+            QVERIFY2(!texts.contains(english), english);
+        // And what the printer's properties and the file dialog show.
+        for (const auto& [context, source] : {std::pair{"QPrintPropertiesWidget", "Advanced"},
+                                              std::pair{"QAbstractFileIconProvider", "Folder"}}) {
+            QVERIFY(Application::InstallQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan)));
+            const QString japanese = QCoreApplication::translate(context, source);
+            Application::InstallQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates));
+            const QString english = QCoreApplication::translate(context, source);
+            Application::InstallQtTranslations(QLocale());
+            QVERIFY2(!japanese.isEmpty() && japanese != source, source);
+            QCOMPARE(english, QString(source));
+        }
     }
 
     void aStoppedJobSendsNothing()
