@@ -96,7 +96,8 @@ void ScheduleTotals::Event(const EventOutcome& outcome)
         if (outcome.termKept)
             summary_.termKept.push_back(*outcome.event);
         if (outcome.event->mode == PrepaymentMode::Keep)
-            summary_.rowsDropped.push_back({*outcome.event, outcome.repaid, outcome.rowsDropped});
+            summary_.rowsDropped.push_back(
+                {*outcome.event, outcome.repaid, outcome.rowsDropped, outcome.balance == 0});
     }
 }
 

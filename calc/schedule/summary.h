@@ -56,11 +56,13 @@ struct ScheduleSummary {
     // not shorten the term.
     std::vector<ScheduleEvent> termKept;
     // 期間短縮型（返済額据置） prepayments: what each prepaid of what was
-    // asked, and the rows it dropped.
+    // asked, the rows it dropped, and whether it repaid the whole balance
+    // (else what was left of the amount would not cover one more row).
     struct RowsDropped {
         ScheduleEvent event;
         double prepaid;
         std::int64_t rows;
+        bool repaidLoan;
     };
     std::vector<RowsDropped> rowsDropped;
     // What the events make of 住宅ローン控除: its end, refinances' ratios.

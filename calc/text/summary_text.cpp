@@ -173,6 +173,21 @@ std::string JsonFigures(const ScheduleSummary& summary)
                           : "");
 }
 
+// 期間短縮型（返済額据置） prepayments whose amount, short of the balance,
+// left more than the rows dropped took: what was not prepaid.
+struct Remainder {
+    YearMonth date;
+    double amount;
+};
+std::vector<Remainder> NotPrepaid(const ScheduleSummary& summary)
+{
+    std::vector<Remainder> remainders;
+    for (const ScheduleSummary::RowsDropped& dropped : summary.rowsDropped)
+        if (!dropped.repaidLoan && dropped.prepaid < dropped.event.amount)
+            remainders.push_back({dropped.event.date, Store(Sub(dropped.event.amount, dropped.prepaid))});
+    return remainders;
+}
+
 std::string EventKind(const ScheduleEvent& event)
 {
     return event.kind == ScheduleEvent::Kind::Prepayment  ? "繰上返済"
@@ -236,6 +251,14 @@ std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* p
                         "}";
             }
             json += "]";
+            if (const auto remainders = NotPrepaid(summary); !remainders.empty()) {
+                json += ",\"not_prepaid\":[";
+                for (std::size_t i = 0; i < remainders.size(); ++i)
+                    json += std::string(i ? "," : "") + "{\"year\":" + std::to_string(remainders[i].date.year) +
+                            ",\"month\":" + std::to_string(remainders[i].date.month) +
+                            ",\"amount\":" + PlainAmount(remainders[i].amount) + "}";
+                json += "]";
+            }
             if (!summary.termKept.empty()) {
                 json += ",\"term_kept\":[";
                 for (std::size_t i = 0; i < summary.termKept.size(); ++i)
@@ -270,6 +293,11 @@ std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* p
                                DateText(event.date) + (event.reason == SkipReason::BelowNextPrincipal && !csv
                                                            ? " (次回の元金分に満たない)"
                                                            : ""));
+        for (const Remainder& remainder : NotPrepaid(summary))
+            lines.emplace_back("繰上返済されなかった額",
+                               DateText(remainder.date) + " " +
+                                   (csv ? PlainAmount(remainder.amount)
+                                        : Cp932ToUtf8(FormatAmount(remainder.amount, separators))));
         for (const ScheduleEvent& event : summary.termKept)
             lines.emplace_back("期間を短縮できなかった繰上返済", DateText(event.date));
         if (!summary.termKept.empty() && !csv)

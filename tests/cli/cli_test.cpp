@@ -647,6 +647,21 @@ TEST_F(Cli, SummaryAndYearlyTable)
     EXPECT_NE(rise.out.find("総返済額の増加                   278,967\n"), std::string::npos);
     EXPECT_EQ(rise.out.find("-278,967"), std::string::npos);
 
+    // 期間短縮型（返済額据置）: what would not cover one more row is named, in
+    // each format; a prepayment beyond the balance repaid it and leaves nothing.
+    const std::vector<std::string> keep = {"--method", "level", "--summary", "--prepay", "2006/8:1000000:keep",
+                                           "--prepay", "2007/8:99999999:keep"};
+    const auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), keep.begin(), keep.end());
+        return Run(more).out;
+    };
+    EXPECT_NE(with({}).find("繰上返済されなかった額      2006/8 4,321\n"), std::string::npos) << with({});
+    EXPECT_EQ(with({}).find("2007/8 "), std::string::npos);
+    EXPECT_NE(with({"--format", "csv", "--encoding", "utf-8"}).find("繰上返済されなかった額,2006/8 4321\r\n"),
+              std::string::npos);
+    EXPECT_NE(with({"--format", "jsonl"}).find(",\"not_prepaid\":[{\"year\":2006,\"month\":8,\"amount\":4321}]}"),
+              std::string::npos);
+
     // No row, no payoff date.
     EXPECT_NE(Run({"--payments", "-1", "--summary"}).out.find("完済                        返済なし\n"),
               std::string::npos);

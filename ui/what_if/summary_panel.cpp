@@ -329,10 +329,15 @@ void SummaryPanel::Show(const SummaryFigures& figures)
         addNote(line, true);
     }
     for (const ScheduleSummary::RowsDropped& dropped : figures.shown.summary.rowsDropped) {
-        QString line = QStringLiteral("繰上返済 %1 (期間短縮型（返済額据置）): %2 円を繰上返済, %3 回短縮")
-                           .arg(Utf8(DateText(dropped.event.date)), Amount(dropped.prepaid, figures.separators))
+        QString line = QStringLiteral("繰上返済 %1 (期間短縮型（返済額据置）): %2 円を繰上返済%3, %4 回短縮")
+                           .arg(Utf8(DateText(dropped.event.date)), Amount(dropped.prepaid, figures.separators),
+                                dropped.repaidLoan ? QStringLiteral("して完済") : QString())
                            .arg(dropped.rows);
-        if (dropped.prepaid < dropped.event.amount)
+        if (dropped.repaidLoan && dropped.prepaid < dropped.event.amount)
+            line += QStringLiteral(" (%1 円のうち残高の %2 円まで)")
+                        .arg(Amount(dropped.event.amount, figures.separators),
+                             Amount(dropped.prepaid, figures.separators));
+        else if (dropped.prepaid < dropped.event.amount)
             line += QStringLiteral(" (%1 円のうち %2 円は次の回の元金分に満たず、繰上返済されません)")
                         .arg(Amount(dropped.event.amount, figures.separators),
                              Amount(Store(Sub(dropped.event.amount, dropped.prepaid)), figures.separators));

@@ -297,6 +297,24 @@ private slots:
         QVERIFY2(figures.contains("適用されなかった繰上返済 2008/8 (次回の元金分に満たない)"), qPrintable(figures));
         const auto cli = CliSummary(options);
         QVERIFY2(figures.contains("繰上返済額 " + cli.at("繰上返済額")), qPrintable(figures));
+        // The command line names what was not prepaid too.
+        QCOMPARE(cli.at("繰上返済されなかった額"), "2006/8 " + left);
+    }
+
+    void aKeptPaymentPrepaymentBeyondTheBalanceRepaysTheLoan()
+    {
+        QVERIFY(AddEvent(form, 0, "2006", "8", "20000000", 2));
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        form->Results->Refresh();
+        const QString figures = form->Results->Summary->Figures();
+        QVERIFY2(figures.contains("繰上返済 2006/8 (期間短縮型（返済額据置）): 9,103,350 円を繰上返済して完済, 108 回短縮 "
+                                  "(20,000,000 円のうち残高の 9,103,350 円まで)"),
+                 qPrintable(figures));
+        QVERIFY2(!figures.contains("満たず"), qPrintable(figures));
+        const auto cli = CliSummary({"--method", "level", "--prepay", "2006/8:20000000:keep"});
+        QCOMPARE(cli.count("繰上返済されなかった額"), 0u);
+        QCOMPARE(cli.at("繰上返済額"), QString("9,103,350"));
     }
 
     void theDeductionInTheWindow()
