@@ -8,10 +8,6 @@ namespace hensai::cli {
 
 constexpr std::string_view kProgram = "hensai-cli";
 
-// Control characters and bytes that are not UTF-8 shown as \xNN, so that
-// no text given to the program can act on the terminal or garble it.
-std::string Printable(std::string_view text);
-
 // "hensai-cli: message" on standard error, a long quoted value cut with "…".
 void Report(std::string_view message);
 

@@ -2,16 +2,12 @@
 
 #include <getopt.h>
 
-#include <fstream>
-#include <sstream>
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "calc/number/errors.h"
 #include "calc/terms/parse.h"
-#include "calc/terms/separators.h"
 #include "calc/text/plan_file.h"
 #include "cli/messages.h"
 
@@ -213,9 +209,9 @@ std::string_view NameOf(int code)
 }
 
 // --plan FILE and --plan-name NAME, wherever they stand: the plan's terms,
-// method and events become the options' starting values. An exit status
-// when the file cannot be read.
-std::optional<int> ReadPlanOption(int argc, std::vector<char*> arguments, Options& options)
+// method and events become the options' starting values, its method as
+// though chosen. An exit status when there is no such plan.
+std::optional<int> ReadPlanOption(int argc, std::vector<char*> arguments, Options& options, bool& methodChosen)
 {
     std::optional<std::string> path;
     std::optional<std::string> name;
@@ -229,43 +225,21 @@ std::optional<int> ReadPlanOption(int argc, std::vector<char*> arguments, Option
     optind = 0;  // the next run of getopt starts afresh
     if (!path)
         return name ? std::optional(UsageError("--plan-name goes with --plan")) : std::nullopt;
-    std::ifstream file(*path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    if (!file) {
-        Report("比較案のファイル '" + *path + "' を読めません.");
-        return 1;
-    }
-    std::vector<Plan> plans;
-    try {
-        plans = ReadPlans(text.str());
-    } catch (const Error& error) {
-        Report(WithFullStop(error.what()));
-        return 1;
-    }
+    const std::vector<Plan> plans = ReadPlanFile(*path);
     const auto plan = std::find_if(plans.begin(), plans.end(),
                                    [&](const Plan& candidate) { return !name || candidate.name == *name; });
     if (plan == plans.end()) {
-        Report(name ? "比較案のファイル '" + *path + "' に案 " + *name + " はありません."
-                    : "比較案のファイル '" + *path + "' に案がありません.");
+        Report("比較案のファイル '" + *path + "' に案 " + *name + " はありません.");
         return 1;
     }
     options.inputs = plan->inputs;
     options.method = plan->method;
+    methodChosen = true;
     options.events = plan->scenario.events;
     options.bonus = plan->scenario.bonus;
     options.fiveYearRule = plan->scenario.fiveYearRule;
     options.deduction = plan->deduction;
     return std::nullopt;
-}
-
-// The rate as the window starts with it, written with the locale's decimal
-// separator, since a rate is read with that separator.
-std::string DefaultRate()
-{
-    std::string rate = LoanInputs().Riritsu;
-    std::replace(rate.begin(), rate.end(), '.', DecimalSeparator());
-    return rate;
 }
 
 // What getopt found wrong with `argument`, in its own words: a short option
@@ -315,10 +289,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
     arguments[0] = name.data();
     // getopt's own messages would echo what was typed raw: ours escape it.
     opterr = 0;
-    if (const auto status = ReadPlanOption(argc, arguments, options))
+    bool methodChosen = false;
+    if (const auto status = ReadPlanOption(argc, arguments, options, methodChosen))
         return status;
     bool outputChosen = false;
-    bool methodChosen = false;
     // The deduction's figures, whichever order they come in, over a plan's.
     DeductionInput deduction = options.deduction.value_or(DeductionInput{});
     std::optional<std::pair<HomeKind, EnergyGrade>> home;

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace hensai {
 
@@ -67,5 +68,13 @@ public:
 // The error box's rule: a full stop is appended unless the message is empty
 // or ends in a single-byte character of code 0x2E or lower.
 std::string WithFullStop(std::string message);
+
+// The length of the valid UTF-8 sequence at the start of `text`, or 0.
+std::size_t Utf8Length(std::string_view text);
+
+// Control characters and bytes that are not UTF-8 shown as \xNN, so that a
+// message can quote any text: none acts on a terminal or garbles it, and a
+// NUL byte does not end the message.
+std::string Printable(std::string_view text);
 
 }  // namespace hensai

@@ -1,7 +1,10 @@
 #include "calc/terms/loan_terms.h"
 
+#include <algorithm>
+
 #include "calc/number/extended.h"
 #include "calc/terms/parse.h"
+#include "calc/terms/separators.h"
 
 namespace hensai {
 
@@ -30,6 +33,13 @@ void ComputeFirstPeriod(std::int32_t y, std::int32_t m, std::int32_t d, LoanTerm
 }
 
 }  // namespace
+
+std::string DefaultRate()
+{
+    std::string rate = LoanInputs().Riritsu;
+    std::replace(rate.begin(), rate.end(), '.', DecimalSeparator());
+    return rate;
+}
 
 void ReadInput(const LoanInputs& inputs, LoanTerms& terms)
 {

@@ -24,6 +24,10 @@ struct LoanInputs {
     RepaymentInterval Kubun = RepaymentInterval::Monthly;
 };
 
+// The starting rate written with the locale's decimal separator, so that it
+// reads under any locale: what hensai-cli and a plan file take when no rate is given.
+std::string DefaultRate();
+
 struct LoanTerms {
     double Gankin = 0;        // yen
     double Riritsu = 0;       // fraction per year

@@ -1,7 +1,14 @@
 #include "calc/text/plan_file.h"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+#include "calc/terms/loan_terms.h"
 #include "calc/terms/parse.h"
 
 namespace hensai {
@@ -25,6 +32,36 @@ std::string DateValue(const EventInput& event)
 {
     return std::to_string(event.year) + "/" + std::to_string(event.month);
 }
+
+const char* EventKey(ScheduleEvent::Kind kind)
+{
+    switch (kind) {
+    case ScheduleEvent::Kind::Prepayment:
+        return "prepay";
+    case ScheduleEvent::Kind::Refinance:
+        return "refinance";
+    default:
+        break;
+    }
+    return "rate-change";
+}
+
+// An event as its option's value: what ParseEventValue and ParseRefinanceValue read.
+std::string EventValue(const EventInput& event)
+{
+    switch (event.kind) {
+    case ScheduleEvent::Kind::Prepayment:
+        return DateValue(event) + ":" + event.text + ":" + ModeValue(event.mode);
+    case ScheduleEvent::Kind::Refinance:
+        return DateValue(event) + ":" + event.text + ":" + event.rows + ":" + event.costs + ":" +
+               (event.costsAdded ? "loan" : "cash");
+    default:
+        break;
+    }
+    return DateValue(event) + ":" + event.text;
+}
+
+std::string BonusValue(const BonusInput& bonus) { return bonus.amount + ":" + std::to_string(bonus.month); }
 
 const char* KindValue(HomeKind kind)
 {
@@ -66,6 +103,88 @@ std::vector<std::pair<const char*, std::string DeductionInput::*>> DeductionKeys
             {"income-tax", &DeductionInput::incomeTax},
             {"taxable-income", &DeductionInput::taxableIncome}};
 }
+
+// A text as a message quotes it.
+std::string Quoted(std::string_view text) { return "'" + Printable(text) + "'"; }
+
+bool HoldsLineEndOrNul(std::string_view text)
+{
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// Each line of the plans, as the section's name or an option and its value.
+template <typename Section, typename Line>
+void ForEachLine(const std::vector<Plan>& plans, Section section, Line line)
+{
+    for (const Plan& plan : plans) {
+        section(plan);
+        line(plan, "method", plan.method == RepaymentMethod::LevelPayment ? "level" : "equal");
+        for (const auto& [key, field] : TermKeys())
+            line(plan, key, plan.inputs.*field);
+        line(plan, "interval", plan.inputs.Kubun == RepaymentInterval::TwiceYearly ? "twice-yearly" : "monthly");
+        for (const EventInput& event : plan.scenario.events)
+            line(plan, EventKey(event.kind), EventValue(event));
+        if (plan.scenario.bonus)
+            line(plan, "bonus", BonusValue(*plan.scenario.bonus));
+        if (plan.scenario.fiveYearRule)
+            line(plan, "five-year-rule", "yes");
+        if (const auto& deduction = plan.deduction) {
+            line(plan, "deduction", std::string(KindValue(deduction->kind)) + ":" + GradeValue(deduction->grade));
+            if (deduction->family)
+                line(plan, "family", "yes");
+            for (const auto& [key, field] : DeductionKeys())
+                if (!((*deduction).*field).empty())
+                    line(plan, key, (*deduction).*field);
+        }
+    }
+}
+
+// Whether the value of `key` reads back as the value written.
+bool ReadsBack(std::string_view key, const std::string& value)
+{
+    if (HoldsLineEndOrNul(value))
+        return false;
+    if (key == "prepay" || key == "rate-change") {
+        const auto event =
+            ParseEventValue(key == "prepay" ? ScheduleEvent::Kind::Prepayment : ScheduleEvent::Kind::RateChange, value);
+        return event && EventValue(*event) == value;
+    }
+    if (key == "refinance") {
+        const auto event = ParseRefinanceValue(value);
+        return event && EventValue(*event) == value;
+    }
+    if (key == "bonus") {
+        const auto bonus = ParseBonusValue(value);
+        return bonus && BonusValue(*bonus) == value;
+    }
+    return true;
+}
+
+// The file's text a line at a time: LF, CR LF and CR end a line.
+class Lines {
+public:
+    explicit Lines(std::string_view text) : rest_(text) {}
+    bool Next(std::string_view& line)
+    {
+        if (rest_.empty())
+            return false;
+        ++number_;
+        const std::size_t end = rest_.find_first_of("\r\n");
+        line = rest_.substr(0, end);
+        if (end == std::string_view::npos) {
+            rest_ = {};
+        } else {
+            const bool crLf = rest_[end] == '\r' && end + 1 < rest_.size() && rest_[end + 1] == '\n';
+            rest_.remove_prefix(end + (crLf ? 2 : 1));
+        }
+        return true;
+    }
+    std::size_t Number() const { return number_; }
+
+private:
+    std::string_view rest_;
+    std::size_t number_ = 0;
+};
 
 }  // namespace
 
@@ -175,64 +294,81 @@ std::optional<std::pair<HomeKind, EnergyGrade>> ParseHomeValue(std::string_view 
 std::string PlanText(const std::vector<Plan>& plans)
 {
     std::string text = "# hensai plans: hensai-cli --plan FILE reads them\n";
-    for (const Plan& plan : plans) {
-        text += "\n[" + plan.name + "]\n";
-        const auto line = [&](const char* key, const std::string& value) { text += key + ("=" + value) + "\n"; };
-        line("method", plan.method == RepaymentMethod::LevelPayment ? "level" : "equal");
-        for (const auto& [key, field] : TermKeys())
-            line(key, plan.inputs.*field);
-        line("interval", plan.inputs.Kubun == RepaymentInterval::TwiceYearly ? "twice-yearly" : "monthly");
-        for (const EventInput& event : plan.scenario.events) {
-            switch (event.kind) {
-            case ScheduleEvent::Kind::Prepayment:
-                line("prepay", DateValue(event) + ":" + event.text + ":" + ModeValue(event.mode));
-                break;
-            case ScheduleEvent::Kind::Refinance:
-                line("refinance", DateValue(event) + ":" + event.text + ":" + event.rows + ":" + event.costs + ":" +
-                                      (event.costsAdded ? "loan" : "cash"));
-                break;
-            default:
-                line("rate-change", DateValue(event) + ":" + event.text);
-                break;
-            }
-        }
-        if (plan.scenario.bonus)
-            line("bonus", plan.scenario.bonus->amount + ":" + std::to_string(plan.scenario.bonus->month));
-        if (plan.scenario.fiveYearRule)
-            line("five-year-rule", "yes");
-        if (const auto& deduction = plan.deduction) {
-            line("deduction", std::string(KindValue(deduction->kind)) + ":" + GradeValue(deduction->grade));
-            if (deduction->family)
-                line("family", "yes");
-            for (const auto& [key, field] : DeductionKeys())
-                if (!((*deduction).*field).empty())
-                    line(key, (*deduction).*field);
-        }
-    }
+    ForEachLine(
+        plans, [&](const Plan& plan) { text += "\n[" + plan.name + "]\n"; },
+        [&](const Plan&, std::string_view key, const std::string& value) {
+            text.append(key);
+            text += "=" + value + "\n";
+        });
     return text;
 }
 
-std::vector<Plan> ReadPlans(std::string_view text)
+std::string PlanFileText(const std::vector<Plan>& plans)
 {
+    std::vector<std::string_view> names;
+    ForEachLine(
+        plans,
+        [&](const Plan& plan) {
+            if (plan.name.empty() || HoldsLineEndOrNul(plan.name))
+                throw EPlanError("案の名前 " + Quoted(plan.name) + " は比較案のファイルに書けません");
+            if (std::find(names.begin(), names.end(), plan.name) != names.end())
+                throw EPlanError("案 " + Quoted(plan.name) + " が二つあり、比較案のファイルに書けません");
+            names.push_back(plan.name);
+        },
+        [](const Plan& plan, std::string_view key, const std::string& value) {
+            if (!ReadsBack(key, value))
+                throw EPlanError("案 " + Quoted(plan.name) + " の " + std::string(key) + " の値 " + Quoted(value) +
+                                 " は比較案のファイルに書けません");
+        });
+    return PlanText(plans);
+}
+
+std::vector<Plan> ReadPlans(std::string_view text, std::size_t mostPlans)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     std::vector<Plan> plans;
-    std::size_t number = 0;
-    // What the deduction's figures say before "deduction=" names the home.
-    const auto plan = [&]() -> Plan& {
-        if (plans.empty())
-            plans.push_back(Plan{"A"});
-        return plans.back();
+    std::vector<std::size_t> sectionLines;
+    const auto startPlan = [&](std::string_view name, std::size_t line) {
+        plans.push_back(Plan{std::string(name)});
+        plans.back().inputs.Riritsu = DefaultRate();
+        sectionLines.push_back(line);
     };
-    while (!text.empty()) {
-        ++number;
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
+    // Options before any section: the one plan of a file without sections.
+    std::string looseKey;
+    std::size_t looseLine = 0;
+    // The plan's first figure of the deduction and its line, until "deduction=" names the home.
+    std::string figureKey;
+    std::size_t figureLine = 0;
+    bool home = false;
+    const auto endPlan = [&] {
+        if (!figureKey.empty() && !home)
+            throw EPlanError(figureLine, figureKey + " goes with deduction");
+        figureKey.clear();
+        home = false;
+    };
+    Lines lines(text);
+    for (std::string_view line; lines.Next(line);) {
+        const std::size_t number = lines.Number();
         if (line.empty() || line.starts_with('#'))
             continue;
         if (line.starts_with('[') && line.ends_with(']')) {
-            plans.push_back(Plan{std::string(line.substr(1, line.size() - 2))});
+            const std::string_view name = line.substr(1, line.size() - 2);
+            if (name.empty())
+                throw EPlanError(number, "案の名前がありません");
+            if (name.find('\0') != std::string_view::npos)
+                throw EPlanError(number, "案の名前 " + Quoted(name) + " が読めません");
+            if (!looseKey.empty())
+                throw EPlanError(looseLine, Quoted(looseKey) + " が最初の案の見出しより前にあります");
+            for (std::size_t i = 0; i < plans.size(); ++i)
+                if (plans[i].name == name)
+                    throw EPlanError(number, "案 " + Quoted(name) + " は " + std::to_string(sectionLines[i]) +
+                                                 " 行目にもあります");
+            if (plans.size() == mostPlans)
+                throw EPlanError(number, std::to_string(mostPlans + 1) + " つ目の案 " + Quoted(name) +
+                                             " は開けません: 比較できるのは " + std::to_string(mostPlans) + " 案までです");
+            endPlan();
+            startPlan(name, number);
             continue;
         }
         const std::size_t equals = line.find('=');
@@ -240,12 +376,28 @@ std::vector<Plan> ReadPlans(std::string_view text)
             throw EPlanError(number, "'オプション=値' ではありません");
         const std::string_view key = line.substr(0, equals);
         const std::string value(line.substr(equals + 1));
-        Plan& current = plan();
-        const auto refuse = [&] { throw EPlanError(number, std::string(key) + " の値 '" + value + "' が読めません"); };
+        if (plans.empty()) {
+            startPlan("A", number);
+            looseKey = key;
+            looseLine = number;
+        }
+        Plan& current = plans.back();
+        const auto refuse = [&] {
+            throw EPlanError(number, std::string(key) + " の値 " + Quoted(value) + " が読めません");
+        };
+        if (value.find('\0') != std::string::npos)
+            refuse();
         const auto deduction = [&]() -> DeductionInput& {
             if (!current.deduction)
                 current.deduction = DeductionInput{};
             return *current.deduction;
+        };
+        const auto deductionFigure = [&]() -> DeductionInput& {
+            if (figureKey.empty()) {
+                figureKey = key;
+                figureLine = number;
+            }
+            return deduction();
         };
         bool known = false;
         for (const auto& [name, field] : TermKeys()) {
@@ -256,7 +408,7 @@ std::vector<Plan> ReadPlans(std::string_view text)
         }
         for (const auto& [name, field] : DeductionKeys()) {
             if (key == name) {
-                deduction().*field = value;
+                deductionFigure().*field = value;
                 known = true;
             }
         }
@@ -286,17 +438,62 @@ std::vector<Plan> ReadPlans(std::string_view text)
         } else if (key == "five-year-rule" || key == "family") {
             if (value != "yes" && value != "no")
                 refuse();
-            (key == "family" ? deduction().family : current.scenario.fiveYearRule) = value == "yes";
+            (key == "family" ? deductionFigure().family : current.scenario.fiveYearRule) = value == "yes";
         } else if (key == "deduction") {
-            const auto home = ParseHomeValue(value);
-            if (!home)
+            const auto kindAndGrade = ParseHomeValue(value);
+            if (!kindAndGrade)
                 refuse();
-            deduction().kind = home->first;
-            deduction().grade = home->second;
+            deduction().kind = kindAndGrade->first;
+            deduction().grade = kindAndGrade->second;
+            home = true;
         } else {
-            throw EPlanError(number, "'" + std::string(key) + "' は hensai-cli のオプションではありません");
+            throw EPlanError(number, Quoted(key) + " は hensai-cli のオプションではありません");
         }
     }
+    endPlan();
+    return plans;
+}
+
+std::vector<Plan> ReadPlanFile(const std::string& path, std::size_t mostPlans)
+{
+    const std::string file = "比較案のファイル " + Quoted(path);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
+        throw EPlanError(file + " を読めません");
+    struct Closer {
+        int descriptor;
+        ~Closer() { ::close(descriptor); }
+    } closer{descriptor};
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        throw EPlanError(file + " を読めません");
+    if (S_ISDIR(status.st_mode))
+        throw EPlanError(file + " はフォルダで、読めません");
+    if (!S_ISREG(status.st_mode))
+        throw EPlanError(file + " は通常のファイルではなく、読めません");
+    const auto tooLarge = [&] { return EPlanError(file + " は 1 MiB を超え、比較案のファイルではありません"); };
+    if (static_cast<std::uintmax_t>(status.st_size) > kPlanFileLimit)
+        throw tooLarge();
+    // A file still growing is read no further than the limit.
+    std::string text(kPlanFileLimit + 1, '\0');
+    std::size_t size = 0;
+    while (size < text.size()) {
+        const ssize_t read = ::read(descriptor, text.data() + size, text.size() - size);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            throw EPlanError(file + " を読めません");
+        if (read == 0)
+            break;
+        size += static_cast<std::size_t>(read);
+    }
+    if (size > kPlanFileLimit)
+        throw tooLarge();
+    text.resize(size);
+    std::vector<Plan> plans = ReadPlans(text, mostPlans);
+    if (plans.empty())
+        throw EPlanError(file + " に案がありません");
     return plans;
 }
 

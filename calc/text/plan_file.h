@@ -2,7 +2,8 @@
 // borrower adds to them, as the window keeps it. A plan file holds plans
 // as text a person can read and hensai-cli can take with --plan: each plan
 // a section "[A]", each line "option=value" with hensai-cli's long option
-// and the value it takes, values as typed, UTF-8.
+// and the value it takes, values as typed, UTF-8. A file without sections
+// holds one plan, A.
 //
 //     # hensai plans
 //     [A]
@@ -16,6 +17,8 @@
 // The option values' readers here are hensai-cli's too.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,11 +43,16 @@ struct Plan {
     bool operator==(const Plan& other) const;
 };
 
-// A plan file that cannot be read: its line and why.
+// A plan file that cannot be read (with the line and why, when the fault
+// is on a line), or plans that cannot be written to one.
 class EPlanError : public Error {
 public:
+    explicit EPlanError(const std::string& message) : Error(message) {}
     EPlanError(std::size_t line, const std::string& why);
 };
+
+// A plan file is a few kilobytes: what is larger is no plan file.
+constexpr std::size_t kPlanFileLimit = std::size_t{1} << 20;
 
 // Values of options, as hensai-cli and plan files take them; none when malformed.
 // "Y/M:AMOUNT[:shorten|reduce|keep]" or "Y/M:PERCENT".
@@ -58,7 +66,21 @@ std::optional<std::pair<HomeKind, EnergyGrade>> ParseHomeValue(std::string_view 
 
 // The plans as a plan file's text.
 std::string PlanText(const std::vector<Plan>& plans);
-// The plans of a plan file's text; raises EPlanError.
-std::vector<Plan> ReadPlans(std::string_view text);
+// The same, for a file: raises EPlanError for a plan the file could not
+// give back as it is (a text with a line end or NUL in it, an event's or the
+// bonus part's texts that read as other ones, a name empty or given twice).
+std::string PlanFileText(const std::vector<Plan>& plans);
+
+// The plans of a plan file's text, at most `mostPlans` of them; raises
+// EPlanError. Lines end at LF, CR LF or CR; a UTF-8 byte-order mark before
+// the first is no part of it.
+std::vector<Plan> ReadPlans(std::string_view text,
+                            std::size_t mostPlans = std::numeric_limits<std::size_t>::max());
+
+// The plans of the plan file at `path`, at least one: anything but a
+// regular file of at most kPlanFileLimit bytes is refused before it is
+// read, without waiting for a writer. Raises EPlanError.
+std::vector<Plan> ReadPlanFile(const std::string& path,
+                               std::size_t mostPlans = std::numeric_limits<std::size_t>::max());
 
 }  // namespace hensai

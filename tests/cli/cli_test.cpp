@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -407,6 +408,97 @@ TEST_F(Cli, TheDefaultRateIsWrittenWithTheLocalesDecimalSeparator)
     // A rate given is read as the window's box reads it: with ",".
     EXPECT_EQ(Run({"--payments", "2", "--rate", "2,375"}, german).out, byDefault.out);
     EXPECT_EQ(Run({"--payments", "2", "--rate", "2.375"}, german).status, 1);
+}
+
+TEST_F(Cli, APlanIsReadAsItsOptionsWouldBe)
+{
+    const fs::path plan = dir_ / "plan.txt";
+    struct Case {
+        std::string file;
+        std::vector<std::string> plan;     // with --plan
+        std::vector<std::string> options;  // the same without
+    };
+    const Case cases[] = {
+        // Editors' line ends and byte-order mark.
+        {"\xEF\xBB\xBF[A]\nmethod=level\npayments=24\n", {"--summary"}, {"--method", "level", "--payments", "24", "--summary"}},
+        {"[A]\rmethod=level\r[B]\rpayments=24\rprepay=2006/8:100000\r", {"--plan-name", "B"},
+         {"--payments", "24", "--prepay", "2006/8:100000"}},
+        // More plans than the window holds.
+        {"[A]\n[B]\n[C]\n[D]\n[E]\n[F]\nmethod=level\npayments=6\n", {"--plan-name", "F"},
+         {"--method", "level", "--payments", "6"}},
+        // A plan's method is chosen as --method chooses it.
+        {"[A]\nmethod=equal\n", {"--solve", "principal", "--budget", "100000"},
+         {"--method", "equal", "--solve", "principal", "--budget", "100000"}},
+        {"[A]\nmethod=level\n", {"--solve", "principal", "--budget", "100000"},
+         {"--method", "level", "--solve", "principal", "--budget", "100000"}},
+        {"[A]\nmethod=equal\n", {"--method", "level", "--solve", "payments", "--budget", "100000"},
+         {"--solve", "payments", "--budget", "100000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteFile(plan, c.file);
+        const CliResult planned = Run(With({"--plan", plan.string()}, c.plan));
+        const CliResult given = Run(c.options);
+        EXPECT_EQ(planned.status, given.status) << planned.err;
+        EXPECT_EQ(planned.out, given.out);
+        EXPECT_EQ(planned.err, given.err);
+    }
+}
+
+TEST_F(Cli, APlanWithoutARateTakesTheDefaultInTheLocale)
+{
+    const fs::path locales = dir_ / "locales";
+    if (!BuildLocale(locales, "de_DE", "UTF-8"))
+        GTEST_SKIP() << "localedef cannot build de_DE.UTF-8";
+    const fs::path plan = dir_ / "plan.txt";
+    WriteFile(plan, "[A]\nmethod=level\n");
+    for (const auto& [name, value] : {std::pair{"LC_ALL", "de_DE.UTF-8"}, std::pair{"LANG", "de_DE.UTF-8"}}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::pair<std::string, std::string>> german = {
+            {"LOCPATH", locales}, {"LC_ALL", ""}, {name, value}};
+        const CliResult planned = Run({"--plan", plan.string(), "--summary"}, german);
+        EXPECT_EQ(planned.status, 0) << planned.err;
+        EXPECT_EQ(planned.out, Run({"--method", "level", "--rate", "2,375", "--summary"}, german).out);
+    }
+}
+
+TEST_F(Cli, PlanFilesThatCannotBeReadAreRefusedAtOnce)
+{
+    const fs::path fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(dir_ / "folder");
+    WriteFile(dir_ / "large.txt", "[A]\n" + std::string(1 << 20, '#'));
+    WriteFile(dir_ / "just.txt", "[A]\nmethod=level\n#" + std::string((1 << 20) - 18, '#'));
+    WriteFile(dir_ / "comments.txt", "# nothing\r\r");
+    WriteFile(dir_ / "nul.txt", std::string("[A]\nprincipal=100\0\n", 19));
+    WriteFile(dir_ / "cap.txt", "[A]\nmethod=level\ndeduction-cap=30000000\n");
+    struct Case {
+        std::string file;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        // No writer: waiting for one would wait for ever.
+        {"fifo", 1, "hensai-cli: 比較案のファイル 'fifo' は通常のファイルではなく、読めません.\n"},
+        // Read to its end, it grows without end.
+        {"/dev/zero", 1, "hensai-cli: 比較案のファイル '/dev/zero' は通常のファイルではなく、読めません.\n"},
+        {"folder", 1, "hensai-cli: 比較案のファイル 'folder' はフォルダで、読めません.\n"},
+        {"large.txt", 1, "hensai-cli: 比較案のファイル 'large.txt' は 1 MiB を超え、比較案のファイルではありません.\n"},
+        {"just.txt", 0, ""},
+        {"missing.txt", 1, "hensai-cli: 比較案のファイル 'missing.txt' を読めません.\n"},
+        {"comments.txt", 1, "hensai-cli: 比較案のファイル 'comments.txt' に案がありません.\n"},
+        {"nul.txt", 1, "hensai-cli: 比較案のファイルの 2 行目: principal の値 '100\\x00' が読めません.\n"},
+        {"cap.txt", 1, "hensai-cli: 比較案のファイルの 3 行目: deduction-cap goes with deduction.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        // Bounded, so that a fault shows as a failure rather than a stall
+        // (in memory only when run natively: an emulator reserves more).
+        const std::string memory = Program().size() == 1 ? "ulimit -v 2000000; " : "";
+        const CliResult result = Shell(memory + "timeout 10 $HENSAI --payments 2 --plan " + c.file);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.err);
+    }
 }
 
 TEST_F(Cli, NamesOfOpenFilesAreWrittenWhereTheyStand)
