@@ -166,11 +166,13 @@ void Application::SetMainWindow(QWidget* window) { mainWindow = window; }
 
 QString ShownMessage(const QString& message)
 {
-    // The conversion errors quote the whole text of the box: "'…' は…".
+    // The conversion errors quote the whole text of the box, "'…' は…", and
+    // a plan file's quote a value after its line: "…の値 '…' が…".
+    const qsizetype open = message.indexOf(QLatin1Char('\''));
     const qsizetype close = message.lastIndexOf(QStringLiteral("' "));
-    if (!message.startsWith(QLatin1Char('\'')) || close <= kShownInput + 1)
+    if (open < 0 || close - open - 1 <= kShownInput)
         return message;
-    return message.left(1 + kShownInput) + QChar(0x2026) + message.mid(close);
+    return message.left(open + 1 + kShownInput) + QChar(0x2026) + message.mid(close);
 }
 
 void Application::ShowError(const std::string& message)

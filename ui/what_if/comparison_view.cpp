@@ -32,6 +32,32 @@ enum Row { kFirstPayment, kFinalPayment, kPaidOff, kRowCount, kTotal, kInterest,
 
 QString PlanName(int slot) { return QStringLiteral("案 %1").arg(QChar(u'A' + slot)); }
 
+// The plan's lines for its column's tooltip, each cut at kShownInput
+// characters and no more than kToolTipLines of them: a plan from a file
+// may hold a line of a mebibyte, or thousands of events.
+constexpr qsizetype kToolTipLines = 40;
+QString ToolTipOf(const Plan& plan)
+{
+    const std::string text = PlanText({plan});
+    QStringList lines;
+    for (std::string_view rest = text; !rest.empty() && lines.size() <= kToolTipLines;) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        // No character takes more than four bytes.
+        const std::string_view start = line.substr(0, 4 * kShownInput);
+        QString shown = QString::fromUtf8(start.data(), static_cast<qsizetype>(start.size()));
+        if (shown.size() > kShownInput || start.size() < line.size())
+            shown = shown.left(kShownInput) + QChar(0x2026);
+        lines << shown;
+    }
+    if (lines.size() > kToolTipLines) {
+        lines.resize(kToolTipLines);
+        lines << QString(QChar(0x2026));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString Amount(double amount)
 {
     return QString::fromStdString(Cp932ToUtf8(FormatAmount(amount, CurrentSeparators())));
@@ -173,7 +199,18 @@ void ComparisonView::Keep(int slot)
     if (slot < 0 || slot >= kMostPlans || !CurrentPlan)
         return;
     Plan plan = CurrentPlan();
-    plan.name = std::string(1, static_cast<char>('A' + slot));
+    // Names are how a plan file tells its plans apart: never one twice.
+    const std::string letter(1, static_cast<char>('A' + slot));
+    const auto taken = [&](const std::string& name) {
+        for (int other = 0; other < kMostPlans; ++other)
+            if (other != slot && plans_[static_cast<std::size_t>(other)] &&
+                plans_[static_cast<std::size_t>(other)]->plan.name == name)
+                return true;
+        return false;
+    };
+    plan.name = letter;
+    for (int number = 2; taken(plan.name); ++number)
+        plan.name = letter + " (" + std::to_string(number) + ")";
     Start(slot, std::move(plan));
     // The next kept goes to the next empty place.
     for (int next = 0; next < kMostPlans; ++next) {
@@ -210,7 +247,8 @@ void ComparisonView::SetPlans(const std::vector<Plan>& plans)
 
 void ComparisonView::Start(int slot, Plan plan)
 {
-    Kept kept{std::move(plan), nullptr, {}};
+    Kept kept{std::move(plan), nullptr, {}, {}};
+    kept.toolTip = ToolTipOf(kept.plan);
     // Worked out as a press works out its schedule; what fails before the
     // first row shows in the plan's column.
     try {
@@ -308,8 +346,7 @@ void ComparisonView::Fill()
             }
             item->setText(row == kState && !kept ? QStringLiteral("なし") : cells[row]);
         }
-        if (kept)
-            Table->horizontalHeaderItem(slot)->setToolTip(QString::fromStdString(PlanText({kept->plan})));
+        Table->horizontalHeaderItem(slot)->setToolTip(kept ? kept->toolTip : QString());
         if (kept && kept->computation && kept->computation->Listing()->RowsDone() > 0)
             lines.push_back({PlanName(slot), SampleBalance(*kept->computation->Listing(), 100)});
     }
@@ -370,9 +407,13 @@ void ComparisonView::SaveWithDialog()
 {
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("比較案を保存"), QStringLiteral("比較案.txt"),
                                                       QStringLiteral("比較案 (*.txt)"));
-    if (path.isEmpty())
-        return;
-    const std::string text = PlanText(Plans());
+    if (!path.isEmpty())
+        Save(path);
+}
+
+void ComparisonView::Save(const QString& path)
+{
+    const std::string text = PlanFileText(Plans());
     bool given = false;
     WriteListingFile(QFile::encodeName(path).toStdString(), [&]() -> std::string_view {
         return std::exchange(given, true) ? std::string_view() : std::string_view(text);
@@ -383,12 +424,13 @@ void ComparisonView::OpenWithDialog()
 {
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("比較案を開く"), {},
                                                       QStringLiteral("比較案 (*.txt);;すべて (*)"));
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error("比較案のファイル " + QFile::encodeName(path).toStdString() + " を開けません");
-    SetPlans(ReadPlans(file.readAll().toStdString()));
+    if (!path.isEmpty())
+        Open(path);
+}
+
+void ComparisonView::Open(const QString& path)
+{
+    SetPlans(ReadPlanFile(QFile::encodeName(path).toStdString(), kMostPlans));
 }
 
 }  // namespace hensai

@@ -46,7 +46,8 @@ public:
     QPushButton* OpenButton;
     QPushButton* SaveButton;
 
-    // The plan on screen kept as plan `slot` (0 for A), worked out anew.
+    // The plan on screen kept as plan `slot` (0 for A), worked out anew,
+    // named by its letter (with a number after it when a plan opened has that name).
     void Keep(int slot);
     void Remove(int slot);
     // The plans kept, in their order; a file's plans replace them.
@@ -61,6 +62,10 @@ public:
     // The table as fixed-width lines, for printing; empty without plans.
     QStringList Lines() const;
 
+    // The plans kept to a plan file, every one or none; a plan file's plans
+    // instead of those kept, all of them or none.
+    void Save(const QString& path);
+    void Open(const QString& path);
     void SaveWithDialog();
     void OpenWithDialog();
 
@@ -73,6 +78,7 @@ private:
         Plan plan;
         std::unique_ptr<ListingComputation> computation;
         QString failure;  // what kept it from starting
+        QString toolTip;  // its column's: the plan's lines
     };
     void Start(int slot, Plan plan);
     // The figures of each row of the table for a plan: empty while it is being worked out.

@@ -589,6 +589,8 @@ private slots:
                                         << "'" + x200 + "…' は整数ではありません.";
         QTest::newRow("a quote inside") << "'" + x200 + "' は' は浮動小数点数ではありません."
                                         << "'" + x200 + "…' は浮動小数点数ではありません.";
+        QTest::newRow("after a line") << "比較案のファイルの 2 行目: method の値 '" + x200 + "y' が読めません."
+                                      << "比較案のファイルの 2 行目: method の値 '" + x200 + "…' が読めません.";
         QTest::newRow("no quoted input") << QString(300, 'z') << QString(300, 'z');
     }
     void errorBoxesCutALongQuotedInput()
