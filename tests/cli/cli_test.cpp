@@ -493,8 +493,13 @@ TEST_F(Cli, PlanFilesThatCannotBeReadAreRefusedAtOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         // Bounded, so that a fault shows as a failure rather than a stall
-        // (in memory only when run natively: an emulator reserves more).
+        // (in memory only when run natively without AddressSanitizer: it and
+        // an emulator reserve more).
+#ifdef __SANITIZE_ADDRESS__
+        const std::string memory;
+#else
         const std::string memory = Program().size() == 1 ? "ulimit -v 2000000; " : "";
+#endif
         const CliResult result = Shell(memory + "timeout 10 $HENSAI --payments 2 --plan " + c.file);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.err, c.err);

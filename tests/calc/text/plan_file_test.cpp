@@ -16,6 +16,17 @@ namespace {
 using namespace std::string_literals;
 using Kind = ScheduleEvent::Kind;
 
+template <typename Action>
+void ExpectPlanError(Action action, const std::string& message)
+{
+    try {
+        action();
+        ADD_FAILURE() << "no error";
+    } catch (const EPlanError& error) {
+        EXPECT_EQ(std::string(error.what()), message);
+    }
+}
+
 std::vector<Plan> FourPlans()
 {
     Plan a{"A"};
@@ -201,12 +212,7 @@ TEST(PlanFile, WhatCannotBeReadIsRefusedWithItsLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        try {
-            ReadPlans(c.text);
-            ADD_FAILURE() << "read";
-        } catch (const EPlanError& error) {
-            EXPECT_EQ(std::string(error.what()), c.message);
-        }
+        ExpectPlanError([&] { ReadPlans(c.text); }, c.message);
     }
 }
 
@@ -215,12 +221,8 @@ TEST(PlanFile, PlansBeyondWhatTheReaderHoldsAreRefused)
     const std::string six = "[A]\n[B]\n[C]\n\n[D]\n# more\n[E]\n[F]\n";
     EXPECT_EQ(ReadPlans(six).size(), 6u);
     EXPECT_EQ(ReadPlans(six, 6).size(), 6u);
-    try {
-        ReadPlans(six, 4);
-        ADD_FAILURE() << "read";
-    } catch (const EPlanError& error) {
-        EXPECT_STREQ(error.what(), "比較案のファイルの 7 行目: 5 つ目の案 'E' は開けません: 比較できるのは 4 案までです");
-    }
+    ExpectPlanError([&] { ReadPlans(six, 4); },
+                    "比較案のファイルの 7 行目: 5 つ目の案 'E' は開けません: 比較できるのは 4 案までです");
 }
 
 // What a plan file could not give back is refused when written, never lost.
@@ -261,12 +263,7 @@ TEST(PlanFile, WhatTheFileCannotHoldIsRefusedWhenWritten)
     cases.push_back({{Plan{"A"}, Plan{"B"}, Plan{"A"}}, "案 'A' が二つあり、比較案のファイルに書けません"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        try {
-            PlanFileText(c.plans);
-            ADD_FAILURE() << "written";
-        } catch (const EPlanError& error) {
-            EXPECT_STREQ(error.what(), c.message);
-        }
+        ExpectPlanError([&] { PlanFileText(c.plans); }, c.message);
     }
 }
 
