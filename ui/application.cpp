@@ -164,15 +164,15 @@ bool Application::notify(QObject* receiver, QEvent* event)
 
 void Application::SetMainWindow(QWidget* window) { mainWindow = window; }
 
-QString ShownMessage(const QString& message)
+QString ShownMessage(const QString& message, qsizetype shown)
 {
     // The conversion errors quote the whole text of the box, "'…' は…", and
     // a plan file's quote a value after its line: "…の値 '…' が…".
     const qsizetype open = message.indexOf(QLatin1Char('\''));
     const qsizetype close = message.lastIndexOf(QStringLiteral("' "));
-    if (open < 0 || close - open - 1 <= kShownInput)
+    if (open < 0 || close - open - 1 <= shown)
         return message;
-    return message.left(open + 1 + kShownInput) + QChar(0x2026) + message.mid(close);
+    return message.left(open + 1 + shown) + QChar(0x2026) + message.mid(close);
 }
 
 void Application::ShowError(const std::string& message)

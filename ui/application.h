@@ -41,10 +41,11 @@ protected:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// The message as the error box shows it: a quoted input of more than
-// kShownInput characters is cut there, with "…" where it is cut.
+// The message as the error box shows it: a quoted input (wherever the
+// message quotes it) of more than `shown` characters is cut there, with "…"
+// where it is cut.
 constexpr qsizetype kShownInput = 200;
-QString ShownMessage(const QString& message);
+QString ShownMessage(const QString& message, qsizetype shown = kShownInput);
 
 // The program file's name up to its first ".", all but the first character
 // in lower case: /opt/CALC.EXE gives "Calc", rate.table gives "rate".

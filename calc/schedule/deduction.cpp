@@ -174,9 +174,9 @@ DeductionPlan ReadDeduction(const DeductionInput& input, const LoanTerms& terms,
         if (!inTable)
             throw EEventError("住宅ローン控除: 入居年 " + std::to_string(plan.moveIn) + " は表 (" +
                               std::to_string(kFirstTableYear) + "〜" + std::to_string(kLastTableYear) +
-                              " 年) にありません。控除限度額と控除期間を指定してください");
+                              " 年) にないため、控除限度額と控除期間を指定してください");
         throw EEventError("住宅ローン控除: " + std::to_string(plan.moveIn) + " 年入居の" + KindName(input.kind) + "・" +
-                          GradeName(input.grade) + "は表では対象外です。控除限度額と控除期間を指定してください");
+                          GradeName(input.grade) + "は表では対象外のため、控除限度額と控除期間を指定してください");
     }
     plan.capFromTable = !cap;
     plan.yearsFromTable = !years;

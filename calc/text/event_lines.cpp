@@ -10,7 +10,7 @@
 namespace hensai {
 
 const char* const kTermKeptNote =
-    "5年ルールで据え置いた返済額では期間を短縮できません (利息と最終回の精算額が減ります。"
+    "5年ルールで据え置いた返済額では期間を短縮できません (利息と最終回の精算額が減ります; "
     "返済額はそのままで期間を縮めるには 期間短縮型（返済額据置） を選べます)";
 
 const char* SkipText(SkipReason reason)

@@ -665,7 +665,7 @@ TEST_F(Cli, TheDeductionOnTheYearlyTableAndTheSummary)
         {{"--deduction", "new:zeh", "--price", "4500万", "--summary"},
          "hensai-cli: 住宅ローン控除の取得対価 '4500万' は整数ではありません.\n", 1},
         {{"--deduction", "new:other", "--summary"},
-         "hensai-cli: 住宅ローン控除: 2026 年入居の新築・その他は表では対象外です。控除限度額と控除期間を指定してください.\n", 1},
+         "hensai-cli: 住宅ローン控除: 2026 年入居の新築・その他は表では対象外のため、控除限度額と控除期間を指定してください.\n", 1},
     };
     for (const Case& c : cases) {
         const CliResult result = Run(with(c.arguments));

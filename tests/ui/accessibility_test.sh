@@ -7,7 +7,13 @@ set -euo pipefail
 hensai=$1
 hensai_cli=$2
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ -z "${A11Y_READY:-}" ]; then
-  exec env A11Y_READY=1 dbus-run-session -- "$0" "$@"
+  # The accessibility bus's socket in a folder of this run's own, not the
+  # home's: another run beside this one would remove it as it ends.
+  runtime=$(mktemp -d)
+  status=0
+  env A11Y_READY=1 XDG_RUNTIME_DIR="$runtime" dbus-run-session -- "$0" "$@" || status=$?
+  rm -rf "$runtime"
+  exit $status
 fi
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 # The scripts share a module: no compiled copy of it left in the sources.

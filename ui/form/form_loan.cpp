@@ -143,6 +143,13 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(SaveFilters(
 
     ButtonHozon = MakeButton(QStringLiteral("保存"), 39, 326, 0, false, &TFormLoan::ButtonHozonClick);
     MakeEventsButton();
+    const auto stale = [this] { Application::RunHandler([this] { ShowWhetherStale(); }); };
+    for (QLineEdit* edit : {EditGankin, EditKariireNen, EditKariireTsuki, EditKariireHi, EditRiritsu, EditKaisuu,
+                            EditSyokaiNen, EditSyokaiTsuki, EditSyokaiHi})
+        connect(edit, &QLineEdit::textChanged, this, stale);
+    connect(RadioGroupKubunItems, &QButtonGroup::idToggled, this, stale);
+    connect(DialogKuriageKinri.get(), &EventsDialog::eventsChanged, this, stale);
+    connect(DialogKoujo.get(), &DeductionDialog::changed, this, stale);
     // 比較 keeps the plan on screen and puts one back.
     Results->Plans->CurrentPlan = [this] { return CurrentPlan(); };
     Results->Plans->RestorePlan = [this](const Plan& plan) { SetPlan(plan); };
@@ -253,7 +260,7 @@ void TFormLoan::StartListing(RepaymentMethod method)
             [this] { Application::RunHandler([this] { FinishListing(); }); });
     pressMethod_ = method;
     planMethod_ = method;
-    pressInputs_ = Inputs();
+    pressPlan_ = CurrentPlan();
     running_ = true;
     // A press shows its figures under the listing: the events list moves
     // off them if it lies over them.
@@ -265,6 +272,7 @@ void TFormLoan::StartListing(RepaymentMethod method)
     ActionPrint->setEnabled(false);
     MemoHensai->SetListing(computation_->Listing());
     Results->Start(method, LoanTerms, plan, computation_->Listing());
+    ShowWhetherStale();
     Progress->Start(computation_->Listing()->RowCount());
     stopShortcut_->setEnabled(true);
 
@@ -283,6 +291,16 @@ void TFormLoan::RefreshProgress()
         return;
     MemoHensai->Refresh();
     Progress->SetDone(computation_->Listing()->RowsDone());
+}
+
+void TFormLoan::ShowWhetherStale()
+{
+    if (!MemoHensai->Listing())
+        return;
+    // The method is the button's to choose: pressing the other one is no change of terms.
+    Plan now = CurrentPlan();
+    now.method = pressPlan_.method;
+    Results->SetStale(!(now == pressPlan_));
 }
 
 void TFormLoan::StopPress()
@@ -324,7 +342,7 @@ void TFormLoan::ButtonHozonClick(QObject*)
     SaveFilter = SaveDialog->selectedNameFilter();
     if (SavesPdf(SaveFileName, SaveFilter)) {
         SavePdfWithOptions(this, QFile::encodeName(SaveFileName).toStdString(),
-                           {MemoHensai->Listing(), pressInputs_, Results});
+                           {MemoHensai->Listing(), pressPlan_.inputs, Results});
         return;
     }
     ListingSave save(QFile::encodeName(SaveFileName).toStdString(), MemoHensai->Listing(),
@@ -335,7 +353,7 @@ void TFormLoan::ButtonHozonClick(QObject*)
     save.Run(this);
 }
 
-void TFormLoan::PrintClick() { PrintWithDialog(this, {MemoHensai->Listing(), pressInputs_, Results}); }
+void TFormLoan::PrintClick() { PrintWithDialog(this, {MemoHensai->Listing(), pressPlan_.inputs, Results}); }
 
 void TFormLoan::ReadInput() { hensai::ReadInput(Inputs(), LoanTerms); }
 

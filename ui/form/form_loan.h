@@ -127,11 +127,14 @@ private:
     // Takes in the end of the work: the save button, and the error if any.
     void FinishListing();
     void RefreshProgress();
+    // Marks the listing and 概要 as made from other terms while the plan on
+    // screen differs from the pressed one.
+    void ShowWhetherStale();
     // Makes the window, frame included, 800 × 453 once the frame is known.
     void FitOuterSize();
 
     std::unique_ptr<ListingComputation> computation_;
-    LoanInputs pressInputs_;  // the texts the listing shown was made from
+    Plan pressPlan_;  // the plan the listing shown was made from
     RepaymentMethod pressMethod_ = RepaymentMethod::EqualPrincipal;
     std::optional<RepaymentMethod> planMethod_;  // of the last press, or of a plan put back
     bool running_ = false;

@@ -209,7 +209,8 @@ void ListingView::paintEvent(QPaintEvent*)
     QTextCharFormat selected;
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
-    painter.setPen(palette().color(QPalette::Text));
+    // Lines of terms changed since are greyed, as a control that no longer applies.
+    painter.setPen(palette().color(stale_ ? QPalette::Disabled : QPalette::Active, QPalette::Text));
 
     for (const Shown& line : ShownLines()) {
         QList<QTextLayout::FormatRange> selections;
@@ -223,6 +224,15 @@ void ListingView::paintEvent(QPaintEvent*)
         if (hasFocus() && line.index == cursor_.line)
             line.layout->drawCursor(&painter, origin, cursor_.column);
     }
+}
+
+void ListingView::SetStale(const QString& cue)
+{
+    stale_ = !cue.isEmpty();
+    setAccessibleDescription(cue);
+    QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
+    viewport()->update();
 }
 
 void ListingView::resizeEvent(QResizeEvent* event)

@@ -69,6 +69,10 @@ public:
     // The whole text, lines joined by LF: for listings known to be small.
     QString toPlainText() const;
 
+    // The lines are of terms changed since: drawn greyed, with `cue` as the
+    // view's accessible description; an empty cue ends it.
+    void SetStale(const QString& cue);
+
     // An action of the window's the menu offers after its own (印刷…).
     void AddMenuAction(QAction* action) { menuActions_.push_back(action); }
 
@@ -119,6 +123,7 @@ private:
     void DragTo(const QPointF& point);
 
     std::vector<QAction*> menuActions_;
+    bool stale_ = false;
     std::shared_ptr<const ComputedListing> listing_;
     std::shared_ptr<const LineSource> empty_;
     std::shared_ptr<const LineSource> lines_;

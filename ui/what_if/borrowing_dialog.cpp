@@ -201,7 +201,7 @@ bool BorrowingDialog::Solve()
         return true;
     } catch (const Error& error) {
         show(Answer, {});
-        show(Message, ShownMessage(QString::fromStdString(error.what())));
+        show(Message, LineMessage(QString::fromStdString(error.what())));
         QAccessibleEvent alert(Message, QAccessible::Alert);
         QAccessible::updateAccessibility(&alert);
         return false;

@@ -175,12 +175,12 @@ bool DeductionDialog::Check()
                            .arg(plan.rateTenths / 10)
                            .arg(plan.rateTenths % 10) +
                        (plan.eligible ? QString()
-                                      : QStringLiteral("。返済期間が 10 年未満 (%1 か月) のため控除はありません")
+                                      : QStringLiteral("; 返済期間が 10 年未満 (%1 か月) のため控除はありません")
                                             .arg(plan.plainMonths)));
         return true;
     } catch (const Error& error) {
         describe(Used, {});
-        describe(Message, ShownMessage(QString::fromStdString(error.what())));
+        describe(Message, LineMessage(QString::fromStdString(error.what())));
         QAccessibleEvent alert(Message, QAccessible::Alert);
         QAccessible::updateAccessibility(&alert);
         return false;

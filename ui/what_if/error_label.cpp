@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QPalette>
 
+#include "ui/application.h"
+
 namespace hensai {
 
 QLabel* NewErrorLabel(QWidget* parent, const QString& accessibleName)
@@ -15,5 +17,7 @@ QLabel* NewErrorLabel(QWidget* parent, const QString& accessibleName)
     label->setPalette(warning);
     return label;
 }
+
+QString LineMessage(const QString& message) { return ShownMessage(message, kShownInLine); }
 
 }  // namespace hensai

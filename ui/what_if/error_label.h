@@ -9,4 +9,9 @@ namespace hensai {
 // A wrapping label in the error colour, named for screen readers.
 QLabel* NewErrorLabel(QWidget* parent, const QString& accessibleName);
 
+// The message as such a line shows it: a quoted input cut shorter than in
+// the error box, so that the line wraps within its dialog.
+constexpr qsizetype kShownInLine = 32;
+QString LineMessage(const QString& message);
+
 }  // namespace hensai

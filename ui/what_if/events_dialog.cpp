@@ -225,7 +225,7 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     FiveYearRule = new QCheckBox(QStringLiteral("5年ルール・125%ルール(&R)"), this);
     FiveYearRule->setAccessibleName(QStringLiteral("5年ルール・125%ルール"));
     FiveYearRule->setToolTip(QStringLiteral("変動金利の元利均等返済: 金利が変わっても返済額は5年ごとに見直し、"
-                                            "上がるのは前の1.25倍まで。払えなかった利息は未払利息として最後に精算します"));
+                                            "上がるのは前の1.25倍まで; 払えなかった利息は未払利息として最後に精算します"));
     FiveYearRuleNote = new QLabel(QStringLiteral("元利均等返済に適用されます (元金均等返済には適用されません)"), this);
     FiveYearRuleNote->setWordWrap(true);
     FiveYearRule->setAccessibleDescription(FiveYearRuleNote->text());
@@ -453,9 +453,9 @@ bool EventsDialog::CheckBonus(bool focus)
     try {
         MakeScenario(RepaymentMethod::EqualPrincipal, terms, {events_, Bonus(), FiveYearRule->isChecked()});
     } catch (const EEventError& error) {
-        Describe(BonusMessage, BonusAmount, ShownMessage(Text(error.what())));
+        Describe(BonusMessage, BonusAmount, LineMessage(Text(error.what())));
     } catch (const EConvertError& error) {
-        Describe(BonusMessage, BonusAmount, QStringLiteral("ボーナス返済分: ") + ShownMessage(Text(error.what())));
+        Describe(BonusMessage, BonusAmount, QStringLiteral("ボーナス返済分: ") + LineMessage(Text(error.what())));
     } catch (const Error&) {
         // The arithmetic's errors are the press's to show.
     }
@@ -487,7 +487,7 @@ std::optional<EventInput> EventsDialog::CheckedEntry()
         try {
             *part = ParseInteger(box->text().toStdString());
         } catch (const Error& error) {
-            Refuse(box->accessibleName() + QStringLiteral(": ") + ShownMessage(Text(error.what())), box);
+            Refuse(box->accessibleName() + QStringLiteral(": ") + LineMessage(Text(error.what())), box);
             return std::nullopt;
         }
     }
@@ -499,7 +499,7 @@ std::optional<EventInput> EventsDialog::CheckedEntry()
         QLineEdit* box = message.contains(QStringLiteral("返済回数"))  ? EntryRows
                          : message.contains(QStringLiteral("諸費用")) ? EntryCosts
                                                                       : EntryValue;
-        Refuse(ShownMessage(message), box);
+        Refuse(LineMessage(message), box);
         return std::nullopt;
     }
     // The date against the loan's terms, when they read; otherwise the press checks it.
@@ -513,7 +513,7 @@ std::optional<EventInput> EventsDialog::CheckedEntry()
     try {
         ReadEvents({event}, terms);
     } catch (const Error& error) {
-        Refuse(ShownMessage(Text(error.what())), EntryYear);
+        Refuse(LineMessage(Text(error.what())), EntryYear);
         return std::nullopt;
     }
     return event;
@@ -526,8 +526,11 @@ bool EventsDialog::AddEntry()
         return false;
     events_.push_back(*event);
     FillList();
-    // The new entry is current, not selected: Enter adds the next one.
+    // The new entry is current, not selected: Enter adds the next one,
+    // with the choices at their defaults again, never silently the last one's.
     SetCurrentRow(static_cast<int>(events_.size()) - 1, false);
+    EntryMode->setCurrentIndex(0);
+    EntryCostsPaid->setCurrentIndex(0);
     EntryValue->setFocus();
     return true;
 }

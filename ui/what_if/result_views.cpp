@@ -219,6 +219,18 @@ void ResultViews::Start(RepaymentMethod method, const LoanTerms& terms, const Sc
     refresh_->start();
 }
 
+void ResultViews::SetStale(bool stale)
+{
+    if (stale == stale_)
+        return;
+    stale_ = stale;
+    const QString cue = stale ? QStringLiteral("前の条件の結果") : QString();
+    Listing->SetStale(cue);
+    Yearly->SetStale(cue);
+    summaryFinished_ = -1;  // written anew at once
+    RefreshSummary();
+}
+
 void ResultViews::StartComparisons()
 {
     if (!pending_)
@@ -328,6 +340,7 @@ void ResultViews::RefreshSummary()
             if (const auto without = YearlyLines(plain_->computation->Listing()).Deduction())
                 figures.plainDeduction = without->total;
     }
+    figures.stale = stale_;
     figures.monthsPerRow = monthsPerRow_;
     figures.separators = shown_->LineSeparators();
     Summary->Show(figures);

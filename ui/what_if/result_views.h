@@ -62,6 +62,8 @@ public:
     void Refresh();
     // Stops the comparisons.
     void Stop();
+    // The terms have changed since the press: the views say so until the next one.
+    void SetStale(bool stale);
     // The comparisons are done (or there are none).
     bool ComparisonsFinished() const;
     // The schedule without the events, when there are events and it is complete.
@@ -87,6 +89,7 @@ private:
     RepaymentMethod method_ = RepaymentMethod::EqualPrincipal;
     std::int32_t monthsPerRow_ = 1;
     bool withEvents_ = false;
+    bool stale_ = false;
     bool rulesLeftOut_ = false;  // an equal-principal press of a plan with the 5-year rules
     struct PendingComparisons {
         LoanTerms terms;

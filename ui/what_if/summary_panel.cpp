@@ -256,13 +256,19 @@ void SummaryPanel::Show(const SummaryFigures& figures)
             spoken << cells.coverage;
         lines << column.name + QStringLiteral(": ") + spoken.join(QStringLiteral(", "));
     };
-    addRow(figures.shown, true);
+    // In bold once it is the press's result; figures so far are not.
+    addRow(figures.shown, figures.shown.outcome == ComputedListing::Outcome::Completed);
     if (figures.plain)
         addRow(*figures.plain, false);
     if (figures.other)
         addRow(*figures.other, false);
     html += QStringLiteral("</table>");
 
+    if (figures.stale) {
+        const QString stale = QStringLiteral("条件が変わっています: 元利均等返済か元金均等返済を押すと、今の条件で計算します");
+        notes << QStringLiteral("<p style=\"margin:0; color:#b00020\">%1</p>").arg(stale.toHtmlEscaped());
+        lines << stale;
+    }
     const QString effects = EffectsLine(figures);
     if (const auto& bonus = figures.shown.summary.bonus) {
         const BonusPlan& plan = bonus->plan;

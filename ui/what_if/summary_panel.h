@@ -34,6 +34,8 @@ struct SummaryFigures {
     std::optional<SummaryColumn> other;  // the other method, same terms and events
     std::int32_t monthsPerRow = 1;
     Separators separators;
+    // The terms have changed since the press.
+    bool stale = false;
     // The press left out the 5-year rules, which are for level payments.
     bool rulesLeftOut = false;
     // 住宅ローン控除 once worked out, and its total without the events.

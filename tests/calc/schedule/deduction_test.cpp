@@ -294,11 +294,11 @@ TEST(Deduction, Refusals)
     const DeductionInput zeh = Home(HomeKind::New, EnergyGrade::Zeh);
     const Case cases[] = {
         {"a cell the table leaves empty", with(Home(HomeKind::New, EnergyGrade::Other), [](auto&) {}),
-         "住宅ローン控除: 2026 年入居の新築・その他は表では対象外です。控除限度額と控除期間を指定してください"},
+         "住宅ローン控除: 2026 年入居の新築・その他は表では対象外のため、控除限度額と控除期間を指定してください"},
         {"a cap alone for it", with(Home(HomeKind::New, EnergyGrade::Other), [](auto& i) { i.cap = "20000000"; }),
-         "住宅ローン控除: 2026 年入居の新築・その他は表では対象外です。控除限度額と控除期間を指定してください"},
+         "住宅ローン控除: 2026 年入居の新築・その他は表では対象外のため、控除限度額と控除期間を指定してください"},
         {"a move-in year outside the table", with(zeh, [](auto& i) { i.moveIn = "2031"; }),
-         "住宅ローン控除: 入居年 2031 は表 (2022〜2030 年) にありません。控除限度額と控除期間を指定してください"},
+         "住宅ローン控除: 入居年 2031 は表 (2022〜2030 年) にないため、控除限度額と控除期間を指定してください"},
         {"a bad number", with(zeh, [](auto& i) { i.price = "4500万"; }),
          "住宅ローン控除の取得対価 '4500万' は整数ではありません"},
         {"a rate of two decimals", with(zeh, [](auto& i) { i.rate = "0.75"; }),

@@ -147,6 +147,7 @@ TEST(Records, UnderTheRulesThePrepaymentsShareOfUnpaidInterestIsInterest)
     const std::string line = lineWith(ListingFormat::TextUtf8, "    * 2010/8");
     EXPECT_NE(line.find("繰上返済 1,000,000 (期間短縮型, うち未払利息 1,000,000)"), std::string::npos) << line;
     EXPECT_NE(line.find("期間を短縮できません"), std::string::npos) << line;
+    EXPECT_EQ(line.find("。"), std::string::npos) << line;  // no sentence ends inside a line
 }
 
 }  // namespace

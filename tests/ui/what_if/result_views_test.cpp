@@ -25,6 +25,7 @@
 #include "ui/error_boxes.h"
 #include "ui/listing/listing_save.h"
 #include "ui/listing/save_dialog.h"
+#include "ui/what_if/error_label.h"
 
 using namespace hensai;
 
@@ -194,6 +195,8 @@ private slots:
         QTRY_VERIFY(form->Results->Summary->Figures().contains("計算中: 1〜"));
         QTest::keyClick(form, Qt::Key_Escape);
         QVERIFY(!form->PressRunning());
+        // Figures so far are not set as a result is.
+        QVERIFY2(!form->Results->Summary->text().contains("<b>"), qPrintable(form->Results->Summary->text()));
         const QString rows = QString::number(form->MemoHensai->Listing()->RowsDone());
         QVERIFY2(form->Results->Summary->Figures().startsWith("元金均等返済: 総返済額 "),
                  qPrintable(form->Results->Summary->Figures()));
@@ -340,7 +343,7 @@ private slots:
         dialog->Grade->setCurrentIndex(3);  // その他: none in the table from 2024
         QVERIFY(!dialog->Check());
         QCOMPARE(dialog->Message->text(),
-                 QString("住宅ローン控除: 2026 年入居の新築・その他は表では対象外です。控除限度額と控除期間を指定してください"));
+                 QString("住宅ローン控除: 2026 年入居の新築・その他は表では対象外のため、控除限度額と控除期間を指定してください"));
         dialog->Grade->setCurrentIndex(1);  // ZEH水準
         QVERIFY(dialog->Check());
         QVERIFY2(dialog->Used->text().contains("控除限度額 35,000,000 円 (表), 13 年 (表) (2026〜2038 年)"),
@@ -539,6 +542,97 @@ private slots:
         QCOMPARE(form->DialogKuriageKinri->Message->text(), message);
         QVERIFY(form->DialogKuriageKinri->Events().empty());
         QCOMPARE(form->DialogKuriageKinri->List->topLevelItemCount(), 0);
+    }
+
+    void theViewsSayWhenTheTermsHaveChangedSinceThePress()
+    {
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        // "stale" or "current", said in 概要, greyed in the listing (its
+        // darkest pixel the greyed text's) and in its description alike.
+        const auto state = [this] {
+            const bool said = form->Results->Summary->Figures().contains("条件が変わっています: ");
+            const QImage shown = form->MemoHensai->viewport()->grab().toImage();
+            int darkest = 255;
+            for (int y = 0; y < shown.height(); y += 2)
+                for (int x = 0; x < shown.width(); ++x)
+                    darkest = std::min(darkest, qGray(shown.pixel(x, y)));
+            const bool greyed =
+                darkest >= qGray(form->MemoHensai->palette().color(QPalette::Disabled, QPalette::Text).rgb()) - 8;
+            const bool described = form->MemoHensai->accessibleDescription() == "前の条件の結果" &&
+                                   form->Results->Yearly->accessibleDescription() == "前の条件の結果";
+            if (said == greyed && said == described)
+                return QString(said ? "stale" : "current");
+            return QString("said %1, greyed %2 (darkest %3), described %4").arg(said).arg(greyed).arg(darkest).arg(described);
+        };
+        QCOMPARE(state(), QString("current"));
+        // A box changed, and changed back.
+        form->EditGankin->setText("20000000");
+        QCOMPARE(state(), QString("stale"));
+        form->EditGankin->setText("10000000");
+        QCOMPARE(state(), QString("current"));
+        // An event, the interval, the deduction: each until the next press.
+        QVERIFY(AddEvent(form, 0, "2006", "8", "1000000"));
+        QCOMPARE(state(), QString("stale"));
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        QCOMPARE(state(), QString("current"));
+        form->RadioGroupKubunItems->button(1)->setChecked(true);
+        QCOMPARE(state(), QString("stale"));
+        form->RadioGroupKubunItems->button(0)->setChecked(true);
+        QCOMPARE(state(), QString("current"));
+        form->DialogKoujo->Enabled->setChecked(true);
+        QCOMPARE(state(), QString("stale"));
+        form->DialogKoujo->Enabled->setChecked(false);
+        QCOMPARE(state(), QString("current"));
+        form->EditKaisuu->setText("240");
+        QCOMPARE(state(), QString("stale"));
+        // The other method pressed with the same terms is no change of them.
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        QCOMPARE(state(), QString("current"));
+    }
+
+    void eachNewEntryStartsAtTheDefaultChoices()
+    {
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        QVERIFY(AddEvent(form, 0, "2006", "8", "1000000", 2));  // 期間短縮型（返済額据置）
+        QCOMPARE(dialog->EntryMode->currentIndex(), 0);
+        dialog->EntryKind->setCurrentIndex(2);
+        dialog->EntryValue->setText("1.5");
+        dialog->EntryCostsPaid->setCurrentIndex(1);
+        QTest::mouseClick(dialog->AddButton, Qt::LeftButton);
+        QCOMPARE(dialog->Events().size(), 2u);
+        QVERIFY(dialog->Events()[1].costsAdded);
+        QCOMPARE(dialog->EntryCostsPaid->currentIndex(), 0);
+        // The next prepayment, its mode untouched, is the default's.
+        dialog->EntryKind->setCurrentIndex(0);
+        dialog->EntryYear->setText("2007");
+        dialog->EntryValue->setText("500000");
+        QTest::mouseClick(dialog->AddButton, Qt::LeftButton);
+        QCOMPARE(dialog->Events().size(), 3u);
+        QCOMPARE(dialog->Events()[2].mode, PrepaymentMode::Shorten);
+    }
+
+    void aLongPasteKeepsTheDeductionDialogOnTheScreen()
+    {
+        DeductionDialog* dialog = form->DialogKoujo.get();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->Enabled->setChecked(true);
+        QTest::qWait(50);
+        const int width = dialog->width();
+        dialog->Price->setFocus();
+        QApplication::clipboard()->setText(QString(1 << 20, '7'));
+        QTest::keyClick(dialog->Price, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(dialog->Price->text().size() > 1000);
+        QVERIFY2(dialog->Message->text().startsWith("住宅ローン控除の取得対価 '" + QString(kShownInLine, '7') + "…' "),
+                 qPrintable(dialog->Message->text().left(100)));
+        QTest::qWait(50);
+        QVERIFY2(dialog->width() <= dialog->screen()->availableGeometry().width(), qPrintable(QString::number(dialog->width())));
+        dialog->Price->clear();
+        QTest::qWait(50);
+        QCOMPARE(dialog->width(), width);
     }
 
     void aChangedEntryReplacesTheSelectedOne()
