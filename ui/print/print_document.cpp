@@ -232,7 +232,7 @@ int PaymentDay(std::int64_t year, int month, int firstDay)
 }
 
 ETooManyPages::ETooManyPages(std::int64_t pages, bool atLeast, bool yearlyTooLong)
-    : Error(QStringLiteral("印刷するページが %1 ページ%2になり、%3 ページを超えます。%4")
+    : Error(QStringLiteral("印刷するページが %1 ページ%2になり、%3 ページを超えます: %4")
                 .arg(Count(pages), atLeast ? QStringLiteral("以上") : QString(), Count(kMostPages),
                      yearlyTooLong ? QStringLiteral("年別返済額を外し、返済予定表を年の範囲を絞って印刷してください")
                                    : QStringLiteral("年の範囲を絞るか、返済予定表を外して年別返済額だけを印刷してください"))

@@ -552,7 +552,7 @@ private slots:
         }
         QVERIFY(!QFileInfo::exists(path));
         // The pages counted as amounts are, and what to print instead is what can be printed.
-        QVERIFY2(QRegularExpression("^印刷するページが \\d{1,3}(,\\d{3})+ ページ(以上)?になり、2,000 ページを超えます。")
+        QVERIFY2(QRegularExpression("^印刷するページが \\d{1,3}(,\\d{3})+ ページ(以上)?になり、2,000 ページを超えます: ")
                      .match(message)
                      .hasMatch(),
                  qPrintable(message));
