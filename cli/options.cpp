@@ -86,6 +86,26 @@ constexpr std::string_view kUsage =
     "                        the rate, at most one decimal (0.7)\n"
     "  --income-tax YEN      所得税額 and 課税総所得金額等, given together: what\n"
     "  --taxable-income YEN  income tax and resident tax can take of it\n"
+    "  --fee YEN|PERCENT%[:cash|loan]\n"
+    "                        事務手数料 in yen, or a per cent of the principal\n"
+    "                        (2.2%, three decimals at most), paid in cash on the\n"
+    "                        borrowing date or added to the loan (cash); costs\n"
+    "                        added to the loan enlarge the principal of every\n"
+    "                        row, the borrower receiving --principal\n"
+    "  --guarantee YEN[:cash|loan]\n"
+    "                        保証料 paid up front, the same way\n"
+    "  --other-costs YEN[:cash|loan]\n"
+    "                        その他 (stamp duty, registration, the scrivener)\n"
+    "                        With costs --summary adds the 諸費用 block:\n"
+    "                        総支払額 (the total paid and every cash cost) and\n"
+    "                        実質金利, the yearly rate of the money received\n"
+    "                        against every payment\n"
+    "  --effective-rate      the 諸費用 block with --summary without costs\n"
+    "  --birth Y/M           the borrower's birth year and month: --summary adds\n"
+    "                        the ages at borrowing, at the first and the last\n"
+    "                        payment (完済時年齢, a warning from 80) and the\n"
+    "                        balances on turning 60 and 65; --yearly the age in\n"
+    "                        each December (年齢)\n"
     "  --plan FILE           the terms, method and events of a plan from a plan\n"
     "                        file the window saves (its first plan, or the one\n"
     "                        --plan-name NAME names); the other options go over\n"
@@ -153,6 +173,11 @@ enum OptionCode : int {
     kBurden,
     kOtherRepayments,
     kStep,
+    kFee,
+    kGuarantee,
+    kOtherCosts,
+    kEffectiveRate,
+    kBirth,
 };
 
 constexpr option kLongOptions[] = {
@@ -194,6 +219,11 @@ constexpr option kLongOptions[] = {
     {"burden", required_argument, nullptr, kBurden},
     {"other-repayments", required_argument, nullptr, kOtherRepayments},
     {"step", required_argument, nullptr, kStep},
+    {"fee", required_argument, nullptr, kFee},
+    {"guarantee", required_argument, nullptr, kGuarantee},
+    {"other-costs", required_argument, nullptr, kOtherCosts},
+    {"effective-rate", no_argument, nullptr, kEffectiveRate},
+    {"birth", required_argument, nullptr, kBirth},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -239,6 +269,8 @@ std::optional<int> ReadPlanOption(int argc, std::vector<char*> arguments, Option
     options.bonus = plan->scenario.bonus;
     options.fiveYearRule = plan->scenario.fiveYearRule;
     options.deduction = plan->deduction;
+    options.costs = plan->costs;
+    options.birth = plan->birth;
     return std::nullopt;
 }
 
@@ -299,6 +331,9 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
     if (options.deduction)
         home = std::pair{options.deduction->kind, options.deduction->grade};
     std::string deductionOption;  // the first figure given, for the message without --deduction
+    // Given on the command line, where they do nothing without these outputs.
+    bool effectiveRateOption = false;
+    bool birthOption = false;
     for (;;) {
         const int code = ::getopt_long(argc, arguments.data(), ":ho:V", kLongOptions, nullptr);
         if (code == -1)
@@ -407,6 +442,27 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
                 deductionOption = "--" + std::string(NameOf(code));
             break;
         }
+        case kFee:
+        case kGuarantee:
+        case kOtherCosts: {
+            const auto cost = ParseCostValue(value);
+            if (!cost)
+                return UsageError("--" + std::string(NameOf(code)) + " takes " +
+                                  (code == kFee ? "YEN|PERCENT%" : "YEN") + "[:cash|loan], not '" +
+                                  std::string(value) + "'");
+            CostInput CostsInput::* const costs[] = {&CostsInput::fee, &CostsInput::guarantee, &CostsInput::other};
+            options.costs.*costs[code - kFee] = *cost;
+            break;
+        }
+        case kEffectiveRate:
+            options.costs.effectiveRate = effectiveRateOption = true;
+            break;
+        case kBirth:
+            options.birth = ParseBirthValue(value);
+            if (!options.birth)
+                return UsageError("--birth takes Y/M, not '" + std::string(value) + "'");
+            birthOption = true;
+            break;
         case kBonus:
             options.bonus = ParseBonusValue(value);
             if (!options.bonus)
@@ -459,6 +515,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
         return UsageError("--solve goes without --summary and --yearly");
     if (budgetGiven && !options.solve && options.output != Output::Summary)
         return UsageError("--budget, --income, --burden and --other-repayments go with --solve or --summary");
+    if (effectiveRateOption && options.output != Output::Summary)
+        return UsageError("--effective-rate goes with --summary");
+    if (birthOption && (options.solve || options.output == Output::Listing))
+        return UsageError("--birth goes with --summary or --yearly");
     // The questions are asked of level payments.
     if (options.solve && !methodChosen)
         options.method = RepaymentMethod::LevelPayment;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "calc/schedule/age.h"
+#include "calc/schedule/costs.h"
 #include "calc/schedule/deduction.h"
 #include "calc/schedule/events.h"
 #include "calc/schedule/scenario.h"
@@ -29,6 +31,8 @@ struct Options {
     std::optional<BonusInput> bonus;
     bool fiveYearRule = false;
     std::optional<DeductionInput> deduction;  // 住宅ローン控除
+    CostsInput costs;                         // 諸費用, and 実質金利 without them
+    std::optional<BirthInput> birth;
     std::optional<Solve> solve;
     BudgetInput budget;
     std::string step = "10000";  // the principal's step, a box's text

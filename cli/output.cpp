@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "calc/number/errors.h"
 #include "calc/schedule/summary.h"
 #include "calc/terms/parse.h"
 #include "calc/terms/separators.h"
@@ -65,11 +66,21 @@ void WriteReport(const Options& options)
     const ScenarioInput scenario{options.events, options.bonus, options.fiveYearRule};
     if (options.solve) {
         CheckSolvable(options.method, terms, scenario);
+        if (options.costs.Given())
+            throw EEventError("借入可能額と返済回数は諸費用なしでのみ求められます");
         const std::string text = SolveReport(*options.solve == Solve::Principal, options.step, terms,
                                               ReadBudget(options.budget), options.Listing(), CurrentSeparators());
         WriteOut(options, Once(text));
         return;
     }
+    // Costs added to the loan enlarge the principal everything is worked out on.
+    BorrowerFigures borrower{BorrowingMonth(options.inputs), std::nullopt, std::nullopt};
+    if (options.costs.Shown()) {
+        borrower.costs = ReadCosts(options.costs, terms);
+        AddCostsToLoan(*borrower.costs, terms);
+    }
+    if (options.birth)
+        borrower.birth = ReadBirth(*options.birth, borrower.borrowing);
     const ScheduleStepper stepper = MakeScenario(options.method, terms, scenario);
     const ListingFormat format = options.Listing();
     std::optional<DeductionPlan> deduction;
@@ -78,12 +89,12 @@ void WriteReport(const Options& options)
 
     if (options.output == Output::Summary) {
         const std::string text = SummaryReport(options.method, terms, scenario, stepper, deduction, options.budget,
-                                               format, CurrentSeparators());
+                                               borrower, format, CurrentSeparators());
         WriteOut(options, Once(text));
         return;
     }
     if (options.output == Output::Yearly) {
-        YearlyText years(stepper, RowCount(stepper), format, CurrentSeparators(), deduction);
+        YearlyText years(stepper, RowCount(stepper), format, CurrentSeparators(), deduction, borrower.birth);
         WriteOut(options, [&years] { return years.Next(); });
         return;
     }

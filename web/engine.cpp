@@ -283,7 +283,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_summary()
     try {
         if (listing.GetOutcome() == ComputedListing::Outcome::Completed)
             return Answer(SummaryReport(session->plan.method, session->terms, session->scenario, *session->stepper,
-                                        session->deduction, session->budget, ListingFormat::TextUtf8, kSeparators, &shown));
+                                        session->deduction, session->budget, {}, ListingFormat::TextUtf8, kSeparators, &shown));
         return Answer(SummaryText(shown, nullptr, session->terms.KubunTsuki, ListingFormat::TextUtf8, kSeparators));
     } catch (const Error& error) {
         return Answer(WithFullStop(error.what()) + "\n");

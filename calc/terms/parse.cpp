@@ -1,5 +1,6 @@
 #include "calc/terms/parse.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -231,6 +232,40 @@ std::optional<std::int32_t> ParseTenths(const std::string& text)
     if (at != text.size())
         return std::nullopt;
     return whole * 10 + tenth;
+}
+
+Thousandths ParsePerCentThousandths(const std::string& text)
+{
+    using Fault = Thousandths::Fault;
+    if (!text.ends_with('%'))
+        return {Fault::NotPerCent, 0};
+    const std::string number = text.substr(0, text.size() - 1);
+    std::size_t at = 0;
+    std::int64_t whole = 0;
+    for (; at < number.size() && IsDigit(number[at]); ++at)
+        whole = std::min<std::int64_t>(whole * 10 + (number[at] - '0'), 1000);  // past 100 % is past it
+    if (at == 0)
+        return {Fault::NotPerCent, 0};
+    std::int64_t thousandths = whole * 1000;
+    if (at < number.size() && (number[at] == '.' || number[at] == DecimalSeparator())) {
+        std::size_t digits = 0;
+        std::int64_t fraction = 0;
+        for (++at; at < number.size() && IsDigit(number[at]); ++at, ++digits)
+            if (digits < 3)
+                fraction = fraction * 10 + (number[at] - '0');
+        if (digits == 0 || at != number.size())
+            return {Fault::NotPerCent, 0};
+        if (digits > 3)
+            return {Fault::TooManyDecimals, 0};
+        for (; digits < 3; ++digits)
+            fraction *= 10;
+        thousandths += fraction;
+    }
+    if (at != number.size())
+        return {Fault::NotPerCent, 0};
+    if (thousandths > 100'000)
+        return {Fault::AboveHundred, 0};
+    return {Fault::None, static_cast<std::int32_t>(thousandths)};
 }
 
 }  // namespace hensai

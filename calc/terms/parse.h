@@ -22,4 +22,14 @@ Extended ParseReal(const std::string& text);
 // 999.9.
 std::optional<std::int32_t> ParseTenths(const std::string& text);
 
+// A per cent written "2.2%": digits, optionally the process's separator (or
+// ".") and one to three digits, then "%"; as thousandths of a per cent.
+// None when it is not one; more than three decimals and more than 100 %
+// are told apart for the message.
+struct Thousandths {
+    enum class Fault { None, NotPerCent, TooManyDecimals, AboveHundred } fault;
+    std::int32_t value;
+};
+Thousandths ParsePerCentThousandths(const std::string& text);
+
 }  // namespace hensai

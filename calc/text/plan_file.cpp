@@ -104,6 +104,15 @@ std::vector<std::pair<const char*, std::string DeductionInput::*>> DeductionKeys
             {"taxable-income", &DeductionInput::taxableIncome}};
 }
 
+std::vector<std::pair<const char*, CostInput CostsInput::*>> CostKeys()
+{
+    return {{"fee", &CostsInput::fee}, {"guarantee", &CostsInput::guarantee}, {"other-costs", &CostsInput::other}};
+}
+
+std::string CostValue(const CostInput& cost) { return cost.amount + (cost.added ? ":loan" : ":cash"); }
+
+std::string BirthValue(const BirthInput& birth) { return birth.year + "/" + birth.month; }
+
 // A text as a message quotes it.
 std::string Quoted(std::string_view text) { return "'" + Printable(text) + "'"; }
 
@@ -136,6 +145,13 @@ void ForEachLine(const std::vector<Plan>& plans, Section section, Line line)
                 if (!((*deduction).*field).empty())
                     line(plan, key, (*deduction).*field);
         }
+        for (const auto& [key, field] : CostKeys())
+            if (!(plan.costs.*field).amount.empty())
+                line(plan, key, CostValue(plan.costs.*field));
+        if (plan.costs.effectiveRate)
+            line(plan, "effective-rate", "yes");
+        if (plan.birth)
+            line(plan, "birth", BirthValue(*plan.birth));
     }
 }
 
@@ -156,6 +172,14 @@ bool ReadsBack(std::string_view key, const std::string& value)
     if (key == "bonus") {
         const auto bonus = ParseBonusValue(value);
         return bonus && BonusValue(*bonus) == value;
+    }
+    if (key == "fee" || key == "guarantee" || key == "other-costs") {
+        const auto cost = ParseCostValue(value);
+        return cost && CostValue(*cost) == value;
+    }
+    if (key == "birth") {
+        const auto birth = ParseBirthValue(value);
+        return birth && BirthValue(*birth) == value;
     }
     return true;
 }
@@ -291,6 +315,29 @@ std::optional<std::pair<HomeKind, EnergyGrade>> ParseHomeValue(std::string_view 
     return std::pair{*kind, *grade};
 }
 
+std::optional<CostInput> ParseCostValue(std::string_view value)
+{
+    CostInput cost{std::string(value)};
+    const std::size_t colon = value.rfind(':');
+    if (colon != std::string_view::npos) {
+        const std::string_view paid = value.substr(colon + 1);
+        if (paid != "cash" && paid != "loan")
+            return std::nullopt;
+        cost = {std::string(value.substr(0, colon)), paid == "loan"};
+    }
+    if (cost.amount.empty())
+        return std::nullopt;
+    return cost;
+}
+
+std::optional<BirthInput> ParseBirthValue(std::string_view value)
+{
+    const std::size_t slash = value.find('/');
+    if (slash == std::string_view::npos)
+        return std::nullopt;
+    return BirthInput{std::string(value.substr(0, slash)), std::string(value.substr(slash + 1))};
+}
+
 std::string PlanText(const std::vector<Plan>& plans)
 {
     std::string text = "# hensai plans: hensai-cli --plan FILE reads them\n";
@@ -412,6 +459,15 @@ std::vector<Plan> ReadPlans(std::string_view text, std::size_t mostPlans)
                 known = true;
             }
         }
+        for (const auto& [name, field] : CostKeys()) {
+            if (key == name) {
+                const auto cost = ParseCostValue(value);
+                if (!cost)
+                    refuse();
+                current.costs.*field = *cost;
+                known = true;
+            }
+        }
         if (known)
             continue;
         if (key == "method") {
@@ -435,10 +491,16 @@ std::vector<Plan> ReadPlans(std::string_view text, std::size_t mostPlans)
             current.scenario.bonus = ParseBonusValue(value);
             if (!current.scenario.bonus)
                 refuse();
-        } else if (key == "five-year-rule" || key == "family") {
+        } else if (key == "five-year-rule" || key == "family" || key == "effective-rate") {
             if (value != "yes" && value != "no")
                 refuse();
-            (key == "family" ? deductionFigure().family : current.scenario.fiveYearRule) = value == "yes";
+            (key == "family"           ? deductionFigure().family
+             : key == "effective-rate" ? current.costs.effectiveRate
+                                       : current.scenario.fiveYearRule) = value == "yes";
+        } else if (key == "birth") {
+            current.birth = ParseBirthValue(value);
+            if (!current.birth)
+                refuse();
         } else if (key == "deduction") {
             const auto kindAndGrade = ParseHomeValue(value);
             if (!kindAndGrade)

@@ -13,6 +13,8 @@
 //     payments=420
 //     prepay=2030/4:1000000:shorten
 //     five-year-rule=yes
+//     fee=2.2%:loan
+//     birth=1991/7
 //
 // The option values' readers here are hensai-cli's too.
 #pragma once
@@ -26,6 +28,8 @@
 #include <vector>
 
 #include "calc/number/errors.h"
+#include "calc/schedule/age.h"
+#include "calc/schedule/costs.h"
 #include "calc/schedule/deduction.h"
 #include "calc/schedule/scenario.h"
 #include "calc/schedule/schedule.h"
@@ -39,6 +43,8 @@ struct Plan {
     RepaymentMethod method = RepaymentMethod::EqualPrincipal;
     ScenarioInput scenario = {};
     std::optional<DeductionInput> deduction = std::nullopt;
+    CostsInput costs = {};
+    std::optional<BirthInput> birth = std::nullopt;
 
     bool operator==(const Plan& other) const;
 };
@@ -63,6 +69,10 @@ std::optional<EventInput> ParseRefinanceValue(std::string_view value);
 std::optional<BonusInput> ParseBonusValue(std::string_view value);
 // "KIND:GRADE".
 std::optional<std::pair<HomeKind, EnergyGrade>> ParseHomeValue(std::string_view value);
+// "YEN[:cash|loan]", or for the fee "PERCENT%[:cash|loan]" too.
+std::optional<CostInput> ParseCostValue(std::string_view value);
+// "Y/M".
+std::optional<BirthInput> ParseBirthValue(std::string_view value);
 
 // The plans as a plan file's text.
 std::string PlanText(const std::vector<Plan>& plans);

@@ -12,8 +12,8 @@ namespace hensai {
 
 std::string SummaryReport(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& scenario,
                           const ScheduleStepper& stepper, const std::optional<DeductionPlan>& deduction,
-                          const BudgetInput& budget, ListingFormat format, const Separators& separators,
-                          const ScheduleSummary* shown)
+                          const BudgetInput& budget, const BorrowerFigures& borrower, ListingFormat format,
+                          const Separators& separators, const ScheduleSummary* shown)
 {
     const bool withEvents = !scenario.events.empty();
     const ScheduleSummary summary = shown != nullptr ? *shown : Summarize(stepper);
@@ -60,6 +60,11 @@ std::string SummaryReport(RepaymentMethod method, const LoanTerms& terms, const 
             plainTotal = SummarizeDeduction(MakeStepper(method, terms), *deduction).total;
         append(DeductionText(SummarizeDeduction(stepper, *deduction), plainTotal, format, separators));
     }
+    if (borrower.costs)
+        append(CostsText(*borrower.costs, WholeCost(summary, *borrower.costs),
+                         EffectiveRateOf(stepper, *borrower.costs, borrower.borrowing), format, separators));
+    if (borrower.birth)
+        append(AgeText(SummarizeAge(stepper, summary, *borrower.birth, borrower.borrowing), format, separators));
     return text;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "calc/schedule/costs.h"
 #include "calc/schedule/deduction.h"
 #include "calc/schedule/scenario.h"
 #include "calc/schedule/schedule.h"
@@ -15,16 +16,24 @@
 
 namespace hensai {
 
+// What the borrower adds to a summary: the costs at borrowing (when a cost
+// is given or the effective rate asked for) and the birth.
+struct BorrowerFigures {
+    YearMonth borrowing{};
+    std::optional<BorrowingCosts> costs;
+    std::optional<YearMonth> birth;
+};
+
 // The summary of `stepper` (made from the method, terms and scenario): with
 // events the schedule without them and what they did; with refinances the
 // 借り換え block; with an income in `budget` the burden ratio; with a
-// deduction its block.
+// deduction its block; then the 諸費用 and 年齢 blocks.
 // `shown` is the stepper's own summary when it is at hand (a listing worked
 // out already); otherwise it is worked out here.
 std::string SummaryReport(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& scenario,
                           const ScheduleStepper& stepper, const std::optional<DeductionPlan>& deduction,
-                          const BudgetInput& budget, ListingFormat format, const Separators& separators,
-                          const ScheduleSummary* shown = nullptr);
+                          const BudgetInput& budget, const BorrowerFigures& borrower, ListingFormat format,
+                          const Separators& separators, const ScheduleSummary* shown = nullptr);
 
 // The answer of 借入可能額 (`principal`, on steps of `step`, a box's text)
 // or 返済期間, with the budget; raises the step's refusals and the

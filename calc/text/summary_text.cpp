@@ -1,5 +1,6 @@
 #include "calc/text/summary_text.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -314,8 +315,13 @@ std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separ
     return YearlyLine(year, format, separators, nullptr);
 }
 
-std::string YearlyHeader(ListingFormat format, const DeductionPlan* deduction)
+std::string YearlyHeader(ListingFormat format, const DeductionPlan* deduction, bool withAge)
 {
+    if (withAge && format != ListingFormat::JsonLines) {
+        std::string header = YearlyHeader(format, deduction);
+        header.erase(header.find_last_not_of("\r\n") + 1);
+        return header + Encoded(std::string(format == ListingFormat::Csv ? ",年齢" : "  年齢") + "\n", format);
+    }
     if (deduction != nullptr && format != ListingFormat::JsonLines) {
         std::string header = YearlyHeader(format, nullptr);
         const bool csv = format == ListingFormat::Csv;
@@ -336,7 +342,7 @@ std::string YearlyHeader(ListingFormat format, const DeductionPlan* deduction)
 }
 
 std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separators& separators,
-                       const YearlyDeduction* deduction)
+                       const YearlyDeduction* deduction, std::optional<std::int64_t> age)
 {
     const double amounts[] = {year.paid, year.interest, year.principal, year.prepaid, year.balance};
     // The deduction's figures, none outside the period.
@@ -371,6 +377,8 @@ std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separ
                 line += "}";
             }
         }
+        if (age)
+            line += ",\"age\":" + std::to_string(*age);
         return line + "}\n";
     }
     case ListingFormat::Csv:
@@ -384,6 +392,8 @@ std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separ
             if (figure)
                 line += std::to_string(*figure);
         }
+        if (age)
+            line += "," + std::to_string(*age);
         return line + "\r\n";
     default:
         line = Padded(std::to_string(year.year), 6);
@@ -394,6 +404,11 @@ std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separ
             line += Padded(figure ? FormatAmount(static_cast<double>(*figure), separators) : "", 11).insert(0, 1, ' ');
         if (!more.empty())
             line.erase(line.find_last_not_of(' ') + 1);
+        if (age) {
+            // After blank deduction figures, the age keeps its column.
+            line.resize(std::max(line.size(), 6 + 12 * (5 + more.size())), ' ');
+            line += Padded(std::to_string(*age), 6);
+        }
         return format == ListingFormat::TextCp932 ? line + "\r\n" : Cp932ToUtf8(line) + "\n";
     }
 }
@@ -505,6 +520,117 @@ std::string DeductionText(const DeductionSummary& deduction, const std::optional
         lines.emplace_back(indent + "控除の終了", std::to_string(deduction.end->year) + " 年から (" +
                                                      std::to_string(deduction.end->afterRow) +
                                                      " 回目の後の繰上返済で返済期間が 10 年未満)");
+    return Encoded(LinesText(lines, csv), format);
+}
+
+namespace {
+
+std::string PerCentText(std::int32_t thousandths)
+{
+    std::string text = ThousandthsText(thousandths);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.')
+        text.pop_back();
+    return text + "%";
+}
+
+}  // namespace
+
+std::string NoEffectiveRateText(NoEffectiveRate reason)
+{
+    switch (reason) {
+    case NoEffectiveRate::Costs:
+        return "なし (現金の諸費用が借入金額以上)";
+    case NoEffectiveRate::Tau:
+        return "なし (借入月以前の返済がある)";
+    case NoEffectiveRate::Long:
+        return "なし (借入から 16,383 か月より後の返済がある)";
+    case NoEffectiveRate::Below:
+        return "なし (返済の合計が受け取った額に満たない)";
+    case NoEffectiveRate::Above:
+        break;
+    }
+    return "なし (年 24 % を超える)";
+}
+
+std::string CostsText(const BorrowingCosts& costs, double wholeCost, const EffectiveRate& rate, ListingFormat format,
+                      const Separators& separators)
+{
+    if (format == ListingFormat::JsonLines) {
+        return "\"costs\":{\"fee\":" + std::to_string(costs.fee.amount) +
+               ",\"guarantee\":" + std::to_string(costs.guarantee.amount) +
+               ",\"other\":" + std::to_string(costs.other.amount) + ",\"cash\":" + std::to_string(costs.Cash()) +
+               ",\"loan\":" + std::to_string(costs.Loan()) + ",\"whole_cost\":" + PlainAmount(wholeCost) +
+               ",\"effective_rate\":" +
+               (rate.thousandths ? "\"" + ThousandthsText(*rate.thousandths) + "\""
+                                 : "null,\"effective_none\":\"" + std::string(ReasonWord(rate.reason)) + "\"") +
+               "}";
+    }
+    const bool csv = format == ListingFormat::Csv;
+    const auto amount = [&](double value) {
+        return csv ? PlainAmount(value) : Cp932ToUtf8(FormatAmount(value, separators));
+    };
+    const std::string indent = csv ? "諸費用 " : "  ";
+    Lines lines;
+    if (!csv)
+        lines.emplace_back("諸費用:", "");
+    const std::pair<const char*, const BorrowingCost*> named[] = {
+        {"事務手数料", &costs.fee}, {"保証料", &costs.guarantee}, {"その他", &costs.other}};
+    for (const auto& [name, cost] : named) {
+        if (!cost->given)
+            continue;
+        const std::string perCent = cost->perCentThousandths ? PerCentText(*cost->perCentThousandths) + ", " : "";
+        lines.emplace_back(indent + name + " (" + perCent + (cost->added ? "借入に加算" : "現金") + ")",
+                           amount(static_cast<double>(cost->amount)));
+    }
+    lines.emplace_back(indent + "諸費用 (現金)", amount(static_cast<double>(costs.Cash())));
+    lines.emplace_back(indent + "諸費用 (借入に加算)", amount(static_cast<double>(costs.Loan())));
+    if (costs.Loan() > 0)
+        lines.emplace_back(indent + "諸費用加算後の借入金額", amount(static_cast<double>(costs.borrowed + costs.Loan())));
+    lines.emplace_back(indent + "総支払額", amount(wholeCost));
+    if (rate.thousandths)
+        lines.emplace_back(indent + "実質金利", ThousandthsText(*rate.thousandths) + (csv ? "" : " %"));
+    else
+        lines.emplace_back(indent + "実質金利", csv ? "" : NoEffectiveRateText(rate.reason));
+    if (!rate.thousandths && csv)
+        lines.emplace_back(indent + "実質金利なしの理由", ReasonWord(rate.reason));
+    return Encoded(LinesText(lines, csv), format);
+}
+
+std::string AgeText(const AgeSummary& ages, ListingFormat format, const Separators& separators)
+{
+    const auto optional = [](const std::optional<std::int64_t>& age) {
+        return age ? std::to_string(*age) : std::string("null");
+    };
+    const auto balance = [](const BalanceAtAge& at) { return at.balance ? PlainAmount(*at.balance) : "null"; };
+    if (format == ListingFormat::JsonLines)
+        return "\"age\":{\"at_borrowing\":" + std::to_string(ages.atBorrowing) + ",\"at_first\":" +
+               optional(ages.atFirst) + ",\"at_last\":" + optional(ages.atLast) +
+               ",\"over_80\":" + (ages.over80 ? "true" : "false") + ",\"balance_at_60\":" + balance(ages.at60) +
+               ",\"balance_at_65\":" + balance(ages.at65) + "}";
+    const bool csv = format == ListingFormat::Csv;
+    const std::string indent = csv ? "" : "  ";
+    const auto years = [&](const std::optional<std::int64_t>& age) {
+        return age ? std::to_string(*age) + (csv ? "" : " 歳") : std::string(csv ? "" : "なし");
+    };
+    Lines lines;
+    if (!csv)
+        lines.emplace_back("年齢:", "");
+    lines.emplace_back(indent + "借入時の年齢", years(ages.atBorrowing));
+    lines.emplace_back(indent + "初回返済時の年齢", years(ages.atFirst));
+    lines.emplace_back(indent + "完済時年齢", years(ages.atLast));
+    if (ages.over80)
+        lines.emplace_back(csv ? Lines::value_type{"注意", "完済時年齢が 80 歳以上です"}
+                               : Lines::value_type{indent + "注意: 完済時年齢が 80 歳以上です", ""});
+    for (const BalanceAtAge* at : {&ages.at60, &ages.at65}) {
+        const std::string heading = indent + std::to_string(at->age) + " 歳 (" + std::to_string(at->year) + "/" +
+                                    std::to_string(at->month) + ") の残高";
+        if (!at->balance)
+            lines.emplace_back(heading, csv ? "" : "なし (借入時に " + std::to_string(at->age) + " 歳以上)");
+        else
+            lines.emplace_back(heading, csv ? PlainAmount(*at->balance)
+                                            : Cp932ToUtf8(FormatAmount(*at->balance, separators)));
+    }
     return Encoded(LinesText(lines, csv), format);
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "calc/text/listing_text.h"
+#include "calc/schedule/age.h"
+#include "calc/schedule/costs.h"
 #include "calc/schedule/deduction.h"
 #include "calc/schedule/summary.h"
 
@@ -40,14 +42,15 @@ std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separ
 
 // With 住宅ローン控除 the table gains 控除見込み and 控除−利息 (and, with the
 // tax figures, 所得税 and 住民税: what each takes); JSON a "deduction" object,
-// null outside the period.
+// null outside the period. With the borrower's birth, each year ends with
+// the age in its December (年齢; JSON "age").
 struct YearlyDeduction {
     bool withTax;
     std::optional<DeductionYear> year;  // none outside the period
 };
-std::string YearlyHeader(ListingFormat format, const DeductionPlan* deduction);
+std::string YearlyHeader(ListingFormat format, const DeductionPlan* deduction, bool withAge = false);
 std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separators& separators,
-                       const YearlyDeduction* deduction);
+                       const YearlyDeduction* deduction, std::optional<std::int64_t> age = std::nullopt);
 
 // The 借り換え block of the summary: the costs, the schedule without the
 // refinances, the saving after the cash costs, and 損益分岐 (or that the
@@ -59,5 +62,18 @@ std::string RefinanceText(const RefinanceComparison& comparison, ListingFormat f
 // it, why and from when; `plainTotal` is the total without the events.
 std::string DeductionText(const DeductionSummary& deduction, const std::optional<std::int64_t>& plainTotal,
                           ListingFormat format, const Separators& separators);
+
+// The 諸費用 block of the summary: each cost given and how it is paid, the
+// principal with the costs added, 総支払額 and 実質金利 (or why there is
+// none); in JSON the "costs" key and its object.
+std::string CostsText(const BorrowingCosts& costs, double wholeCost, const EffectiveRate& rate, ListingFormat format,
+                      const Separators& separators);
+
+// The 年齢 block: the ages at borrowing, at the first and the last row, the
+// warning from 80, and the balances on turning 60 and 65; in JSON "age".
+std::string AgeText(const AgeSummary& ages, ListingFormat format, const Separators& separators);
+
+// What 実質金利 shows when there is none, and why.
+std::string NoEffectiveRateText(NoEffectiveRate reason);
 
 }  // namespace hensai

@@ -7,13 +7,14 @@
 namespace hensai {
 
 YearlyText::YearlyText(const ScheduleStepper& stepper, std::int64_t rows, ListingFormat format,
-                       const Separators& separators, const std::optional<DeductionPlan>& deduction)
+                       const Separators& separators, const std::optional<DeductionPlan>& deduction,
+                       std::optional<YearMonth> birth)
     : stepper_(stepper), state_(Start(stepper)), end_(rows + 1), format_(format), separators_(separators),
-      table_([this](const YearRecord& year) {
+      birth_(birth), table_([this](const YearRecord& year) {
           if (deduction_)
               deduction_->Year(year);
           else
-              piece_ += YearlyLine(year, format_, separators_);
+              piece_ += YearlyLine(year, format_, separators_, nullptr, AgeIn(year));
       })
 {
     if (deduction)
@@ -21,9 +22,14 @@ YearlyText::YearlyText(const ScheduleStepper& stepper, std::int64_t rows, Listin
                            [this, withTax = deduction->incomeTax.has_value()](
                                const YearRecord& year, const std::optional<DeductionYear>& figures) {
                                const YearlyDeduction columns{withTax, figures};
-                               piece_ += YearlyLine(year, format_, separators_, &columns);
+                               piece_ += YearlyLine(year, format_, separators_, &columns, AgeIn(year));
                            });
-    piece_ = YearlyHeader(format_, deduction ? &*deduction : nullptr);
+    piece_ = YearlyHeader(format_, deduction ? &*deduction : nullptr, birth.has_value());
+}
+
+std::optional<std::int64_t> YearlyText::AgeIn(const YearRecord& year) const
+{
+    return birth_ ? std::optional(AgeAt(*birth_, year.year, 12)) : std::nullopt;
 }
 
 std::string_view YearlyText::Next()
