@@ -901,3 +901,113 @@ TEST_F(Cli, EventsAreCheckedBeforeAnyRow)
 }
 
 }  // namespace
+
+TEST_F(Cli, CostsAndAgesInEveryFormat)
+{
+    // 30,000,000 yen at 0.8 % over 420 payments, borrowed 2026/3/27, first paid 2026/4/27.
+    const std::vector<std::string> loan = {"--method",     "level", "--principal",   "30000000", "--rate",
+                                           "0.8",          "--payments", "420",     "--borrow-year", "2026",
+                                           "--borrow-month", "3",     "--borrow-day", "27",       "--first-year",
+                                           "2026",         "--first-month", "4",    "--first-day",  "27"};
+    const auto with = [&](std::vector<std::string> more) { return With(loan, more); };
+    const auto jsonl = [&](std::vector<std::string> more) {
+        more.insert(more.end(), {"--summary", "--format", "jsonl"});
+        const CliResult result = Run(with(more));
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
+    };
+    const auto contains = [](const std::string& text, const std::string& part) {
+        EXPECT_NE(text.find(part), std::string::npos) << text;
+    };
+    contains(jsonl({"--effective-rate", "--birth", "1991/7"}),
+             R"(,"costs":{"fee":0,"guarantee":0,"other":0,"cash":0,"loan":0,"whole_cost":34406488,)"
+             R"("effective_rate":"0.800"},"age":{"at_borrowing":34,"at_first":34,"at_last":69,"over_80":false,)"
+             R"("balance_at_60":9217144,"balance_at_65":4580143}})");
+    contains(jsonl({"--fee", "2.2%"}), R"("costs":{"fee":660000,"guarantee":0,"other":0,"cash":660000,"loan":0,)"
+                                       R"("whole_cost":35066488,"effective_rate":"0.934"}})");
+    contains(jsonl({"--fee", "2.2%:loan"}), R"({"rows":420,"last_year":2061,"last_month":3,"total_paid":35163454,)");
+    contains(jsonl({"--fee", "2.2%:loan"}), R"("costs":{"fee":660000,"guarantee":0,"other":0,"cash":0,"loan":660000,)"
+                                            R"("whole_cost":35163454,"effective_rate":"0.931"}})");
+    contains(jsonl({"--guarantee", "618420:cash"}), R"("whole_cost":35024908,"effective_rate":"0.925"})");
+    // A refinance's cash costs are paid too.
+    contains(jsonl({"--refinance", "2033/3:0.5::720000", "--effective-rate"}), R"("whole_cost":34025320,"effective_rate":"0.749"})");
+    // No rate, and why; no age at a last row without rows.
+    contains(jsonl({"--fee", "30000000"}), R"("effective_rate":null,"effective_none":"costs"})");
+    contains(jsonl({"--first-year", "2025", "--effective-rate"}), R"("effective_rate":null,"effective_none":"tau"})");
+    contains(jsonl({"--payments", "20000", "--effective-rate"}), R"("effective_rate":null,"effective_none":"long"})");
+    contains(jsonl({"--method", "equal", "--rate", "-1", "--effective-rate"}),
+             R"("effective_rate":null,"effective_none":"below"})");
+    contains(jsonl({"--rate", "30", "--effective-rate"}), R"("effective_rate":null,"effective_none":"above"})");
+    contains(jsonl({"--payments", "-1", "--birth", "1960/1"}),
+             R"("age":{"at_borrowing":66,"at_first":null,"at_last":null,"over_80":false,)"
+             R"("balance_at_60":null,"balance_at_65":null}})");
+
+    // Costs added to the loan: every format's rows are the larger loan's.
+    for (const std::vector<std::string> format : {std::vector<std::string>{}, {"--format", "csv"},
+                                                  {"--format", "jsonl"}, {"--yearly"}}) {
+        SCOPED_TRACE(::testing::PrintToString(format));
+        std::vector<std::string> larger = with(format);
+        larger[3] = "30660000";
+        EXPECT_EQ(Run(With(with({"--fee", "2.2%:loan"}), format)).out, Run(larger).out);
+    }
+
+    const std::string text = Run(with({"--fee", "2.2%:loan", "--guarantee", "618420", "--birth", "1981/3",
+                                       "--summary"}))
+                                 .out;
+    contains(text, "諸費用:\n"
+                   "  事務手数料 (2.2%, 借入に加算)          660,000\n"
+                   "  保証料 (現金)                  618,420\n"
+                   "  諸費用 (現金)                  618,420\n"
+                   "  諸費用 (借入に加算)            660,000\n"
+                   "  諸費用加算後の借入金額       30,660,000\n"
+                   "  総支払額                    35,781,874\n"
+                   "  実質金利                       1.057 %\n"
+                   "年齢:\n"
+                   "  借入時の年齢                    45 歳\n"
+                   "  初回返済時の年齢                45 歳\n"
+                   "  完済時年齢                      80 歳\n"
+                   "  注意: 完済時年齢が 80 歳以上です\n"
+                   "  60 歳 (2041/3) の残高       18,633,480\n"
+                   "  65 歳 (2046/3) の残高       14,270,360\n");
+    contains(Run(with({"--effective-rate", "--rate", "30", "--summary"})).out,
+             "  実質金利              なし (年 24 % を超える)\n");
+
+    // The yearly table's age in December, in each format.
+    contains(Run(with({"--birth", "1991/7", "--yearly"})).out,
+             "    年      返済額        利息        元金    繰上返済    年末残高  年齢\n"
+             "  2026     738,304     179,548     558,756           0  29,441,244    35\n");
+    contains(hensai::Cp932ToUtf8(Run(with({"--birth", "1991/7", "--yearly", "--format", "csv"})).out),
+             "年,返済額,利息,元金,繰上返済,年末残高,年齢\r\n2026,738304,179548,558756,0,29441244,35\r\n");
+    contains(Run(with({"--birth", "1991/7", "--yearly", "--format", "jsonl"})).out,
+             R"({"year":2061,"paid":245640,"interest":326,"principal":245314,"prepaid":0,"balance":0,"age":70})");
+
+    // Refusals: malformed values are usage errors, refused figures errors.
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+        int status;
+    };
+    const std::string usage = "\nTry 'hensai-cli --help' for more information.\n";
+    const Case cases[] = {
+        {{"--fee", "2.2%:card"}, "hensai-cli: --fee takes YEN|PERCENT%[:cash|loan], not '2.2%:card'" + usage, 2},
+        {{"--guarantee", ":loan"}, "hensai-cli: --guarantee takes YEN[:cash|loan], not ':loan'" + usage, 2},
+        {{"--birth", "1991-7", "--summary"}, "hensai-cli: --birth takes Y/M, not '1991-7'" + usage, 2},
+        {{"--effective-rate"}, "hensai-cli: --effective-rate goes with --summary" + usage, 2},
+        {{"--effective-rate", "--yearly"}, "hensai-cli: --effective-rate goes with --summary" + usage, 2},
+        {{"--birth", "1991/7"}, "hensai-cli: --birth goes with --summary or --yearly" + usage, 2},
+        {{"--fee", "-1", "--summary"}, "hensai-cli: 事務手数料 -1 は 0 以上ではありません.\n", 1},
+        {{"--fee", "2.2345%"}, "hensai-cli: 事務手数料 '2.2345%' は小数第 3 位までの百分率ではありません.\n", 1},
+        {{"--other-costs", "2147483647:loan"}, "hensai-cli: 諸費用を加算した借入金額: 整数のオーバーフロー.\n", 1},
+        {{"--birth", "1991/13", "--summary"}, "hensai-cli: 生月 13 は 1 から 12 の月ではありません.\n", 1},
+        {{"--birth", "2026/4", "--yearly"}, "hensai-cli: 生年月 2026/4 は借入日の 2026/3 より後です.\n", 1},
+        {{"--fee", "2.2%", "--solve", "principal", "--budget", "100000"},
+         "hensai-cli: 借入可能額と返済回数は諸費用なしでのみ求められます.\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const CliResult result = Run(with(c.arguments));
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, "");
+    }
+}

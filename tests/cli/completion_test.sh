@@ -37,5 +37,9 @@ expect "certified zeh energy other" hensai-cli --deduction new : ""
 expect "zeh" hensai-cli --deduction new : z
 expect "--deduction --deduction-cap --deduction-years --deduction-rate" hensai-cli --ded
 expect "" hensai-cli --price ""
+expect "" hensai-cli --fee ""
+expect "cash loan" hensai-cli --fee 2.2% : ""
+expect "loan" hensai-cli --guarantee 618420 : l
+expect "--effective-rate" hensai-cli --eff
 expect "" hensai-cli --rate ""
 [ "$failures" -eq 0 ] && echo "completion: ok"

@@ -46,12 +46,17 @@ std::vector<Plan> FourPlans()
     deduction.incomeTax = "120000";
     deduction.taxableIncome = "3000000";
     a.deduction = deduction;
+    a.costs.fee = {"2.2%", true};
+    a.costs.other = {"400000"};
+    a.birth = BirthInput{"1991", "7"};
     Plan b{"B"};
     b.inputs.Kubun = RepaymentInterval::TwiceYearly;
     b.inputs.Kaisuu = "50";
     Plan c{"C (固定 25 年)"};
     c.method = RepaymentMethod::LevelPayment;
     c.scenario.bonus = BonusInput{"3000000", 6};
+    c.costs.guarantee = {"618420"};
+    c.costs.effectiveRate = true;
     // Texts as typed, spaces and all.
     Plan d{"D"};
     d.inputs.Gankin = " 1 000 ";
@@ -129,13 +134,18 @@ TEST(PlanFile, PlansAreReadBackEqual)
         }
     }
     // As a person writes it: no sections, CR LF, comments, defaults left out.
-    const std::vector<Plan> hand = ReadPlans("# mine\r\nmethod=level\r\nprepay=2006/8:1000000\r\n\r\n");
+    const std::vector<Plan> hand =
+        ReadPlans("# mine\r\nmethod=level\r\nprepay=2006/8:1000000\r\nfee=2.2%\r\nbirth=1991/7\r\n\r\n");
     ASSERT_EQ(hand.size(), 1u);
     EXPECT_EQ(hand[0].name, "A");
     EXPECT_EQ(hand[0].method, RepaymentMethod::LevelPayment);
     ASSERT_EQ(hand[0].scenario.events.size(), 1u);
     EXPECT_EQ(hand[0].scenario.events[0].mode, PrepaymentMode::Shorten);
     EXPECT_EQ(hand[0].inputs.Gankin, LoanInputs().Gankin);
+    EXPECT_EQ(hand[0].costs.fee.amount, "2.2%");
+    EXPECT_FALSE(hand[0].costs.fee.added);
+    ASSERT_TRUE(hand[0].birth);
+    EXPECT_EQ(hand[0].birth->month, "7");
 }
 
 TEST(PlanFile, EditorsLineEndsAndByteOrderMarkAreRead)
@@ -192,6 +202,10 @@ TEST(PlanFile, WhatCannotBeReadIsRefusedWithItsLine)
          "比較案のファイルの 1 行目: refinance の値 '2033/3:1.5:336:720000:card' が読めません"},
         {"bonus=3000000:13\n", "比較案のファイルの 1 行目: bonus の値 '3000000:13' が読めません"},
         {"deduction=new:gold\n", "比較案のファイルの 1 行目: deduction の値 'new:gold' が読めません"},
+        {"fee=2.2%:card\n", "比較案のファイルの 1 行目: fee の値 '2.2%:card' が読めません"},
+        {"guarantee=:loan\n", "比較案のファイルの 1 行目: guarantee の値 ':loan' が読めません"},
+        {"birth=1991-7\n", "比較案のファイルの 1 行目: birth の値 '1991-7' が読めません"},
+        {"effective-rate=1\n", "比較案のファイルの 1 行目: effective-rate の値 '1' が読めません"},
         // Lines counted at CR as at LF.
         {"[A]\rmethod=level\rmethod=fast\r", "比較案のファイルの 3 行目: method の値 'fast' が読めません"},
         // The deduction's figures without the home they are about, as the command line refuses them.
