@@ -943,7 +943,7 @@ TEST_F(Cli, CostsAndAgesInEveryFormat)
              R"("balance_at_60":null,"balance_at_65":null}})");
 
     // Costs added to the loan: every format's rows are the larger loan's.
-    for (const std::vector<std::string> format : {std::vector<std::string>{}, {"--format", "csv"},
+    for (const std::vector<std::string>& format : {std::vector<std::string>{}, {"--format", "csv"},
                                                   {"--format", "jsonl"}, {"--yearly"}}) {
         SCOPED_TRACE(::testing::PrintToString(format));
         std::vector<std::string> larger = with(format);

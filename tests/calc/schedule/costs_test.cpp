@@ -253,8 +253,9 @@ TEST(Costs, EachReasonForNoEffectiveRateInItsOrder)
         AddCostsToLoan(costs, terms);
         const EffectiveRate rate = EffectiveRateOf(MakeScenario(c.method, terms, {}), costs, kBorrowed);
         EXPECT_EQ(rate.thousandths, c.rate);
-        if (!c.rate)
+        if (!c.rate) {
             EXPECT_EQ(rate.reason, c.reason);
+        }
     }
     EXPECT_STREQ(ReasonWord(NoEffectiveRate::Costs), "costs");
     EXPECT_STREQ(ReasonWord(NoEffectiveRate::Tau), "tau");
