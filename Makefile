@@ -51,6 +51,8 @@ bench: build-all
 	bench/pipe.sh $(BUILD) --cp932
 	bench/formats.sh $(BUILD)
 	bench/unpaid_lines.sh $(BUILD)
+	$(BUILD)/bench/costs_bench
+	bench/effective_rate.sh $(BUILD)
 	xvfb-run -a $(BUILD)/bench/window_bench press
 	xvfb-run -a $(BUILD)/bench/window_bench first-rows
 	xvfb-run -a $(BUILD)/bench/window_bench big-press
