@@ -14,13 +14,16 @@ using namespace hensai;
 
 void BM_EffectiveRate(benchmark::State& state)
 {
-    LoanInputs inputs;
-    inputs.Gankin = "30000000";
-    inputs.Riritsu = "0.8";
-    inputs.Kaisuu = std::to_string(state.range(0));
-    inputs.KariireNen = inputs.SyokaiNen = "2026";
-    inputs.KariireTsuki = "3";
-    inputs.SyokaiTsuki = "4";
+    // 30,000,000 yen at 0.8 %, borrowed 2026/3/27, first paid 2026/4/27.
+    const LoanInputs inputs{.Gankin = "30000000",
+                            .KariireNen = "2026",
+                            .KariireTsuki = "3",
+                            .KariireHi = "27",
+                            .Riritsu = "0.8",
+                            .Kaisuu = std::to_string(state.range(0)),
+                            .SyokaiNen = "2026",
+                            .SyokaiTsuki = "4",
+                            .SyokaiHi = "27"};
     LoanTerms terms;
     ReadInput(inputs, terms);
     CostsInput input;
