@@ -21,7 +21,7 @@ test=(
   libgtest-dev libbenchmark-dev locales python3
   xvfb xauth xdotool xclip xsel x11-utils imagemagick openbox
   dbus at-spi2-core python3-pyatspi
-  poppler-utils cups cups-client printer-driver-cups-pdf
+  poppler-utils cups cups-client
 )
 sanitize=(clang libclang-rt-14-dev)
 arm64=(g++-aarch64-linux-gnu qemu-user googletest)

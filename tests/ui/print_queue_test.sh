@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# A real print queue: CUPS with the cups-pdf printer, started here, and a
-# job sent to it through Qt's printing; its PDF is read back.
+# A real print queue: CUPS, started here, with a PDF printer whose device is
+# a file, and a job sent to it through Qt's printing; the PDF the queue made
+# is read back. The queue keeps the job a PDF (pdftopdf, as driverless
+# printers take it): a PostScript step would turn the embedded fonts into
+# glyphs with no text behind them, and the rows could not be read back.
 #   print_queue_test.sh PRINT_TEST
 set -euo pipefail
 print_test=$1
@@ -11,12 +14,12 @@ fi
 for needed in cupsd lpadmin lpstat pdftotext; do
   command -v "$needed" >/dev/null || { echo "FAIL: $needed is missing (make test installs it)" >&2; exit 1; }
 done
-ppd=$(find /usr/share/ppd -name 'CUPS-PDF_opt.ppd' 2>/dev/null | head -1)
-[ -n "$ppd" ] || { echo "FAIL: no cups-pdf PPD" >&2; exit 1; }
+ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
+[ -f "$ppd" ] || { echo "FAIL: no $ppd (cups-filters)" >&2; exit 1; }
 
 work=$(mktemp -d)
 output=$work/out
-mkdir -p "$output" "$work/spool" "$work/cache" "$work/log" "$work/run"
+mkdir -p "$output" "$work/spool" "$work/cache" "$work/log" "$work/run" "$work/ppd"
 # A CUPS of our own, on a socket of our own, so the machine's is left alone.
 cat >"$work/cupsd.conf" <<CONF
 Listen $work/run/cups.sock
@@ -41,26 +44,25 @@ DataDir /usr/share/cups
 ErrorLog $work/log/error_log
 AccessLog $work/log/access_log
 PageLog $work/log/page_log
+FileDevice Yes
 CONF
-mkdir -p "$work/ppd"
-# cups-pdf writes where its configuration says: here, under our folder.
-mkdir -p /etc/cups
-cupspdf_conf=/etc/cups/cups-pdf.conf
-[ -f "$cupspdf_conf" ] && cp "$cupspdf_conf" "$work/cups-pdf.conf.saved"
-printf 'Out %s\nAnonDirName %s\nLabel 0\n' "$output" "$output" >"$cupspdf_conf"
+cupsd_pid=
 cleanup() {
-  kill "$(cat "$work/cupsd.pid" 2>/dev/null)" 2>/dev/null || true
-  if [ -f "$work/cups-pdf.conf.saved" ]; then cp "$work/cups-pdf.conf.saved" "$cupspdf_conf"; else rm -f "$cupspdf_conf"; fi
+  # cupsd writes into its folders until it has gone: only then are they removed.
+  if [ -n "$cupsd_pid" ]; then
+    kill "$cupsd_pid" 2>/dev/null || true
+    wait "$cupsd_pid" 2>/dev/null || true
+  fi
   [ -n "${KEEP_PRINT_QUEUE_OUTPUT:-}" ] && cp -r "$output" "$KEEP_PRINT_QUEUE_OUTPUT"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 cupsd -f -c "$work/cupsd.conf" -s "$work/cups-files.conf" &
-echo $! >"$work/cupsd.pid"
+cupsd_pid=$!
 export CUPS_SERVER=$work/run/cups.sock
 for _ in $(seq 50); do lpstat -r 2>/dev/null | grep -q "is running" && break; sleep 0.2; done
-lpadmin -p HensaiPDF -E -v cups-pdf:/ -P "$ppd"
+lpadmin -p HensaiPDF -E -v "file://$output/job.pdf" -P "$ppd"
 lpstat -p HensaiPDF
 
 HENSAI_TEST_PRINTER=HensaiPDF HENSAI_TEST_PRINTER_OUTPUT=$output QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 \

@@ -1,6 +1,6 @@
 // 印刷 and PDF, read back as a borrower's tools read them: poppler's pdfinfo,
-// pdftotext and pdffonts on a saved PDF, and, where a CUPS queue with the
-// cups-pdf printer is there, a job sent to it.
+// pdftotext and pdffonts on a saved PDF, and, where a CUPS queue with a PDF
+// printer is there, a job sent to it.
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
@@ -625,7 +625,7 @@ private slots:
 
     void aStoppedJobSendsNothing()
     {
-        // Set by print_queue_test.sh, which starts CUPS with a cups-pdf printer.
+        // Set by print_queue_test.sh, which starts CUPS with a PDF printer.
         const QString printerName = qEnvironmentVariable("HENSAI_TEST_PRINTER");
         const QString output = qEnvironmentVariable("HENSAI_TEST_PRINTER_OUTPUT");
         if (printerName.isEmpty())
@@ -659,7 +659,7 @@ private slots:
 
     void aJobSentToACupsQueue()
     {
-        // Set by print_queue_test.sh, which starts CUPS with a cups-pdf printer.
+        // Set by print_queue_test.sh, which starts CUPS with a PDF printer.
         const QString printerName = qEnvironmentVariable("HENSAI_TEST_PRINTER");
         const QString output = qEnvironmentVariable("HENSAI_TEST_PRINTER_OUTPUT");
         if (printerName.isEmpty())
@@ -687,15 +687,8 @@ private slots:
         QVERIFY2(info.contains(QRegularExpression(QString("Pages:\\s+%1\\n").arg(pages))), qPrintable(info));
         QVERIFY2(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts")),
                  qPrintable(info));
-        // The queue's filters (PDF to PostScript, then Ghostscript) keep the
-        // text only where they can map its glyphs back: what they keep is
-        // what was printed.
-        const QStringList printed = PrintedLines(PagesOf(pdf));
-        const QStringList listing = Cli({"--method", "level"}).split('\n', Qt::SkipEmptyParts);
-        int kept = 0;
-        for (const QString& row : listing.mid(1))
-            kept += printed.contains(Simplified(row)) ? 1 : 0;
-        qInfo("rows read back from the queue's PDF: %d of %lld", kept, static_cast<long long>(listing.size() - 1));
+        // What was printed is the listing, every row of it.
+        ExpectListingIn(PagesOf(pdf), Cli({"--method", "level"}));
     }
 };
 
