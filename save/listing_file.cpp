@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -9,8 +10,8 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -227,18 +228,46 @@ private:
     PendingRemoval* pending_;
 };
 
-// A temporary file beside the target, removed again unless it has taken
-// the target's place.
+// Six characters for a temporary file's name, not to be guessed.
+std::string UniqueSuffix()
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        // No random bytes: the names tried still differ, and O_EXCL keeps them apart.
+        static std::atomic<unsigned> counter{0};
+        const unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u + counter++;
+        for (std::size_t i = 0; i < sizeof random; ++i)
+            random[i] = static_cast<unsigned char>(seed >> (i * 5));
+    }
+    std::string suffix;
+    for (const unsigned char byte : random)
+        suffix += kLetters[byte % (sizeof kLetters - 1)];
+    return suffix;
+}
+
+// A hidden temporary file beside the target, removed again unless it has
+// taken the target's place. Made with the permission bits asked for, as
+// open makes them (the umask or the folder's default ACL applied), so that a
+// new listing gets what any new file there would.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const std::string& folder) : path_(folder + "/.hensai-save-XXXXXX")
+    TemporaryFile(const std::string& folder, mode_t mode)
     {
-        file_ = FileDescriptor(::mkostemp(path_.data(), O_CLOEXEC));
+        for (int tries = 0; tries < 100; ++tries) {
+            path_ = folder + "/.hensai-save-" + UniqueSuffix();
+            file_ = FileDescriptor(::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+            if (file_.get() >= 0 || errno != EEXIST)
+                break;
+        }
+        error_ = errno;
         if (file_.get() >= 0)
             removal_.emplace(path_);
     }
 
     bool IsOpen() const { return file_.get() >= 0; }
+    // Why it could not be made.
+    bool Refused() const { return !IsOpen() && (error_ == EACCES || error_ == EPERM); }
     int get() const { return file_.get(); }
     const std::string& Path() const { return path_; }
     bool Close() { return file_.Close(); }
@@ -247,6 +276,7 @@ public:
 private:
     std::string path_;
     FileDescriptor file_;
+    int error_ = 0;
     std::optional<RemovedUnlessKept> removal_;
 };
 
@@ -289,44 +319,23 @@ void TakeOnAttributes(int fd, int oldFile, const struct stat& old)
     ::fchmod(fd, mode);
 }
 
-// A file with other hard links is written in place, so every name sees the
-// new listing: only once room for all of it is reserved, so that a full
-// disk still leaves the old content whole.
-void CopyIntoLinkedFile(const std::string& path, const std::string& target, int from)
+// The name at the end of a path, which the file system must take.
+bool NameFits(const std::string& target, const std::string& folder)
 {
-    struct stat status {};
-    if (::fstat(from, &status) != 0)
-        throw EWriteError();
-    const FileDescriptor file(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
-    if (file.get() < 0)
-        throw EFCreateError(path);
-    if (status.st_size > 0 && ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, status.st_size) != 0)
-        throw EWriteError();
-
-    std::vector<char> buffer(1 << 18);
-    for (off_t offset = 0; offset < status.st_size;) {
-        const ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            throw EWriteError();
-        WriteAll(file.get(), {buffer.data(), static_cast<std::size_t>(got)});
-        offset += got;
-    }
-    if (::ftruncate(file.get(), status.st_size) != 0 || ::fsync(file.get()) != 0)
-        throw EWriteError();
+    const std::string name = target.substr(target.rfind('/') + 1);
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return !name.empty() && name != "." && name != ".." &&
+           (longest <= 0 || name.size() <= static_cast<std::size_t>(longest));
 }
 
-// Where temporary files go when the target's own folder takes none.
-std::string TemporaryFolder()
+// Puts the new file at a name no file had when the save began: a file made
+// there meanwhile (another save's) is not replaced.
+bool RenameToNewName(const std::string& from, const std::string& to)
 {
-    const char* folder = std::getenv("TMPDIR");
-    return folder != nullptr && *folder == '/' ? folder : "/tmp";
-}
-
-bool ReservationSupported(int fd)
-{
-    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, 1) == 0 || (errno != EOPNOTSUPP && errno != ENOSYS);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    // File systems without the flag.
+    return (errno == EINVAL || errno == ENOSYS) && ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace
@@ -375,55 +384,48 @@ void WriteListingFile(const std::string& path, const ListingBytes& bytes)
 
     // Refused before anything is written: a read-only file (even for root,
     // who could write it), one we may not write, one another process holds
-    // locked, a folder that is missing or not ours to write.
+    // locked, a folder that is missing or not ours to write, a name too long.
+    // A file that a rename cannot replace whole is refused too: one with
+    // other hard links (they would keep the old listing) and one in a folder
+    // we may not write in. Written in place, a kill or a full disk part-way
+    // would leave it cut.
+    const std::string folder = FolderOf(target);
     FileDescriptor held;
-    // An empty file made only to claim the name goes again if the save fails.
-    std::optional<RemovedUnlessKept> claim;
     if (exists) {
         if (S_ISDIR(old.st_mode) || !HasWriteBit(old) || ::access(target.c_str(), W_OK) != 0)
             throw EFCreateError(path);
+        if (old.st_nlink > 1)
+            throw EFCreateError(path, "ほかの名前 (ハードリンク) もあるため、丸ごと置き換えられません");
         held = FileDescriptor(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
-    } else {
-        // Creating the file now also asks the file system whether it takes the name.
-        held = FileDescriptor(::open(target.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (held.get() >= 0) {
-            claim.emplace(target);
-            ::fstat(held.get(), &old);
-        }
+        if (held.get() < 0 || ::flock(held.get(), LOCK_EX | LOCK_NB) != 0)
+            throw EFCreateError(path);
+    } else if (!NameFits(target, folder)) {
+        throw EFCreateError(path);
     }
-    if (held.get() < 0 || ::flock(held.get(), LOCK_EX | LOCK_NB) != 0)
-        throw EFCreateError(path);
 
-    const std::string folder = FolderOf(target);
-    std::optional<TemporaryFile> temporary(std::in_place, folder);
-    // A file we may write in a folder we may not: the new bytes wait in a
-    // temporary file elsewhere and are then written in place, as for a
-    // linked file.
-    const bool inPlace = !temporary->IsOpen() && exists;
-    if (inPlace)
-        temporary.emplace(TemporaryFolder());
-    if (!temporary->IsOpen())
+    // Until the rename the listing is only this hidden file: a kill leaves
+    // the target as it was, a new name not made at all. While it is written,
+    // a replaced file's listing is readable by its owner alone.
+    TemporaryFile temporary(folder, exists ? 0600 : 0666);
+    if (!temporary.IsOpen()) {
+        if (exists && temporary.Refused())
+            throw EFCreateError(path, "フォルダーに書き込めないため、丸ごと置き換えられません");
         throw EFCreateError(path);
-    const bool linked = inPlace || (exists && old.st_nlink > 1 && ReservationSupported(temporary->get()));
-    if (!linked)
-        TakeOnAttributes(temporary->get(), held.get(), old);
+    }
+    if (exists)
+        TakeOnAttributes(temporary.get(), held.get(), old);
 
     // The new bytes reach the disk before they take the old file's place, so
     // that the target holds the old listing or the whole new one, never a part.
-    WriteAllPieces(temporary->get(), bytes);
-    if (::fsync(temporary->get()) != 0)
+    WriteAllPieces(temporary.get(), bytes);
+    if (::fsync(temporary.get()) != 0)
         throw EWriteError();
-    if (linked) {
-        CopyIntoLinkedFile(path, target, temporary->get());
-        return;
-    }
-    if (!temporary->Close())
+    if (!temporary.Close())
         throw EWriteError();
-    if (::rename(temporary->Path().c_str(), target.c_str()) != 0)
+    if (exists ? ::rename(temporary.Path().c_str(), target.c_str()) != 0
+               : !RenameToNewName(temporary.Path(), target))
         throw EFCreateError(path);
-    temporary->Kept();
-    if (claim)
-        claim->Keep();
+    temporary.Kept();
 
     const FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() >= 0)

@@ -19,6 +19,10 @@ EZeroDivide::EZeroDivide() : Error("0 による浮動小数点数除算") {}
 EInvalidOp::EInvalidOp() : Error("不正な浮動小数点数演算命令") {}
 EOverflow::EOverflow() : Error("浮動小数点数のオーバーフロー") {}
 EFCreateError::EFCreateError(const std::string& path) : Error("ファイル " + path + " を作成できません") {}
+EFCreateError::EFCreateError(const std::string& path, const std::string& why)
+    : Error("ファイル " + path + " を作成できません: " + why)
+{
+}
 EWriteError::EWriteError() : Error("ストリームへの書き込みエラー") {}
 
 void RaiseNamed(const Error& error, const std::string& name)

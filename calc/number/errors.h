@@ -47,6 +47,8 @@ public:
 class EFCreateError : public Error {
 public:
     explicit EFCreateError(const std::string& path);
+    // With why, where the plain message would leave the user guessing.
+    EFCreateError(const std::string& path, const std::string& why);
 };
 
 // A prepayment or rate change that cannot be placed: an amount below 1, a

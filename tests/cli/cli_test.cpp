@@ -544,10 +544,13 @@ TEST_F(Cli, AFileGetsTheWholeListingOrNothing)
     EXPECT_EQ(std::count(streamed.begin(), streamed.end(), '\n'), 4);
 }
 
-TEST_F(Cli, ASignalRemovesWhatTheSaveMade)
+TEST_F(Cli, ASignalPartWayLeavesTheFileAsItWas)
 {
+    // Caught, a signal removes the temporary file; a kill leaves it, hidden,
+    // and never a file of the name given that could pass for a finished save.
     const fs::path kept = dir_ / "kept.txt";
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const auto isTemporary = [](const fs::path& name) { return name.filename().string().starts_with(".hensai-save-"); };
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
         for (const bool exists : {true, false}) {
             SCOPED_TRACE(std::string(strsignal(signal)) + (exists ? ", replacing" : ", new name"));
             if (exists)
@@ -556,7 +559,7 @@ TEST_F(Cli, ASignalRemovesWhatTheSaveMade)
             // Until the temporary file has taken some rows.
             const auto temporary = [&] {
                 for (const auto& entry : fs::directory_iterator(dir_))
-                    if (entry.path().filename().string().starts_with(".hensai-save-") && entry.file_size() > 100000)
+                    if (isTemporary(entry.path()) && entry.file_size() > 100000)
                         return true;
                 return false;
             };
@@ -567,14 +570,35 @@ TEST_F(Cli, ASignalRemovesWhatTheSaveMade)
             int status = 0;
             ::waitpid(pid, &status, 0);
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
-            EXPECT_EQ(NamesIn(dir_), exists ? (std::vector<std::string>{"kept.txt", "stderr", "stdout"})
-                                            : (std::vector<std::string>{"stderr", "stdout"}));
+            std::vector<std::string> names;
+            std::vector<std::string> left;
+            for (const std::string& name : NamesIn(dir_))
+                (isTemporary(name) ? left : names).push_back(name);
+            EXPECT_EQ(names, exists ? (std::vector<std::string>{"kept.txt", "stderr", "stdout"})
+                                    : (std::vector<std::string>{"stderr", "stdout"}));
+            EXPECT_EQ(left.size(), signal == SIGKILL ? 1u : 0u);
             if (exists) {
                 EXPECT_EQ(ReadFile(kept), "old");
             }
+            for (const std::string& name : left)
+                fs::remove(dir_ / name);
             fs::remove(kept);
         }
     }
+}
+
+TEST_F(Cli, AFileWithOtherHardLinksIsRefusedAndKept)
+{
+    const fs::path file = dir_ / "loan.txt";
+    WriteFile(file, "old");
+    fs::create_hard_link(file, dir_ / "backup.txt");
+    const CliResult result = Run(With(kHundredYen, {"-o", file.string()}));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "hensai-cli: ファイル " + file.string() +
+                              " を作成できません: ほかの名前 (ハードリンク) もあるため、丸ごと置き換えられません.\n");
+    EXPECT_EQ(ReadFile(file), "old");
+    EXPECT_EQ(ReadFile(dir_ / "backup.txt"), "old");
+    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"backup.txt", "loan.txt", "stderr", "stdout"}));
 }
 
 TEST_F(Cli, ControlCharactersInMessagesAreShownEscaped)

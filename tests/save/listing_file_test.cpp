@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdint>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -246,15 +247,19 @@ TEST_F(ListingFile, AFolderWeMayNotWriteInTakesNoNewFile)
     });
 }
 
-TEST_F(ListingFile, AFileWeMayWriteInAFolderWeMayNotIsWrittenInPlace)
+TEST_F(ListingFile, AFileInAFolderWeMayNotWriteInIsRefusedAndKept)
 {
+    // No rename can replace it, and written in place a kill would cut it.
     const fs::path folder = dir_ / "closed";
     fs::create_directories(folder);
     AsOrdinaryUser(folder, [&] {
         WriteFile(folder / "loan.txt", "an old, longer listing");
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-        WriteListingFile(folder / "loan.txt", Pieces({"new"}));
-        return ReadFile(folder / "loan.txt") == "new" && NamesIn(folder) == std::vector<std::string>{"loan.txt"};
+        return ErrorOf<EFCreateError>(folder / "loan.txt", "new") ==
+                   "ファイル " + (folder / "loan.txt").string() +
+                       " を作成できません: フォルダーに書き込めないため、丸ごと置き換えられません" &&
+               ReadFile(folder / "loan.txt") == "an old, longer listing" &&
+               NamesIn(folder) == std::vector<std::string>{"loan.txt"};
     });
 }
 
@@ -429,41 +434,94 @@ TEST_F(ListingFile, AGroupNotKeptGetsNoneOfTheOldGroupsBits)
     EXPECT_EQ(now.st_mode & 07777, 0606u);
 }
 
-TEST_F(ListingFile, HardLinksAllSeeTheNewListing)
+TEST_F(ListingFile, AFileWithOtherHardLinksIsRefusedAndKept)
 {
+    // A rename would leave the other names with the old listing; written in
+    // place, a kill or a full disk would cut it.
     const fs::path a = dir_ / "a.txt";
     const fs::path b = dir_ / "b.txt";
-    WriteFile(a, std::string(5000, 'o'));
+    const std::string old(5000, 'o');
+    WriteFile(a, old);
     fs::create_hard_link(a, b);
-    const auto inode = fs::status(a).type();
-    struct stat before {};
-    ASSERT_EQ(::stat(a.c_str(), &before), 0);
-    WriteListingFile(a, Pieces({"new listing"}));
-    EXPECT_EQ(ReadFile(a), "new listing");
-    EXPECT_EQ(ReadFile(b), "new listing");
-    struct stat after {};
-    ASSERT_EQ(::stat(b.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_nlink, 2u);
-    EXPECT_EQ(fs::status(a).type(), inode);
+    bool asked = false;
+    try {
+        WriteListingFile(a, [&]() -> std::string_view {
+            asked = true;
+            return "";
+        });
+        ADD_FAILURE() << "no error";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.what(), "ファイル " + a.string() +
+                                    " を作成できません: ほかの名前 (ハードリンク) もあるため、丸ごと置き換えられません");
+    }
+    EXPECT_FALSE(asked) << "bytes were asked for before the file was refused";
+    EXPECT_TRUE(ReadFile(a) == old);
+    EXPECT_TRUE(ReadFile(b) == old);
+    EXPECT_EQ(fs::hard_link_count(a), 2u);
     EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
-TEST_F(ListingFile, AFullFileSystemLeavesALinkedFileWhole)
+// The names a save left in `folder` that are its hidden temporary files.
+std::vector<std::string> TemporariesIn(const fs::path& folder)
 {
-    testing::SmallFileSystem small;
-    if (!small.Mounted())
-        GTEST_SKIP() << small.Why();
-    const fs::path a = fs::path(small.Path()) / "a.txt";
-    const std::string old(20 * 1024, 'o');
-    WriteFile(a, old);
-    fs::create_hard_link(a, fs::path(small.Path()) / "b.txt");
-    // Room to write the new listing beside the old one, but not to give the
-    // linked file room for all of it as well.
-    EXPECT_EQ(ErrorOf<EWriteError>(a, std::string(40 * 1024, 'n')), "ストリームへの書き込みエラー");
-    EXPECT_TRUE(ReadFile(a) == old);
-    EXPECT_TRUE(ReadFile(fs::path(small.Path()) / "b.txt") == old);
-    EXPECT_EQ(NamesIn(small.Path()), (std::vector<std::string>{"a.txt", "b.txt"}));
+    std::vector<std::string> found;
+    for (const std::string& name : NamesIn(folder))
+        if (name.starts_with(".hensai-save-"))
+            found.push_back(name);
+    return found;
+}
+
+TEST_F(ListingFile, ASignalPartWayLeavesTheTargetAsItWas)
+{
+    // A save in a child, ended by a signal once a few megabytes are written:
+    // killed, it leaves its temporary file and nothing else; caught, not even that.
+    const std::string row(4096, 'r');
+    for (const int signal : {SIGKILL, SIGINT, SIGTERM}) {
+        for (const bool exists : {true, false}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + (exists ? ", replacing" : ", new name"));
+            const fs::path target = dir_ / "loan.txt";
+            if (exists)
+                WriteFile(target, "old");
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                RemoveSaveFilesOnSignals();
+                int pieces = 0;
+                WriteListingFile(target, [&]() -> std::string_view {
+                    if (++pieces == 1000)
+                        (void)::write(ready[1], "!", 1);
+                    return row;
+                });
+                ::_exit(0);
+            }
+            ::close(ready[1]);
+            char mark = 0;
+            ASSERT_EQ(::read(ready[0], &mark, 1), 1);
+            ::close(ready[0]);
+            ::kill(child, signal);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+            if (exists)
+                EXPECT_EQ(ReadFile(target), "old");
+            else
+                EXPECT_FALSE(fs::exists(target));
+            EXPECT_EQ(TemporariesIn(dir_).size(), signal == SIGKILL ? 1u : 0u);
+            fs::remove_all(dir_);
+            fs::create_directories(dir_);
+        }
+    }
+}
+
+TEST_F(ListingFile, ANewFileGetsTheModeOfAnyNewFileThere)
+{
+    const mode_t mask = ::umask(027);
+    WriteListingFile(dir_ / "new.txt", Pieces({"new"}));
+    ::umask(mask);
+    EXPECT_EQ(fs::status(dir_ / "new.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(ListingFile, AnErrorFromTheBytesLeavesTheFileAsItWas)

@@ -300,6 +300,16 @@ private slots:
         const QString missing = dir.filePath("missing/listing.txt");
         QCOMPARE(SaveVia(form, missing), "ファイル " + missing + " を作成できません.");
 
+        // A file with another hard link: no rename can replace it whole, so
+        // the error box says why and both names keep the old listing.
+        const QString linked = dir.filePath("linked.txt");
+        WriteAll(linked, "kept");
+        QVERIFY(::link(QFile::encodeName(linked).constData(), QFile::encodeName(dir.filePath("backup.txt")).constData()) == 0);
+        QCOMPARE(SaveVia(form, linked),
+                 "ファイル " + linked + " を作成できません: ほかの名前 (ハードリンク) もあるため、丸ごと置き換えられません.");
+        QCOMPARE(ReadAll(linked), QByteArray("kept"));
+        QCOMPARE(ReadAll(dir.filePath("backup.txt")), QByteArray("kept"));
+
         // Not a regular file: written in place, so a full device still fails
         // the write. (The dialog would add ".txt" to /dev/full itself.)
         QVERIFY(QFile::link("/dev/full", dir.filePath("full.txt")));
