@@ -203,12 +203,22 @@ void DeductionYears::Hand(const YearRecord& year)
     onYear_(year, deduction);
 }
 
-void DeductionYears::Year(const YearRecord& year)
+std::int64_t DeductionYears::FirstBefore(std::int64_t year) const
+{
+    return lastYear_ ? *lastYear_ + 1 : std::min<std::int64_t>(summary_.plan.moveIn, year);
+}
+
+bool DeductionYears::YearsBefore(const YearRecord& year, std::int64_t most)
 {
     // The period's years before the first row's: the loan as borrowed, or nothing yet.
-    for (std::int64_t before = lastYear_ ? *lastYear_ + 1 : std::min<std::int64_t>(summary_.plan.moveIn, year.year);
-         before < year.year; ++before)
+    for (std::int64_t before = FirstBefore(year.year); before < year.year && most > 0; ++before, --most)
         Hand({static_cast<std::int32_t>(before), 0, 0, 0, 0, BalanceWithoutRow(summary_.plan, before)});
+    return FirstBefore(year.year) >= year.year;
+}
+
+void DeductionYears::Year(const YearRecord& year)
+{
+    YearsBefore(year, INT64_MAX);
     Hand(year);
 }
 
@@ -219,12 +229,16 @@ void DeductionYears::Event(const EventOutcome& outcome)
         summary_.end = events_.End();
 }
 
-void DeductionYears::Finish()
+bool DeductionYears::YearsAfter(std::int64_t most)
 {
     const std::int64_t last = summary_.plan.LastYear();
-    for (std::int64_t after = lastYear_ ? *lastYear_ + 1 : summary_.plan.moveIn; after <= last; ++after)
+    const auto first = [this] { return lastYear_ ? *lastYear_ + 1 : std::int64_t{summary_.plan.moveIn}; };
+    for (std::int64_t after = first(); after <= last && most > 0; ++after, --most)
         Hand({static_cast<std::int32_t>(after), 0, 0, 0, 0, 0});
+    return first() > last;
 }
+
+void DeductionYears::Finish() { YearsAfter(INT64_MAX); }
 
 DeductionSummary SummarizeDeduction(const ScheduleStepper& stepper, const DeductionPlan& plan)
 {

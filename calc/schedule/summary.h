@@ -176,7 +176,8 @@ public:
     using OnYear = std::function<void(const YearRecord&, const std::optional<DeductionYear>&)>;
     DeductionYears(const DeductionPlan& plan, std::int32_t monthsPerRow, OnYear onYear);
 
-    // What YearlyTable hands on, in order.
+    // What YearlyTable hands on, in order: the years without a row before
+    // it, then the year.
     void Year(const YearRecord& year);
     // Every event, as the schedule applies it: the 10-year rule watches them.
     void Event(const EventOutcome& outcome);
@@ -184,8 +185,17 @@ public:
     void Finish();
     const DeductionSummary& Summary() const { return summary_; }
 
+    // The same a few years at a time, since the years without a row may be
+    // millions: at most `most` of those before `year` (Year then hands the
+    // rest and the year), or of those after the last row; true once none is
+    // left to hand.
+    bool YearsBefore(const YearRecord& year, std::int64_t most);
+    bool YearsAfter(std::int64_t most);
+
 private:
     void Hand(const YearRecord& year);
+    // The first year without a row still to hand before `year`.
+    std::int64_t FirstBefore(std::int64_t year) const;
 
     OnYear onYear_;
     DeductionSummary summary_;

@@ -6,13 +6,23 @@
 
 namespace hensai {
 
+namespace {
+
+// A piece is about this long; the years a deduction adds without a row are
+// made this many at a time, so that a piece stays about that long too.
+constexpr std::size_t kPieceSize = 1 << 16;
+constexpr std::int64_t kYearsAtOnce = 256;
+
+}  // namespace
+
 YearlyText::YearlyText(const ScheduleStepper& stepper, std::int64_t rows, ListingFormat format,
                        const Separators& separators, const std::optional<DeductionPlan>& deduction,
                        std::optional<YearMonth> birth)
     : stepper_(stepper), state_(Start(stepper)), end_(rows + 1), format_(format), separators_(separators),
       birth_(birth), table_([this](const YearRecord& year) {
+          // With a deduction the year waits for the years without a row before it.
           if (deduction_)
-              deduction_->Year(year);
+              pending_ = year;
           else
               piece_ += YearlyLine(year, format_, separators_, nullptr, AgeIn(year));
       })
@@ -36,10 +46,26 @@ std::string_view YearlyText::Next()
 {
     if (error_)
         std::rethrow_exception(std::exchange(error_, nullptr));
-    while (piece_.empty() && !done_) {
+    while (piece_.size() < kPieceSize && !done_) {
+        if (pending_ || scheduleEnded_ || rowsStopped_) {
+            try {
+                if (pending_) {
+                    if (deduction_->YearsBefore(*pending_, kYearsAtOnce))
+                        deduction_->Year(*std::exchange(pending_, std::nullopt));
+                } else {
+                    // Once the schedule has ended, the period's years after its last row.
+                    done_ = rowsStopped_ || !deduction_ || deduction_->YearsAfter(kYearsAtOnce);
+                }
+            } catch (...) {
+                error_ = std::current_exception();
+                pending_.reset();
+                done_ = true;
+            }
+            continue;
+        }
         try {
             RunRowsWhile(
-                stepper_, state_, end_, [this] { return piece_.size() < (1 << 16); },
+                stepper_, state_, end_, [this] { return piece_.size() < kPieceSize && !pending_; },
                 [this](const ListingRow& row) { table_.Row(row); },
                 [this](const EventOutcome& outcome) {
                     table_.Event(outcome);
@@ -48,16 +74,16 @@ std::string_view YearlyText::Next()
                 });
         } catch (...) {
             error_ = std::current_exception();
-            done_ = true;
-            break;
+            rowsStopped_ = true;
+            continue;
         }
+        if (pending_)
+            continue;
         if (state_.next > state_.last) {
             table_.Finish();
-            if (deduction_)
-                deduction_->Finish();
-            done_ = true;
+            scheduleEnded_ = true;
         } else if (state_.next >= end_) {
-            done_ = true;
+            rowsStopped_ = true;
         }
     }
     given_ = std::move(piece_);

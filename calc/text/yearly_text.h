@@ -47,8 +47,11 @@ private:
     std::optional<DeductionYears> deduction_;
     std::optional<YearMonth> birth_;
     YearlyTable table_;
+    std::optional<YearRecord> pending_;  // a year done, waiting for the deduction's years before it
     std::string piece_;
     std::string given_;
+    bool scheduleEnded_ = false;
+    bool rowsStopped_ = false;  // at the rows asked for, or by an error
     bool done_ = false;
     std::exception_ptr error_;
 };

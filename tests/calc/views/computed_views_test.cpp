@@ -278,6 +278,38 @@ TEST_F(ComputedViews, YearlyLinesCarryTheDeduction)
     }
 }
 
+TEST_F(ComputedViews, YearsWithoutARowComeInPiecesOfBoundedSize)
+{
+    // Borrowed 200,000 years before the first payment, with a deduction: a
+    // line for every year between, which comes out a piece at a time.
+    LoanInputs loan = Loan("24");
+    loan.KariireNen = "2023";
+    loan.SyokaiNen = "202023";
+    DeductionInput input;
+    input.kind = HomeKind::New;
+    input.grade = EnergyGrade::Other;
+    input.years = "2";
+    const LoanTerms terms = testing::TermsOf(loan);
+    const DeductionPlan plan = ReadDeduction(input, terms, 2023);
+    const ScheduleStepper stepper = MakeStepper(RepaymentMethod::LevelPayment, terms);
+    YearlyText text(stepper, RowCount(stepper), ListingFormat::TextCp932, CurrentSeparators(), plan);
+    std::string table;
+    for (std::string_view piece = text.Next(); !piece.empty(); piece = text.Next()) {
+        ASSERT_LE(piece.size(), std::size_t{80'000});
+        table += piece;
+    }
+    const std::vector<std::string> lines = SplitLines(table, "\r\n");
+    ASSERT_EQ(lines.size(), 1u + 200'000u + 3u);
+    EXPECT_TRUE(lines[1].starts_with("  2023")) << lines[1];
+    EXPECT_TRUE(lines[200'001].starts_with("202023")) << lines[200'001];
+
+    // The window's view of the same years, made as they are shown.
+    auto listing = std::make_shared<ComputedListing>(stepper, CurrentSeparators(), plan);
+    std::atomic<bool> stop{false};
+    listing->Compute(stop);
+    EXPECT_EQ(AllLines(YearlyLines(listing)), lines);
+}
+
 TEST_F(ComputedViews, AStoppedListingShowsOnlyTheYearsItHasEnded)
 {
     Scenario scenario = Scenarios()[6];
