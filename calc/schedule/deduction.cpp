@@ -212,6 +212,14 @@ void DeductionEvents::Event(const EventOutcome& outcome)
     end_ = DeductionEnd{event.date.year, event.afterRow, event.date.month};
 }
 
+std::optional<DeductionEnd> EndWithin(const DeductionPlan& plan, const DeductionEvents& events)
+{
+    const auto& end = events.End();
+    if (!plan.eligible || !end || end->year > plan.LastYear())
+        return std::nullopt;
+    return end;
+}
+
 double DeductionEvents::CountedBalance(std::int64_t year, double balance) const
 {
     // Each ratio in turn, the floor taken each time.

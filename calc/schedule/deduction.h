@@ -114,6 +114,10 @@ private:
     std::vector<Ratio> ratios_;
 };
 
+// The end the events made, when it ended a deduction there was: within the
+// period, of a loan repaid over ten years or more.
+std::optional<DeductionEnd> EndWithin(const DeductionPlan& plan, const DeductionEvents& events);
+
 struct TaxSplit {
     std::int64_t incomeTax;    // it
     std::int64_t residentTax;  // rt

@@ -225,8 +225,7 @@ void DeductionYears::Year(const YearRecord& year)
 void DeductionYears::Event(const EventOutcome& outcome)
 {
     events_.Event(outcome);
-    if (events_.End() && events_.End()->year <= summary_.plan.LastYear())
-        summary_.end = events_.End();
+    summary_.end = EndWithin(summary_.plan, events_);
 }
 
 bool DeductionYears::YearsAfter(std::int64_t most)

@@ -113,9 +113,7 @@ std::optional<DeductionSummary> YearlyLines::Deduction() const
         return std::nullopt;
     DeductionSummary summary;
     summary.plan = *plan;
-    const auto end = listing_->SummarySoFar().deductionEvents.End();
-    if (end && end->year <= plan->LastYear())
-        summary.end = end;
+    summary.end = EndWithin(*plan, listing_->SummarySoFar().deductionEvents);
     if (plan->incomeTax)
         summary.taxTotal = TaxSplit{0, 0, 0};
     // The period's lines only: from the move-in year's.

@@ -157,6 +157,25 @@ TEST(Deduction, TheTenYearRule)
     EXPECT_FALSE(RunOf(Loan("20000000", "1.0", "180"), zeh, {{ScheduleEvent::Kind::Prepayment, 2029, 3, "99999999"}})
                      .summary.end.has_value());
 
+    // A loan under ten years from the start has no deduction for an event to
+    // end: not a 返済額軽減型 prepayment (which keeps the term), not a 期間短縮型
+    // one, not one after a refinance to a longer loan.
+    using Kind = ScheduleEvent::Kind;
+    EventInput longer{Kind::Refinance, 2027, 3, "1.0"};
+    longer.rows = "300";
+    const std::pair<const char*, std::vector<EventInput>> underTen[] = {
+        {"返済額軽減型", {{Kind::Prepayment, 2029, 3, "1000000", PrepaymentMode::Reduce}}},
+        {"期間短縮型", {{Kind::Prepayment, 2029, 3, "1000000", PrepaymentMode::Shorten}}},
+        {"after a refinance", {longer, {Kind::Prepayment, 2029, 3, "15000000", PrepaymentMode::Shorten}}},
+    };
+    for (const auto& [name, events] : underTen) {
+        SCOPED_TRACE(name);
+        const Years under = RunOf(Loan("20000000", "1.0", "100"), zeh, events);
+        EXPECT_FALSE(under.summary.plan.eligible);
+        EXPECT_FALSE(under.summary.end.has_value());
+        EXPECT_EQ(under.summary.total, 0);
+    }
+
     // The plain schedule's term: 119 monthly or 20 twice-yearly payments are under ten years.
     struct Term {
         const char* payments;

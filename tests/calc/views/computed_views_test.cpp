@@ -276,6 +276,19 @@ TEST_F(ComputedViews, YearlyLinesCarryTheDeduction)
         EXPECT_EQ(summary->taxTotal->lost, expected.taxTotal->lost);
         EXPECT_EQ(summary->end.has_value(), prepaid);
     }
+    // Under ten years from the start: no deduction, so none that a prepayment ends.
+    LoanInputs under = loan;
+    under.Kaisuu = "100";
+    const LoanTerms underTerms = testing::TermsOf(under);
+    const ScheduleStepper stepper = MakeScenario(RepaymentMethod::LevelPayment, underTerms,
+                                                 {{{Kind::Prepayment, 2027, 6, "3000000", PrepaymentMode::Reduce}}});
+    auto listing = std::make_shared<ComputedListing>(stepper, CurrentSeparators(), ReadDeduction(input, underTerms, 2025));
+    std::atomic<bool> stop{false};
+    listing->Compute(stop);
+    const auto summary = YearlyLines(listing).Deduction();
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_FALSE(summary->plan.eligible);
+    EXPECT_FALSE(summary->end.has_value());
 }
 
 TEST_F(ComputedViews, YearsWithoutARowComeInPiecesOfBoundedSize)
