@@ -1,7 +1,5 @@
 #include "calc/schedule/scenario.h"
 
-#include <algorithm>
-
 #include "calc/number/errors.h"
 #include "calc/terms/parse.h"
 
@@ -24,12 +22,6 @@ BonusPlan ReadBonus(const BonusInput& input, const LoanTerms& terms)
 }
 
 }  // namespace
-
-bool HasRefinances(const ScenarioInput& input)
-{
-    return std::any_of(input.events.begin(), input.events.end(),
-                       [](const EventInput& event) { return event.kind == ScheduleEvent::Kind::Refinance; });
-}
 
 ScenarioInput WithoutRefinances(ScenarioInput input)
 {

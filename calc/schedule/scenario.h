@@ -37,7 +37,6 @@ ScheduleStepper MakeScenario(RepaymentMethod method, const LoanTerms& terms, con
 
 // The same scenario without its refinances: what they are compared with.
 ScenarioInput WithoutRefinances(ScenarioInput input);
-bool HasRefinances(const ScenarioInput& input);
 
 // The bonus part's two months for month M: M and the month six away, ascending.
 std::pair<std::int32_t, std::int32_t> BonusMonths(std::int32_t month);

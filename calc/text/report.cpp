@@ -28,8 +28,8 @@ std::string SummaryReport(RepaymentMethod method, const LoanTerms& terms, const 
         else
             text += block;
     };
-    // With refinances, the same scenario without them beside it.
-    if (HasRefinances(scenario)) {
+    // With a refinance that applied, the same scenario without its refinances beside it.
+    if (summary.firstRefinanceRow) {
         const ScheduleStepper without = MakeScenario(method, terms, WithoutRefinances(scenario));
         append(RefinanceText(CompareRefinance(stepper, summary, without, Summarize(without)), format, separators));
     }

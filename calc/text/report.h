@@ -25,9 +25,9 @@ struct BorrowerFigures {
 };
 
 // The summary of `stepper` (made from the method, terms and scenario): with
-// events the schedule without them and what they did; with refinances the
-// 借り換え block; with an income in `budget` the burden ratio; with a
-// deduction its block; then the 諸費用 and 年齢 blocks.
+// events the schedule without them and what they did; when a refinance
+// applied the 借り換え block; with an income in `budget` the burden ratio;
+// with a deduction its block; then the 諸費用 and 年齢 blocks.
 // `shown` is the stepper's own summary when it is at hand (a listing worked
 // out already); otherwise it is worked out here.
 std::string SummaryReport(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& scenario,

@@ -810,6 +810,35 @@ TEST_F(Cli, SummaryAndYearlyTable)
     EXPECT_EQ(ReadFile(file), Run({"--yearly", "--format", "csv"}).out);
 }
 
+TEST_F(Cli, TheSummaryComparesARefinanceOnlyWhenOneApplied)
+{
+    // 24 payments: a refinance at the last row, or after the loan is repaid, is skipped.
+    struct Case {
+        const char* name;
+        std::vector<std::string> events;
+        bool compared;
+    };
+    const Case cases[] = {
+        {"applied", {"--refinance", "2006/8:1:12:1000"}, true},
+        {"at the last row", {"--refinance", "2007/8:1:12:1000"}, false},
+        {"after the loan is repaid", {"--prepay", "2006/1:99999999", "--refinance", "2006/8:1"}, false},
+        {"one of two applied", {"--refinance", "2006/8:1:12:1000", "--refinance", "2007/8:2"}, true},
+    };
+    const std::pair<std::string, std::string> formats[] = {
+        {"text", "\n借り換え:\n"},
+        {"csv", hensai::Utf8ToCp932("\r\n借り換え 諸費用 (現金),")},
+        {"jsonl", ",\"refinance\":{\"costs_cash\":"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [format, block] : formats) {
+            SCOPED_TRACE(std::string(c.name) + ", " + format);
+            const CliResult result = Run(With({"--payments", "24", "--summary", "--format", format}, c.events));
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.out.find(block) != std::string::npos, c.compared) << result.out;
+        }
+    }
+}
+
 TEST_F(Cli, AnEventsArithmeticErrorNamesTheEventAfterTheRowsBeforeIt)
 {
     struct Case {
