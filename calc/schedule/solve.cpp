@@ -46,7 +46,7 @@ std::optional<std::int64_t> Figure(const std::string& text, const char* name)
 
 std::int32_t DefaultBurdenTenths(std::int64_t income) { return income < 4'000'000 ? 300 : 350; }
 
-Budget ReadBudget(const BudgetInput& input)
+Budget ReadBudgetFigures(const BudgetInput& input)
 {
     const auto monthly = Figure(input.budget, "毎月の返済額");
     const auto income = Figure(input.income, "年収");
@@ -70,6 +70,12 @@ Budget ReadBudget(const BudgetInput& input)
     } else {
         budget.monthly = *monthly;
     }
+    return budget;
+}
+
+Budget ReadBudget(const BudgetInput& input)
+{
+    const Budget budget = ReadBudgetFigures(input);
     if (budget.monthly <= 0)
         throw EEventError("毎月の返済に充てられる額 " + std::to_string(budget.monthly) + " 円は 0 円より多くありません");
     return budget;
@@ -106,6 +112,17 @@ std::int64_t BurdenTenths(std::int64_t income, double yearlyPayments, std::int64
 {
     const auto paid = static_cast<std::int64_t>(yearlyPayments) + otherRepayments;
     return income > 0 ? paid * 1000 / income : 0;
+}
+
+std::optional<std::int64_t> PlanBurdenTenths(const ScheduleSummary& summary, std::int32_t paymentsAYear,
+                                             const Budget& budget)
+{
+    if (!budget.income || !summary.firstPayment)
+        return std::nullopt;
+    double yearly = Store(Mul(paymentsAYear, *summary.firstPayment));
+    if (summary.bonus && summary.bonus->monthlyPayment)
+        yearly = Store(Add(Mul(12, *summary.bonus->monthlyPayment), Mul(2, summary.bonus->payment)));
+    return BurdenTenths(*budget.income, yearly, budget.otherRepayments);
 }
 
 PrincipalAnswer SolvePrincipal(const LoanTerms& terms, const Budget& budget, std::int64_t step)

@@ -11,6 +11,7 @@
 
 #include "calc/schedule/row.h"
 #include "calc/schedule/scenario.h"
+#include "calc/schedule/summary.h"
 #include "calc/terms/loan_terms.h"
 
 namespace hensai {
@@ -35,10 +36,12 @@ struct Budget {
 // The default burden ratio for a yearly income: 30 % below 4,000,000 yen, else 35 %.
 std::int32_t DefaultBurdenTenths(std::int64_t income);
 
-// Reads the budget; raises EConvertError for a figure that is no number
-// (or too large for a box),
-// EEventError for both a budget and an income, neither, or a budget of 0 or
-// less.
+// Reads the budget's figures and works out the monthly budget, whatever it
+// comes to; raises EConvertError for a figure that is no number (or too
+// large for a box), EEventError for both a budget and an income, or neither.
+Budget ReadBudgetFigures(const BudgetInput& input);
+// The same for the questions, which need something to pay with: raises
+// EEventError for a monthly budget of 0 or less too.
 Budget ReadBudget(const BudgetInput& input);
 
 // 借入額の刻み, read as a box is read; raises EConvertError for no number,
@@ -56,6 +59,13 @@ double RegularPayment(const LoanTerms& terms, double principal, std::int32_t pay
 // 返済負担率 in tenths of a per cent: a year's payments and other repayments
 // over the yearly income, cut to the tenth.
 std::int64_t BurdenTenths(std::int64_t income, double yearlyPayments, std::int64_t otherRepayments);
+
+// 返済負担率 of a schedule as it stands, from the payment in force at the
+// start (with a bonus part, a year's monthly payments and two bonus
+// payments), `paymentsAYear` of them a year: none without an income, nor for
+// equal principal.
+std::optional<std::int64_t> PlanBurdenTenths(const ScheduleSummary& summary, std::int32_t paymentsAYear,
+                                             const Budget& budget);
 
 struct PrincipalAnswer {
     std::optional<std::int64_t> principal;  // none when the smallest step's payment is over the budget

@@ -35,14 +35,8 @@ std::string SummaryReport(RepaymentMethod method, const LoanTerms& terms, const 
     }
     // With an income, the plan's burden ratio: level payments only.
     if (!budget.income.empty()) {
-        const Budget read = ReadBudget(budget);
-        std::optional<std::int64_t> burden;
-        if (summary.firstPayment) {
-            double yearly = Store(Mul(terms.KubunKaisuu, *summary.firstPayment));
-            if (summary.bonus && summary.bonus->monthlyPayment)
-                yearly = Store(Add(Mul(12, *summary.bonus->monthlyPayment), Mul(2, summary.bonus->payment)));
-            burden = BurdenTenths(*read.income, yearly, read.otherRepayments);
-        }
+        const std::optional<std::int64_t> burden =
+            PlanBurdenTenths(summary, terms.KubunKaisuu, ReadBudgetFigures(budget));
         if (format == ListingFormat::JsonLines) {
             append("\"burden_tenths\":" + (burden ? std::to_string(*burden) : std::string("null")));
         } else if (burden) {

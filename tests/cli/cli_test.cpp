@@ -839,6 +839,37 @@ TEST_F(Cli, TheSummaryComparesARefinanceOnlyWhenOneApplied)
     }
 }
 
+TEST_F(Cli, TheBurdenRatioOfThePlanInTheSummary)
+{
+    // Level payments of 93,702 a month: the ratio needs no budget left over
+    // for a loan, only an income.
+    struct Case {
+        const char* name;
+        std::vector<std::string> budget;
+        std::string line;  // of the text, or the error
+        std::string json;
+        int status = 0;
+    };
+    const Case cases[] = {
+        {"within the budget", {"--income", "4000000"}, "返済負担率                        28.1 %\n", "\"burden_tenths\":281}"},
+        {"other repayments past the budget", {"--income", "3000000", "--other-repayments", "2000000"},
+         "返済負担率                       104.1 %\n", "\"burden_tenths\":1041}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> plan = With({"--method", "level", "--summary"}, c.budget);
+        const CliResult text = Run(plan);
+        EXPECT_EQ(text.status, c.status);
+        if (c.status == 0) {
+            EXPECT_TRUE(text.out.ends_with(c.line)) << text.out << text.err;
+            EXPECT_TRUE(Run(With(plan, {"--format", "jsonl"})).out.ends_with(c.json + "\n"));
+        } else {
+            EXPECT_EQ(text.err, c.line);
+            EXPECT_EQ(text.out, "");
+        }
+    }
+}
+
 TEST_F(Cli, AnEventsArithmeticErrorNamesTheEventAfterTheRowsBeforeIt)
 {
     struct Case {

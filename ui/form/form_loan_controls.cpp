@@ -152,7 +152,7 @@ void TFormLoan::MakeEventsButton()
     connect(DialogKariire.get(), &BorrowingDialog::paymentsChosen, this,
             [this](std::int32_t payments) { EditKaisuu->setText(QString::number(payments)); });
     connect(DialogKariire.get(), &BorrowingDialog::incomeChanged, this,
-            [this] { Application::RunHandler([this] { Results->Refresh(); }); });
+            [this] { Application::RunHandler([this] { Results->IncomeChanged(); }); });
     connect(DialogKuriageKinri.get(), &EventsDialog::eventsChanged, this, showCount);
     // The questions are asked of a plan without events: the answer follows the list.
     connect(DialogKuriageKinri.get(), &EventsDialog::eventsChanged, this,

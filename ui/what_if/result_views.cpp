@@ -321,12 +321,8 @@ void ResultViews::RefreshSummary()
     // The burden ratio of level payments, from the payment at the start.
     if (const auto income = Income ? Income() : std::nullopt; income && figures.shown.summary.firstPayment) {
         try {
-            const Budget budget = ReadBudget(*income);
-            const ScheduleSummary& summary = figures.shown.summary;
-            double yearly = Store(Mul(12 / monthsPerRow_, *summary.firstPayment));
-            if (summary.bonus && summary.bonus->monthlyPayment)
-                yearly = Store(Add(Mul(12, *summary.bonus->monthlyPayment), Mul(2, summary.bonus->payment)));
-            figures.burdenTenths = BurdenTenths(*budget.income, yearly, budget.otherRepayments);
+            const Budget budget = ReadBudgetFigures(*income);
+            figures.burdenTenths = PlanBurdenTenths(figures.shown.summary, 12 / monthsPerRow_, budget);
             figures.income = *budget.income;
         } catch (const Error&) {
             // The dialog shows what is wrong with the income.
@@ -346,6 +342,12 @@ void ResultViews::RefreshSummary()
     Summary->Show(figures);
     if (figures.shown.summary.rows > 0)
         summaryShown_.start();
+}
+
+void ResultViews::IncomeChanged()
+{
+    summaryShown_.invalidate();
+    RefreshSummary();
 }
 
 void ResultViews::Refresh()

@@ -71,6 +71,8 @@ public:
     std::int32_t MonthsPerRow() const { return monthsPerRow_; }
     // The yearly income given, if any: 概要 shows the plan's burden ratio.
     std::function<std::optional<BudgetInput>()> Income;
+    // The income changed: 概要 shows its ratio at once, however lately it was written.
+    void IncomeChanged();
 
 private:
     struct Comparison {

@@ -467,6 +467,12 @@ private slots:
         form->Results->Refresh();
         QVERIFY2(form->Results->Summary->Figures().contains("返済負担率 34.9 % (年収 4,000,000 円)"),
                  qPrintable(form->Results->Summary->Figures()));
+        // Other repayments past the budget leave nothing to borrow, but the plan's ratio is still its answer.
+        dialog->OtherRepayments->setText("2000000");
+        QCOMPARE(dialog->Message->text(), QString("毎月の返済に充てられる額 -50000 円は 0 円より多くありません"));
+        QVERIFY2(form->Results->Summary->Figures().contains("返済負担率 84.9 % (年収 4,000,000 円)"),
+                 qPrintable(form->Results->Summary->Figures()));
+        dialog->OtherRepayments->clear();
         // 返済回数 from a monthly budget.
         form->EditGankin->setText("30000000");
         form->EditRiritsu->setText("0.5");
