@@ -143,11 +143,7 @@ std::optional<DeductionCap> CapOf(HomeKind kind, EnergyGrade grade, std::int32_t
     return std::nullopt;
 }
 
-std::int32_t DeductionPlan::LastYear() const
-{
-    return static_cast<std::int32_t>(
-        std::min<std::int64_t>(std::int64_t{moveIn} + years - 1, std::numeric_limits<std::int32_t>::max()));
-}
+std::int32_t DeductionPlan::LastYear() const { return moveIn + (years - 1); }
 
 std::int64_t TermMonths(std::int64_t rows, std::int32_t monthsPerRow) { return (rows - 1) * monthsPerRow + 1; }
 
@@ -182,6 +178,9 @@ DeductionPlan ReadDeduction(const DeductionInput& input, const LoanTerms& terms,
     plan.yearsFromTable = !years;
     plan.cap = cap ? *cap : fromTable->cap;
     plan.years = static_cast<std::int32_t>(years ? *years : fromTable->years);
+    // Every year of the period is a year of dates.
+    if (std::int64_t{plan.moveIn} + (plan.years - 1) > std::numeric_limits<std::int32_t>::max())
+        throw EIntOverflow();
 
     plan.plainMonths = static_cast<std::int32_t>(
         std::min<std::int64_t>(TermMonths(std::max(terms.Kaisuu, 1), terms.KubunTsuki), INT32_MAX));

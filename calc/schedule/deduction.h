@@ -73,7 +73,8 @@ struct DeductionPlan {
 // EConvertError for a figure that is no number (naming it), EEventError for
 // a kind and grade the table does not admit for the move-in year without a
 // cap and a period given, a move-in year outside the table without both, a
-// figure out of range, or tax figures given one without the other.
+// figure out of range, or tax figures given one without the other;
+// EIntOverflow for a period that runs past the year 2,147,483,647.
 DeductionPlan ReadDeduction(const DeductionInput& input, const LoanTerms& terms, std::int32_t borrowYear);
 
 // The months from the first row's month to the last's, both counted, of

@@ -351,6 +351,18 @@ TEST(Deduction, Refusals)
     EXPECT_EQ(plan.moveIn, 2035);
     EXPECT_EQ(ReadDeduction(with(zeh, [](auto& i) { i.rate = "1.0"; }), terms, 2026).rateTenths, 10);
     EXPECT_EQ(ReadDeduction(with(zeh, [](auto& i) { i.rate = "1"; }), terms, 2026).rateTenths, 10);
+    // A period past the year 2,147,483,647 overflows, as a date would; one that ends in it does not.
+    const DeductionInput ten = with(Home(HomeKind::New, EnergyGrade::Other), [](auto& i) {
+        i.cap = "30000000";
+        i.years = "10";
+    });
+    try {
+        ReadDeduction(ten, terms, 2147483647 - 8);
+        ADD_FAILURE() << "not refused";
+    } catch (const EIntOverflow& error) {
+        EXPECT_STREQ(error.what(), "整数のオーバーフロー");
+    }
+    EXPECT_EQ(ReadDeduction(ten, terms, 2147483647 - 9).LastYear(), 2147483647);
 }
 
 }  // namespace
