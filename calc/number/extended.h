@@ -163,4 +163,8 @@ inline std::int32_t MulInt(std::int32_t a, std::int32_t b)
 
 inline std::int32_t NegInt(std::int32_t a) { return SubInt(0, a); }
 
+// GCC's and Clang's 128-bit integer, on every processor they build for:
+// exact products of 64-bit figures.
+__extension__ typedef __int128 Int128;
+
 }  // namespace hensai

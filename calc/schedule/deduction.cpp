@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "calc/number/errors.h"
+#include "calc/number/extended.h"
 #include "calc/terms/parse.h"
 #include "calc/terms/separators.h"
 
@@ -56,9 +57,6 @@ constexpr CapRow kCaps[] = {
     {Existing, EnergySaving, 2026, 2030, 20'000'000, 30'000'000, 13},
     {Existing, Other, 2022, 2030, 20'000'000, 20'000'000, 10},
 };
-
-// GCC's and Clang's 128-bit integer, on every processor they build for.
-__extension__ typedef __int128 Int128;
 
 constexpr std::int64_t kTenYears = 120;         // months
 constexpr std::int64_t kMostYears = 100;

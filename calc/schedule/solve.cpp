@@ -1,5 +1,6 @@
 #include "calc/schedule/solve.h"
 
+#include <cmath>
 #include <limits>
 
 #include "calc/number/errors.h"
@@ -108,10 +109,21 @@ double RegularPayment(const LoanTerms& terms, double principal, std::int32_t pay
     return LevelPaymentAfterFirstPeriod(principal, payments, r, terms, 1).payment;
 }
 
-std::int64_t BurdenTenths(std::int64_t income, double yearlyPayments, std::int64_t otherRepayments)
+std::int64_t BurdenTenths(const Budget& budget, std::int32_t count, double payment, double bonusPayment)
 {
-    const auto paid = static_cast<std::int64_t>(yearlyPayments) + otherRepayments;
-    return income > 0 ? paid * 1000 / income : 0;
+    // Whole yen, within 64 bits.
+    const auto yen = [](double amount) {
+        if (!(std::fabs(amount) < 0x1p63))
+            throw EIntOverflow();
+        return static_cast<Int128>(amount);
+    };
+    const Int128 tenths = (count * yen(payment) + 2 * yen(bonusPayment) + budget.otherRepayments) * 1000;
+    const Int128 income = *budget.income;
+    // The floor, below 0 too.
+    const Int128 ratio = tenths / income - (tenths % income < 0 ? 1 : 0);
+    if (ratio > std::numeric_limits<std::int64_t>::max() || ratio < std::numeric_limits<std::int64_t>::min())
+        throw EIntOverflow();
+    return static_cast<std::int64_t>(ratio);
 }
 
 std::optional<std::int64_t> PlanBurdenTenths(const ScheduleSummary& summary, std::int32_t paymentsAYear,
@@ -119,10 +131,9 @@ std::optional<std::int64_t> PlanBurdenTenths(const ScheduleSummary& summary, std
 {
     if (!budget.income || !summary.firstPayment)
         return std::nullopt;
-    double yearly = Store(Mul(paymentsAYear, *summary.firstPayment));
     if (summary.bonus && summary.bonus->monthlyPayment)
-        yearly = Store(Add(Mul(12, *summary.bonus->monthlyPayment), Mul(2, summary.bonus->payment)));
-    return BurdenTenths(*budget.income, yearly, budget.otherRepayments);
+        return BurdenTenths(budget, 12, *summary.bonus->monthlyPayment, summary.bonus->payment);
+    return BurdenTenths(budget, paymentsAYear, *summary.firstPayment);
 }
 
 PrincipalAnswer SolvePrincipal(const LoanTerms& terms, const Budget& budget, std::int64_t step)
@@ -147,7 +158,7 @@ PrincipalAnswer SolvePrincipal(const LoanTerms& terms, const Budget& budget, std
     answer.principal = lo * step;
     answer.payment = payment(lo);
     if (budget.income)
-        answer.burdenTenths = BurdenTenths(*budget.income, 12 * answer.payment, budget.otherRepayments);
+        answer.burdenTenths = BurdenTenths(budget, 12, answer.payment);
     return answer;
 }
 

@@ -56,9 +56,11 @@ void CheckSolvable(RepaymentMethod method, const LoanTerms& terms, const Scenari
 // other terms as they stand; raises the schedule's errors.
 double RegularPayment(const LoanTerms& terms, double principal, std::int32_t payments);
 
-// 返済負担率 in tenths of a per cent: a year's payments and other repayments
-// over the yearly income, cut to the tenth.
-std::int64_t BurdenTenths(std::int64_t income, double yearlyPayments, std::int64_t otherRepayments);
+// 返済負担率 in tenths of a per cent: `count` payments of `payment` a year
+// (and a bonus part's two payments), with the other repayments, over the
+// yearly income (above 0) of the budget, the floor taken; exact, raising
+// EIntOverflow for a payment or a ratio beyond 64 bits.
+std::int64_t BurdenTenths(const Budget& budget, std::int32_t count, double payment, double bonusPayment = 0);
 
 // 返済負担率 of a schedule as it stands, from the payment in force at the
 // start (with a bonus part, a year's monthly payments and two bonus

@@ -34,20 +34,8 @@ std::string SummaryReport(RepaymentMethod method, const LoanTerms& terms, const 
         append(RefinanceText(CompareRefinance(stepper, summary, without, Summarize(without)), format, separators));
     }
     // With an income, the plan's burden ratio: level payments only.
-    if (!budget.income.empty()) {
-        const std::optional<std::int64_t> burden =
-            PlanBurdenTenths(summary, terms.KubunKaisuu, ReadBudgetFigures(budget));
-        if (format == ListingFormat::JsonLines) {
-            append("\"burden_tenths\":" + (burden ? std::to_string(*burden) : std::string("null")));
-        } else if (burden) {
-            const std::string value = std::to_string(*burden / 10) + "." + std::to_string(*burden % 10) + " %";
-            const std::string line = format == ListingFormat::Csv
-                                         ? "返済負担率," + value + "\n"
-                                         : "返済負担率" + std::string(14, ' ') + std::string(16 - value.size(), ' ') +
-                                               value + "\n";
-            text += format == ListingFormat::TextUtf8 ? line : Utf8ToCp932(line.substr(0, line.size() - 1) + "\r\n");
-        }
-    }
+    if (!budget.income.empty())
+        append(BurdenText(PlanBurdenTenths(summary, terms.KubunKaisuu, ReadBudgetFigures(budget)), format));
     if (deduction) {
         std::optional<std::int64_t> plainTotal;
         if (withEvents)

@@ -57,6 +57,10 @@ std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separ
 // costs are never recovered); in JSON the "refinance" key and its object.
 std::string RefinanceText(const RefinanceComparison& comparison, ListingFormat format, const Separators& separators);
 
+// 返済負担率 (in tenths of a per cent) as the summary's last line, none for
+// none; in JSON the "burden_tenths" key, null for none.
+std::string BurdenText(const std::optional<std::int64_t>& tenths, ListingFormat format);
+
 // The 住宅ローン控除 block of the summary: the period, cap and rate used, the
 // total (and the taxes' shares), and when the 10-year rule forbids or ends
 // it, why and from when; `plainTotal` is the total without the events.

@@ -854,6 +854,13 @@ TEST_F(Cli, TheBurdenRatioOfThePlanInTheSummary)
         {"within the budget", {"--income", "4000000"}, "返済負担率                        28.1 %\n", "\"burden_tenths\":281}"},
         {"other repayments past the budget", {"--income", "3000000", "--other-repayments", "2000000"},
          "返済負担率                       104.1 %\n", "\"burden_tenths\":1041}"},
+        // Payments of 1,789,569,705,835,910: their tenths pass 64 bits, the ratio does not.
+        {"absurd payments", {"--principal", "2147483647", "--rate", "1e9", "--payments", "2", "--income", "2147483647"},
+         "返済負担率                1000000000.0 %\n", "\"burden_tenths\":10000000000}"},
+        {"a ratio wider than its column", {"--principal", "2147483647", "--rate", "1e6", "--payments", "2", "--income", "1"},
+         "返済負担率              2147486731971600.0 %\n", "\"burden_tenths\":21474867319716000}"},
+        {"a ratio past 64 bits", {"--principal", "2147483647", "--rate", "1e15", "--payments", "2", "--income", "1"},
+         "hensai-cli: 整数のオーバーフロー.\n", "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -194,7 +194,7 @@ bool BorrowingDialog::Solve()
                                     Yen(static_cast<double>(budget.monthly)));
             if (budget.income)
                 text += QStringLiteral(", 返済負担率 ") +
-                        Tenths(BurdenTenths(*budget.income, 12 * answer.payment, budget.otherRepayments));
+                        Tenths(BurdenTenths(budget, 12, answer.payment));
             show(Answer, text + QStringLiteral(")"));
         }
         UseButton->setEnabled(true);

@@ -320,12 +320,20 @@ void ResultViews::RefreshSummary()
     figures.rulesLeftOut = rulesLeftOut_;
     // The burden ratio of level payments, from the payment at the start.
     if (const auto income = Income ? Income() : std::nullopt; income && figures.shown.summary.firstPayment) {
+        std::optional<Budget> budget;
         try {
-            const Budget budget = ReadBudgetFigures(*income);
-            figures.burdenTenths = PlanBurdenTenths(figures.shown.summary, 12 / monthsPerRow_, budget);
-            figures.income = *budget.income;
+            budget = ReadBudgetFigures(*income);
         } catch (const Error&) {
             // The dialog shows what is wrong with the income.
+        }
+        if (budget) {
+            figures.income = *budget->income;
+            try {
+                figures.burdenTenths = PlanBurdenTenths(figures.shown.summary, 12 / monthsPerRow_, *budget);
+            } catch (const Error& error) {
+                // The plan's own figures overflow the ratio: 概要 says so.
+                figures.burdenFailure = QString::fromStdString(error.what());
+            }
         }
     }
     // The deduction once the schedules are complete: over its period, and

@@ -359,6 +359,10 @@ void SummaryPanel::Show(const SummaryFigures& figures)
                     .arg(*figures.burdenTenths % 10)
                     .arg(Amount(static_cast<double>(figures.income), figures.separators)),
                 true);
+    if (!figures.burdenFailure.isEmpty())
+        addNote(QStringLiteral("返済負担率 エラー: %1 (年収 %2 円)")
+                    .arg(figures.burdenFailure, Amount(static_cast<double>(figures.income), figures.separators)),
+                true);
     if (figures.rulesLeftOut)
         addNote(QStringLiteral("5年ルール・125%ルールは元利均等返済にのみ適用されます (この元金均等返済には適用していません)"),
                 true);

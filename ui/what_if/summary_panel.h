@@ -41,9 +41,11 @@ struct SummaryFigures {
     // 住宅ローン控除 once worked out, and its total without the events.
     std::optional<DeductionSummary> deduction;
     std::optional<std::int64_t> plainDeduction;
-    // 返済負担率 of the plan shown, with the income it is of.
+    // 返済負担率 of the plan shown, with the income it is of, or the error
+    // that kept it from being worked out.
     std::optional<std::int64_t> burdenTenths;
     std::int64_t income = 0;
+    QString burdenFailure;
 };
 
 class SummaryPanel : public QLabel {

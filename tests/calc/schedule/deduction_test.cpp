@@ -249,8 +249,9 @@ TEST(Deduction, ARefinanceOnAYearsLastRowIsInThatYearsBalance)
         EXPECT_EQ(run.balance.at(2026), c.balance);
         ASSERT_TRUE(run.byYear.at(2026).has_value());
         EXPECT_EQ(run.byYear.at(2026)->amount, c.deduction);
-        if (c.total)
+        if (c.total) {
             EXPECT_EQ(run.summary.total, *c.total);
+        }
     }
 }
 

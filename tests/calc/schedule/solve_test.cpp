@@ -1,8 +1,9 @@
 // 借入可能額 and 返済期間: the worked checks, the answer that fits where the
-// next step does not over random terms, no answer, the refusals, and
-// 2,147,483,647 payments.
+// next step does not over random terms, no answer, the refusals, the burden
+// ratio of any payment, and 2,147,483,647 payments.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 
@@ -139,6 +140,45 @@ TEST(Solve, Refusals)
                                {{{ScheduleEvent::Kind::RateChange, 2027, 1, "1"}}}),
                  EEventError);
     EXPECT_NO_THROW(CheckSolvable(RepaymentMethod::LevelPayment, terms, {}));
+}
+
+TEST(Solve, TheBurdenRatioIsExactOrAnIntegerOverflow)
+{
+    struct Case {
+        const char* name;
+        std::int64_t income;
+        std::int64_t other;
+        std::int32_t count;
+        double payment;
+        double bonusPayment;
+        std::optional<std::int64_t> tenths;  // none: the integer-overflow error
+    };
+    const Case cases[] = {
+        {"the worked check", 4000000, 0, 12, 116647, 0, 349},
+        {"other repayments", 3000000, 2000000, 12, 93702, 0, 1041},
+        {"a bonus part", 5000000, 0, 12, 80000, 200000, 272},
+        {"twice a year", 3000000, 0, 2, 564672, 0, 376},
+        // 12 × 1,789,569,705,835,910 × 1,000 is past 64 bits, the ratio is not.
+        {"payments past 64 bits in tenths", 2147483647, 0, 12, 1789569705835910, 0, 10000000000},
+        {"a ratio past 64 bits", 1, 0, 12, 1e15, 0, std::nullopt},
+        {"a payment past 64 bits", 2147483647, 0, 12, 1.78956970583333352e21, 0, std::nullopt},
+        // A negative principal pays negative amounts: the floor, as for the budget.
+        {"a negative payment", 1000000, 0, 12, -1001, 0, -13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Budget budget{0, c.income, 350, c.other};
+        if (c.tenths) {
+            EXPECT_EQ(BurdenTenths(budget, c.count, c.payment, c.bonusPayment), *c.tenths);
+            continue;
+        }
+        try {
+            BurdenTenths(budget, c.count, c.payment, c.bonusPayment);
+            ADD_FAILURE() << "not refused";
+        } catch (const EIntOverflow& error) {
+            EXPECT_STREQ(error.what(), "整数のオーバーフロー");
+        }
+    }
 }
 
 TEST(Solve, TwoToThe31PaymentsRaiseTheSchedulesError)

@@ -521,6 +521,31 @@ private slots:
         QVERIFY(dialog->UseButton->isEnabled());
     }
 
+    void theBurdenRatioOfAnyPlan_data()
+    {
+        QTest::addColumn<QString>("principal");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("note");
+        // Two payments of 2,147,483,647 yen at absurd rates: the ratio exact, or why there is none.
+        QTest::newRow("tenths past 64 bits") << "2147483647" << "1e9"
+                                             << "返済負担率 1000000000.0 % (年収 2,147,483,647 円)";
+        QTest::newRow("payments past 64 bits") << "2147483647" << "1e15"
+                                               << "返済負担率 エラー: 整数のオーバーフロー (年収 2,147,483,647 円)";
+    }
+    void theBurdenRatioOfAnyPlan()
+    {
+        QFETCH(QString, principal);
+        QFETCH(QString, rate);
+        QFETCH(QString, note);
+        form->EditGankin->setText(principal);
+        form->EditRiritsu->setText(rate);
+        form->EditKaisuu->setText("2");
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        form->DialogKariire->Income->setText("2147483647");
+        QVERIFY2(form->Results->Summary->Figures().contains(note), qPrintable(form->Results->Summary->Figures()));
+    }
+
     void badEntriesAreCaughtWhereTheyAreTyped_data()
     {
         QTest::addColumn<int>("kind");
