@@ -56,6 +56,11 @@ Budget ReadBudgetFigures(const BudgetInput& input)
         throw EEventError("毎月の返済額と年収は、どちらか一方だけを指定してください");
     if (!monthly && !income)
         throw EEventError("毎月の返済額か年収を指定してください");
+    // The ratio is of the income: none to speak of without one.
+    if (income && *income < 1)
+        throw EEventError("年収 " + std::to_string(*income) + " は 1 円以上ではありません");
+    if (other && *other < 0)
+        throw EEventError("他の借入の年間返済額 " + std::to_string(*other) + " は 0 円以上ではありません");
     Budget budget{0, income, 0, other.value_or(0)};
     if (income) {
         budget.burdenTenths = DefaultBurdenTenths(*income);

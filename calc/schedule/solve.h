@@ -38,7 +38,8 @@ std::int32_t DefaultBurdenTenths(std::int64_t income);
 
 // Reads the budget's figures and works out the monthly budget, whatever it
 // comes to; raises EConvertError for a figure that is no number (or too
-// large for a box), EEventError for both a budget and an income, or neither.
+// large for a box), EEventError for both a budget and an income, neither,
+// an income below 1 or other repayments below 0.
 Budget ReadBudgetFigures(const BudgetInput& input);
 // The same for the questions, which need something to pay with: raises
 // EEventError for a monthly budget of 0 or less too.
@@ -58,7 +59,7 @@ double RegularPayment(const LoanTerms& terms, double principal, std::int32_t pay
 
 // 返済負担率 in tenths of a per cent: `count` payments of `payment` a year
 // (and a bonus part's two payments), with the other repayments, over the
-// yearly income (above 0) of the budget, the floor taken; exact, raising
+// yearly income of the budget, the floor taken; exact, raising
 // EIntOverflow for a payment or a ratio beyond 64 bits.
 std::int64_t BurdenTenths(const Budget& budget, std::int32_t count, double payment, double bonusPayment = 0);
 

@@ -246,4 +246,11 @@ std::string PlainAmount(double amount)
     return std::string(text, PutPlainAmount(text, amount));
 }
 
+std::string PercentOfTenths(std::int64_t tenths)
+{
+    // The magnitude's digits: the tenth of a figure below 0 takes no sign of its own.
+    const std::uint64_t magnitude = tenths < 0 ? 0 - static_cast<std::uint64_t>(tenths) : static_cast<std::uint64_t>(tenths);
+    return (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10) + " %";
+}
+
 }  // namespace hensai

@@ -71,4 +71,7 @@ std::string FormatAmount(double amount, const Separators& separators);
 // As PutPlainAmount writes it.
 std::string PlainAmount(double amount);
 
+// A figure in tenths of a per cent as a per cent with its tenth: "34.9 %", "-3854.5 %".
+std::string PercentOfTenths(std::int64_t tenths);
+
 }  // namespace hensai

@@ -54,9 +54,6 @@ std::string SolveReport(bool principal, const std::string& stepText, const LoanT
                         ListingFormat format, const Separators& separators)
 {
     const auto yen = [&](double value) { return Cp932ToUtf8(FormatAmount(value, separators)); };
-    const auto tenths = [](std::int64_t value) {
-        return std::to_string(value / 10) + "." + std::to_string(value % 10) + " %";
-    };
     std::vector<std::pair<std::string, std::string>> lines;
     std::string json;
     if (principal) {
@@ -71,7 +68,7 @@ std::string SolveReport(bool principal, const std::string& stepText, const LoanT
                      {"毎月の返済額", yen(answer.payment)},
                      {"毎月の予算", yen(static_cast<double>(budget.monthly))}};
             if (answer.burdenTenths)
-                lines.emplace_back("返済負担率", tenths(*answer.burdenTenths));
+                lines.emplace_back("返済負担率", PercentOfTenths(*answer.burdenTenths));
         } else {
             lines = {{"借入可能額", "なし"},
                      {"毎月の予算", yen(static_cast<double>(budget.monthly))},

@@ -464,8 +464,7 @@ std::string BurdenText(const std::optional<std::int64_t>& tenths, ListingFormat 
         return "\"burden_tenths\":" + (tenths ? std::to_string(*tenths) : std::string("null"));
     if (!tenths)
         return "";
-    const std::string value = std::to_string(*tenths / 10) + "." + std::to_string(*tenths % 10) + " %";
-    return Encoded(LinesText({{"返済負担率", value}}, format == ListingFormat::Csv), format);
+    return Encoded(LinesText({{"返済負担率", PercentOfTenths(*tenths)}}, format == ListingFormat::Csv), format);
 }
 
 std::string DeductionText(const DeductionSummary& deduction, const std::optional<std::int64_t>& plainTotal,

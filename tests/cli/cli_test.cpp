@@ -861,6 +861,12 @@ TEST_F(Cli, TheBurdenRatioOfThePlanInTheSummary)
          "返済負担率              2147486731971600.0 %\n", "\"burden_tenths\":21474867319716000}"},
         {"a ratio past 64 bits", {"--principal", "2147483647", "--rate", "1e15", "--payments", "2", "--income", "1"},
          "hensai-cli: 整数のオーバーフロー.\n", "", 1},
+        // A negative principal pays -93,702 a month: −374.8… tenths, the floor −375.
+        {"a negative ratio", {"--principal", "-10000000", "--income", "3000000"}, "返済負担率                       -37.5 %\n",
+         "\"burden_tenths\":-375}"},
+        {"a negative income", {"--income", "-1"}, "hensai-cli: 年収 -1 は 1 円以上ではありません.\n", "", 1},
+        {"negative other repayments", {"--income", "3000000", "--other-repayments", "-2000000000"},
+         "hensai-cli: 他の借入の年間返済額 -2000000000 は 0 円以上ではありません.\n", "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

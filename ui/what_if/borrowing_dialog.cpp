@@ -22,7 +22,7 @@ namespace {
 
 QString Yen(double amount) { return QString::fromStdString(Cp932ToUtf8(FormatAmount(amount, CurrentSeparators()))); }
 
-QString Tenths(std::int64_t tenths) { return QStringLiteral("%1.%2 %").arg(tenths / 10).arg(tenths % 10); }
+QString Tenths(std::int64_t tenths) { return QString::fromStdString(PercentOfTenths(tenths)); }
 
 // The ratio used when none is given: "35 (年収 400 万円以上)".
 QString BurdenPlaceholder(std::int64_t income)

@@ -354,10 +354,9 @@ void SummaryPanel::Show(const SummaryFigures& figures)
                     .arg(Utf8(DateText(event.date)), QString::fromUtf8(kTermKeptNote)),
                 true);
     if (figures.burdenTenths)
-        addNote(QStringLiteral("返済負担率 %1.%2 % (年収 %3 円)")
-                    .arg(*figures.burdenTenths / 10)
-                    .arg(*figures.burdenTenths % 10)
-                    .arg(Amount(static_cast<double>(figures.income), figures.separators)),
+        addNote(QStringLiteral("返済負担率 %1 (年収 %2 円)")
+                    .arg(QString::fromStdString(PercentOfTenths(*figures.burdenTenths)),
+                         Amount(static_cast<double>(figures.income), figures.separators)),
                 true);
     if (!figures.burdenFailure.isEmpty())
         addNote(QStringLiteral("返済負担率 エラー: %1 (年収 %2 円)")

@@ -105,6 +105,10 @@ TEST(Solve, Refusals)
          "年収 '2147483648' は大きすぎます (2,147,483,647 まで)"},
         {"a budget beyond them, with a sign", {" +99999999999", "", "", ""},
          "毎月の返済額 ' +99999999999' は大きすぎます (2,147,483,647 まで)"},
+        {"a negative income", {"", "-1", "", ""}, "年収 -1 は 1 円以上ではありません"},
+        {"no income", {"", "0", "", ""}, "年収 0 は 1 円以上ではありません"},
+        {"negative other repayments", {"", "3000000", "", "-2000000000"},
+         "他の借入の年間返済額 -2000000000 は 0 円以上ではありません"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +117,12 @@ TEST(Solve, Refusals)
             ADD_FAILURE() << "not refused";
         } catch (const Error& error) {
             EXPECT_EQ(error.what(), std::string(c.message));
+        }
+        // The figures alone are read the same, whatever budget they leave.
+        if (std::string(c.message).starts_with("毎月の返済に充てられる額")) {
+            EXPECT_NO_THROW(ReadBudgetFigures(c.input));
+        } else {
+            EXPECT_THROW(ReadBudgetFigures(c.input), Error);
         }
     }
     EXPECT_EQ(ReadStep("10000"), 10000);

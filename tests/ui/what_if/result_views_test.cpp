@@ -525,25 +525,50 @@ private slots:
     {
         QTest::addColumn<QString>("principal");
         QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("payments");
+        QTest::addColumn<QString>("income");
         QTest::addColumn<QString>("note");
         // Two payments of 2,147,483,647 yen at absurd rates: the ratio exact, or why there is none.
-        QTest::newRow("tenths past 64 bits") << "2147483647" << "1e9"
+        QTest::newRow("tenths past 64 bits") << "2147483647" << "1e9" << "2" << "2147483647"
                                              << "返済負担率 1000000000.0 % (年収 2,147,483,647 円)";
-        QTest::newRow("payments past 64 bits") << "2147483647" << "1e15"
+        QTest::newRow("payments past 64 bits") << "2147483647" << "1e15" << "2" << "2147483647"
                                                << "返済負担率 エラー: 整数のオーバーフロー (年収 2,147,483,647 円)";
+        // A negative principal pays -93,702 a month.
+        QTest::newRow("a negative ratio") << "-10000000" << "2.375" << "120" << "3000000"
+                                          << "返済負担率 -37.5 % (年収 3,000,000 円)";
     }
     void theBurdenRatioOfAnyPlan()
     {
         QFETCH(QString, principal);
         QFETCH(QString, rate);
+        QFETCH(QString, payments);
+        QFETCH(QString, income);
         QFETCH(QString, note);
         form->EditGankin->setText(principal);
         form->EditRiritsu->setText(rate);
-        form->EditKaisuu->setText("2");
+        form->EditKaisuu->setText(payments);
         QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
         QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
-        form->DialogKariire->Income->setText("2147483647");
+        form->DialogKariire->Income->setText(income);
         QVERIFY2(form->Results->Summary->Figures().contains(note), qPrintable(form->Results->Summary->Figures()));
+    }
+
+    void negativeIncomesAndRepaymentsAreRefusedInTheDialog()
+    {
+        BorrowingDialog* dialog = form->DialogKariire.get();
+        struct Case {
+            const char* income;
+            const char* other;
+            QString message;
+        };
+        for (const Case& c : {Case{"-1", "", "年収 -1 は 1 円以上ではありません"},
+                              Case{"4000000", "-2000000000", "他の借入の年間返済額 -2000000000 は 0 円以上ではありません"}}) {
+            dialog->Income->setText(c.income);
+            dialog->OtherRepayments->setText(c.other);
+            QCOMPARE(dialog->Message->text(), c.message);
+            QCOMPARE(dialog->Answer->text(), QString());
+            QVERIFY(!dialog->UseButton->isEnabled());
+        }
     }
 
     void badEntriesAreCaughtWhereTheyAreTyped_data()
