@@ -203,55 +203,87 @@ function firstDifference(a, b) {
 
 // ---- Checks ------------------------------------------------------------------------
 
+// One plan on the page against hensai-cli: its listing (or its refusal),
+// 概要, and when asked 年別 and the downloads. 'refused', 'failed' (part-way,
+// as hensai-cli fails) or 'compared'.
+async function comparePlan(page, options, name, { yearly = false, downloads = false } = {}) {
+  const press = options[0][1];
+  const listing = runCli(cliArguments(options, true));
+  await openPlan(page, [...options, ['press', press]]);
+  const shown = await pageState(page);
+  if (listing.status !== 0 && !listing.out) {
+    check(`${name}: refused as hensai-cli refuses`, Object.values(shown.errors).includes(listing.message),
+      `page ${JSON.stringify(shown.errors)} / hensai-cli ${listing.message}`);
+    return 'refused';
+  }
+  const expected = listing.out.split('\n').slice(0, -1);
+  const lines = await listingLines(page, expected.length);
+  check(`${name}: listing`, firstDifference(lines, expected) === '', firstDifference(lines, expected));
+  if (listing.status !== 0) {
+    check(`${name}: the failure's message`, shown.errors['listing-error'] === listing.message,
+      `page ${shown.errors['listing-error']} / hensai-cli ${listing.message}`);
+    return 'failed';
+  }
+  const summary = runCli([...cliArguments(options), '--summary']);
+  if (summary.status === 0) {
+    const text = await summaryText(page);
+    check(`${name}: 概要`, text === summary.out, firstDifference(text.split('\n'), summary.out.split('\n')));
+  }
+  if (yearly) {
+    const years = runCli([...cliArguments(options, true), '--yearly']).out.split('\n').slice(0, -1);
+    const shownYears = await yearlyLines(page, years.length);
+    check(`${name}: 年別`, firstDifference(shownYears, years) === '', firstDifference(shownYears, years));
+  }
+  if (downloads) {
+    const kinds = [['0', ['--cp932']], ['1', ['--format', 'csv']], ['2', ['--format', 'jsonl']]];
+    for (const [kind, format] of kinds) {
+      const file = path.join(scratch, `cli-${kind}`);
+      fs.rmSync(file, { force: true });
+      check(`${name}: hensai-cli -o ${format.join(' ')}`,
+        runCli([...cliArguments(options, true), ...format, '-o', file]).status === 0);
+      const bytes = await download(page, kind);
+      check(`${name}: download ${kind} as hensai-cli -o writes it`, bytes.equals(fs.readFileSync(file)),
+        `${bytes.length} bytes / ${fs.statSync(file).size} bytes`);
+    }
+  }
+  return 'compared';
+}
+
 async function randomPlans(page) {
   let refused = 0;
   let compared = 0;
   for (let i = 0; i < PLANS; i += 1) {
     const options = randomPlan();
-    const press = options[0][1];
     const name = `plan ${i} ${address(options).split('?')[1]}`;
-    const listing = runCli(cliArguments(options, true));
-    await openPlan(page, [...options, ['press', press]]);
-    const shown = await pageState(page);
-    if (listing.status !== 0 && !listing.out) {
-      refused += 1;
-      check(`${name}: refused as hensai-cli refuses`, Object.values(shown.errors).includes(listing.message),
-        `page ${JSON.stringify(shown.errors)} / hensai-cli ${listing.message}`);
-      continue;
-    }
-    const expected = listing.out.split('\n').slice(0, -1);
-    const lines = await listingLines(page, expected.length);
-    check(`${name}: listing`, firstDifference(lines, expected) === '', firstDifference(lines, expected));
-    if (listing.status !== 0) {
-      check(`${name}: the failure's message`, shown.errors['listing-error'] === listing.message,
-        `page ${shown.errors['listing-error']} / hensai-cli ${listing.message}`);
-      continue;
-    }
-    const summary = runCli([...cliArguments(options), '--summary']);
-    if (summary.status === 0) {
-      const text = await summaryText(page);
-      check(`${name}: 概要`, text === summary.out, firstDifference(text.split('\n'), summary.out.split('\n')));
-    }
-    compared += 1;
-    if (compared % 4 === 1) {
-      const years = runCli([...cliArguments(options, true), '--yearly']).out.split('\n').slice(0, -1);
-      const shownYears = await yearlyLines(page, years.length);
-      check(`${name}: 年別`, firstDifference(shownYears, years) === '', firstDifference(shownYears, years));
-    }
-    if (compared % 40 === 1) {
-      const kinds = [['0', ['--cp932']], ['1', ['--format', 'csv']], ['2', ['--format', 'jsonl']]];
-      for (const [kind, format] of kinds) {
-        const file = path.join(scratch, `cli-${kind}`);
-        fs.rmSync(file, { force: true });
-        check(`${name}: hensai-cli -o ${format.join(' ')}`,
-          runCli([...cliArguments(options, true), ...format, '-o', file]).status === 0);
-        const bytes = await download(page, kind);
-        check(`${name}: download ${kind} as hensai-cli -o writes it`, bytes.equals(fs.readFileSync(file)),
-          `${bytes.length} bytes / ${fs.statSync(file).size} bytes`);
-      }
-    }
+    const next = compared + 1;
+    const outcome = await comparePlan(page, options, name, { yearly: next % 4 === 1, downloads: next % 40 === 1 });
+    if (outcome === 'refused') refused += 1;
+    if (outcome === 'compared') compared += 1;
   }
   console.log(`${PLANS} random plans: ${compared} compared, ${refused} refused`);
+}
+
+// Plans whose figures were once wrong: events before a refinance to a longer
+// loan, one at the last row, a refinance on a year's last row, burden ratios
+// beyond the budget or below 0.
+const KNOWN_PLANS = [
+  [['method', 'level'], ['payments', '24'], ['rate-change', '2006/2:3'], ['refinance', '2006/8:1:24']],
+  [['method', 'level'], ['payments', '398'], ['principal', '30000000'], ['rate', '2.430'], ['first-year', '2019'],
+    ['first-month', '6'], ['borrow-year', '2019'], ['borrow-month', '5'], ['borrow-day', '16'], ['first-day', '20'],
+    ['rate-change', '2028/6:4.183'], ['refinance', '2031/11:1.227:300:720000:loan']],
+  [['method', 'equal'], ['payments', '24'], ['refinance', '2007/8:1:12']],
+  [['method', 'level'], ['principal', '30000000'], ['rate', '1'], ['payments', '420'], ['borrow-year', '2026'],
+    ['borrow-month', '3'], ['first-year', '2026'], ['first-month', '4'], ['refinance', '2026/12:1.5::720000:loan'],
+    ['deduction', 'new:zeh']],
+  [['method', 'level'], ['income', '3000000'], ['other-repayments', '2000000']],
+  [['method', 'level'], ['principal', '-10000000'], ['income', '3000000']],
+];
+
+async function knownPlans(page) {
+  for (const options of KNOWN_PLANS) {
+    const name = `known plan ${address(options).split('?')[1]}`;
+    check(`${name}: compared`, (await comparePlan(page, options, name, { yearly: true })) === 'compared');
+  }
 }
 
 // A refusal stands beside the box it is about, in hensai-cli's words.
@@ -461,7 +493,7 @@ async function main() {
   page.setDefaultTimeout(60000);
   try {
     for (const [name, run] of [['address', address_], ['accessibility', accessibility], ['refusals', refusals], ['solve', solves], ['printing', printing],
-      ['longest listing', longestListing], ['random plans', randomPlans]]) {
+      ['longest listing', longestListing], ['known plans', knownPlans], ['random plans', randomPlans]]) {
       try {
         await run(page);
       } catch (error) {
