@@ -317,6 +317,16 @@ void SummaryPanel::Show(const SummaryFigures& figures)
                 line += QStringLiteral(", 所得税から %1 円・住民税から %2 円・控除しきれない額 %3 円")
                             .arg(yen(deduction->taxTotal->incomeTax), yen(deduction->taxTotal->residentTax),
                                  yen(deduction->taxTotal->lost));
+            // What the events, whichever they are, make of it.
+            if (figures.plainDeduction) {
+                const std::int64_t lost = *figures.plainDeduction - deduction->total;
+                line += QStringLiteral(", 繰上返済・金利変更なしの控除見込み額 %1 円 (%2)")
+                            .arg(yen(*figures.plainDeduction),
+                                 lost == 0 ? QStringLiteral("増減なし")
+                                           : QStringLiteral("%1 円%2").arg(yen(lost < 0 ? -lost : lost),
+                                                                           lost > 0 ? QStringLiteral("減")
+                                                                                    : QStringLiteral("増")));
+            }
             addNote(line, true);
         }
     }

@@ -365,6 +365,25 @@ private slots:
         QVERIFY2(figures.contains("注意: 繰上返済 2029/3 で返済期間が 10 年未満になり、2029 年から住宅ローン控除がなくなります "
                                   "(控除見込み額 651,600 円減: 1,025,500 → 373,900 円、利息軽減額 "),
                  qPrintable(figures));
+        // Any event: the deduction without the events beside it, as the command line gives it.
+        const auto besideThePlain = [&](const QString& prepayment, const QString& expected) {
+            EventsDialog* events = form->DialogKuriageKinri.get();
+            events->List->setCurrentItem(events->List->topLevelItem(0));
+            QTest::mouseClick(events->RemoveButton, Qt::LeftButton);
+            QVERIFY(AddEvent(form, 0, "2029", "3", prepayment));
+            QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+            QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+            form->Results->Refresh();
+            const QString shown = form->Results->Summary->Figures();
+            QVERIFY2(shown.contains(expected), qPrintable(shown));
+            QVERIFY2(!shown.contains("注意"), qPrintable(shown));
+            const QString cli = Cli(terms + QStringList{"--prepay", "2029/3:" + prepayment, "--summary"});
+            QVERIFY2(cli.contains(QRegularExpression("\n  繰上返済・金利変更なしの控除見込み額 +1,025,500\n")),
+                     qPrintable(cli));
+        };
+        besideThePlain("6500000", "住宅ローン控除: 控除見込み額 600,900 円 (2026〜2038 年, 限度額 20,000,000 円), "
+                                  "繰上返済・金利変更なしの控除見込み額 1,025,500 円 (424,600 円減)");
+        besideThePlain("100000", "繰上返済・金利変更なしの控除見込み額 1,025,500 円 (");
         // Off again, the yearly view is today's.
         dialog->Enabled->setChecked(false);
         QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
@@ -372,7 +391,7 @@ private slots:
         form->Results->Refresh();
         QVERIFY(!form->Results->Summary->Figures().contains("住宅ローン控除"));
         QCOMPARE(form->Results->Yearly->toPlainText() + "\n",
-                 Cli(terms.mid(0, terms.size() - 4) + QStringList{"--prepay", "2029/3:7000000", "--yearly"}));
+                 Cli(terms.mid(0, terms.size() - 4) + QStringList{"--prepay", "2029/3:100000", "--yearly"}));
     }
 
     void plansSideBySide()
