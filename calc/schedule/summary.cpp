@@ -139,6 +139,21 @@ void YearlyTable::Finish()
 RefinanceComparison CompareRefinance(const ScheduleStepper& with, const ScheduleSummary& withSummary,
                                      const ScheduleStepper& without, const ScheduleSummary& withoutSummary)
 {
+    ScheduleState a = Start(with);
+    ScheduleState b = Start(without);
+    if (withSummary.firstRefinanceRow) {
+        const std::int64_t k = *withSummary.firstRefinanceRow;
+        RunRows(with, a, k + 1, [](const ListingRow&) {});
+        RunRows(without, b, k + 1, [](const ListingRow&) {});
+    }
+    return *CompareRefinanceFrom(with, withSummary, a, without, withoutSummary, b, [] { return true; });
+}
+
+std::optional<RefinanceComparison> CompareRefinanceFrom(const ScheduleStepper& with, const ScheduleSummary& withSummary,
+                                                        ScheduleState a, const ScheduleStepper& without,
+                                                        const ScheduleSummary& withoutSummary, ScheduleState b,
+                                                        const std::function<bool()>& keepGoing)
+{
     RefinanceComparison comparison;
     comparison.costsCash = withSummary.refinanceCostsCash;
     comparison.costsLoan = withSummary.refinanceCostsLoan;
@@ -150,16 +165,13 @@ RefinanceComparison CompareRefinance(const ScheduleStepper& with, const Schedule
         return comparison;
     // Both schedules row by row from the first refinance on, a stretch at a
     // time; a row past a schedule's end pays 0.
-    const std::int64_t k = *withSummary.firstRefinanceRow;
-    ScheduleState a = Start(with);
-    ScheduleState b = Start(without);
-    RunRows(with, a, k + 1, [](const ListingRow&) {});
-    RunRows(without, b, k + 1, [](const ListingRow&) {});
     constexpr std::int64_t kStretch = 4096;
     std::vector<double> paidWith;
     std::vector<double> paidWithout;
     double saved = 0;
-    for (std::int64_t from = k + 1;; from += kStretch) {
+    for (std::int64_t from = *withSummary.firstRefinanceRow + 1;; from += kStretch) {
+        if (!keepGoing())
+            return std::nullopt;
         paidWith.clear();
         paidWithout.clear();
         RunRows(with, a, from + kStretch, [&](const ListingRow& row) { paidWith.push_back(row.payment); });

@@ -223,6 +223,14 @@ struct RefinanceComparison {
 };
 RefinanceComparison CompareRefinance(const ScheduleStepper& with, const ScheduleSummary& withSummary,
                                      const ScheduleStepper& without, const ScheduleSummary& withoutSummary);
+// The same from both schedules' states before the row after the first
+// refinance's, for a listing that keeps them; none when `keepGoing`, asked
+// between stretches of rows, says to stop before the break-even is found.
+std::optional<RefinanceComparison> CompareRefinanceFrom(const ScheduleStepper& with, const ScheduleSummary& withSummary,
+                                                        ScheduleState withState, const ScheduleStepper& without,
+                                                        const ScheduleSummary& withoutSummary,
+                                                        ScheduleState withoutState,
+                                                        const std::function<bool()>& keepGoing);
 
 // 住宅ローン控除 over the whole schedule; raises the schedule's errors.
 DeductionSummary SummarizeDeduction(const ScheduleStepper& stepper, const DeductionPlan& plan);

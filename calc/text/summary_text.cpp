@@ -174,6 +174,30 @@ std::string JsonFigures(const ScheduleSummary& summary)
                           : "");
 }
 
+// The 借り換え block's headings and values: amounts as the listing shows
+// them, or in CSV as plain whole yen.
+std::vector<Effect> RefinanceFigures(const RefinanceComparison& comparison, bool csv, const Separators& separators)
+{
+    const ScheduleSummary& without = comparison.without;
+    const auto amount = [&](double value) {
+        return csv ? PlainAmount(value) : Cp932ToUtf8(FormatAmount(value, separators));
+    };
+    const auto magnitude = [&](double value) { return amount(value < 0 ? -value : value); };
+    const auto& even = comparison.breakEven;
+    return {
+        {"諸費用 (現金)", amount(comparison.costsCash), "円"},
+        {"諸費用 (借入に加算)", amount(comparison.costsLoan), "円"},
+        {"借り換えなしの返済回数", std::to_string(without.rows) + (csv ? "" : " 回"), ""},
+        {"借り換えなしの完済", LastDateText(without), ""},
+        {"借り換えなしの総返済額", amount(without.totalPaid), "円"},
+        {"借り換えなしの利息総額", amount(without.interestPaid), "円"},
+        {comparison.saving < 0 ? "諸費用込みの損失" : "諸費用込みの節約額", magnitude(comparison.saving), "円"},
+        {comparison.interestSaved < 0 ? "利息増加額" : "利息軽減額", magnitude(comparison.interestSaved), "円"},
+        {"損益分岐",
+         even ? DateText(even->date) + " (" + std::to_string(even->row) + " 回目)" : "諸費用を回収できません", ""},
+    };
+}
+
 // 期間短縮型（返済額据置） prepayments whose amount, short of the balance,
 // left more than the rows dropped took: what was not prepaid.
 struct Remainder {
@@ -434,27 +458,12 @@ std::string RefinanceText(const RefinanceComparison& comparison, ListingFormat f
                "}";
     }
     const bool csv = format == ListingFormat::Csv;
-    const auto amount = [&](double value) {
-        return csv ? PlainAmount(value) : Cp932ToUtf8(FormatAmount(value, separators));
-    };
     const std::string indent = csv ? "借り換え " : "  ";
     Lines lines;
     if (!csv)
         lines.emplace_back("借り換え:", "");
-    lines.emplace_back(indent + "諸費用 (現金)", amount(comparison.costsCash));
-    lines.emplace_back(indent + "諸費用 (借入に加算)", amount(comparison.costsLoan));
-    lines.emplace_back(indent + "借り換えなしの返済回数", std::to_string(without.rows) + (csv ? "" : " 回"));
-    lines.emplace_back(indent + "借り換えなしの完済", LastDateText(without));
-    lines.emplace_back(indent + "借り換えなしの総返済額", amount(without.totalPaid));
-    lines.emplace_back(indent + "借り換えなしの利息総額", amount(without.interestPaid));
-    lines.emplace_back(indent + (comparison.saving < 0 ? "諸費用込みの損失" : "諸費用込みの節約額"),
-                       amount(comparison.saving < 0 ? -comparison.saving : comparison.saving));
-    lines.emplace_back(indent + (comparison.interestSaved < 0 ? "利息増加額" : "利息軽減額"),
-                       amount(comparison.interestSaved < 0 ? -comparison.interestSaved : comparison.interestSaved));
-    if (const auto& even = comparison.breakEven)
-        lines.emplace_back(indent + "損益分岐", DateText(even->date) + " (" + std::to_string(even->row) + " 回目)");
-    else
-        lines.emplace_back(indent + "損益分岐", "諸費用を回収できません");
+    for (const Effect& figure : RefinanceFigures(comparison, csv, separators))
+        lines.emplace_back(indent + figure.heading, figure.value);
     return Encoded(LinesText(lines, csv), format);
 }
 
@@ -465,6 +474,11 @@ std::string BurdenText(const std::optional<std::int64_t>& tenths, ListingFormat 
     if (!tenths)
         return "";
     return Encoded(LinesText({{"返済負担率", PercentOfTenths(*tenths)}}, format == ListingFormat::Csv), format);
+}
+
+std::vector<Effect> RefinanceEffects(const RefinanceComparison& comparison, const Separators& separators)
+{
+    return RefinanceFigures(comparison, false, separators);
 }
 
 std::string DeductionText(const DeductionSummary& deduction, const std::optional<std::int64_t>& plainTotal,

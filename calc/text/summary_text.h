@@ -56,6 +56,8 @@ std::string YearlyLine(const YearRecord& year, ListingFormat format, const Separ
 // refinances, the saving after the cash costs, and 損益分岐 (or that the
 // costs are never recovered); in JSON the "refinance" key and its object.
 std::string RefinanceText(const RefinanceComparison& comparison, ListingFormat format, const Separators& separators);
+// Its headings and values, for a sentence.
+std::vector<Effect> RefinanceEffects(const RefinanceComparison& comparison, const Separators& separators);
 
 // 返済負担率 (in tenths of a per cent) as the summary's last line, none for
 // none; in JSON the "burden_tenths" key, null for none.

@@ -149,4 +149,10 @@ private:
     void Finish(Outcome outcome);
 };
 
+// 借り換え: a completed listing against the completed listing of its
+// scenario without the refinances, from their checkpoints; none when `stop`
+// is set before the break-even is found.
+std::optional<RefinanceComparison> CompareRefinance(const ComputedListing& with, const ComputedListing& without,
+                                                    const std::atomic<bool>& stop);
+
 }  // namespace hensai

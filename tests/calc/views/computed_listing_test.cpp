@@ -12,6 +12,7 @@
 #include "calc/text/make_listing.h"
 #include "calc/views/computed_listing.h"
 #include "calc/schedule/events.h"
+#include "calc/schedule/scenario.h"
 #include "calc/number/errors.h"
 #include "calc/text/listing_text.h"
 #include "support/test_listing.h"
@@ -254,6 +255,58 @@ TEST_F(Stepper, RowsRemadeFromCheckpointsEqualAStraightRunWithEvents)
                 ++index;
             });
         }
+    }
+}
+
+TEST(RefinanceFromListings, IsTheComparisonOfTheSteppers)
+{
+    // A refinance past the first checkpoint, with costs recovered, never
+    // recovered, or none; and one before the first.
+    struct Case {
+        const char* name;
+        std::int32_t year, month;
+        const char* costs;
+        bool recovered;
+    };
+    const Case cases[] = {{"recovered", 2422, 4, "300000", true},
+                          {"never recovered", 2422, 4, "999999999", false},
+                          {"no costs", 2422, 4, "", true},
+                          {"before the first checkpoint", 2006, 8, "300000", true}};
+    LoanInputs inputs = Inputs("10000");
+    inputs.Gankin = "50000000";
+    const LoanTerms terms = TermsOf(inputs);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventInput refinance{ScheduleEvent::Kind::Refinance, c.year, c.month, "1.0"};
+        refinance.costs = c.costs;
+        const ScenarioInput scenario{{refinance}};
+        const auto computed = [&](const ScenarioInput& input) {
+            auto listing = std::make_unique<ComputedListing>(
+                MakeScenario(RepaymentMethod::LevelPayment, terms, input), CurrentSeparators());
+            std::atomic<bool> stop{false};
+            listing->Compute(stop);
+            return listing;
+        };
+        const auto with = computed(scenario);
+        const auto without = computed(WithoutRefinances(scenario));
+        std::atomic<bool> stop{false};
+        const std::optional<RefinanceComparison> fromListings = CompareRefinance(*with, *without, stop);
+        const RefinanceComparison fromSteppers = CompareRefinance(with->Stepper(), Summarize(with->Stepper()),
+                                                                  without->Stepper(), Summarize(without->Stepper()));
+        ASSERT_TRUE(fromListings.has_value());
+        EXPECT_EQ(fromListings->breakEven.has_value(), c.recovered);
+        ASSERT_EQ(fromListings->breakEven.has_value(), fromSteppers.breakEven.has_value());
+        if (fromSteppers.breakEven) {
+            EXPECT_EQ(fromListings->breakEven->row, fromSteppers.breakEven->row);
+            EXPECT_EQ(fromListings->breakEven->date, fromSteppers.breakEven->date);
+        }
+        EXPECT_EQ(fromListings->saving, fromSteppers.saving);
+        EXPECT_EQ(fromListings->interestSaved, fromSteppers.interestSaved);
+        EXPECT_EQ(fromListings->costsCash, fromSteppers.costsCash);
+        EXPECT_EQ(fromListings->without.totalPaid, fromSteppers.without.totalPaid);
+        // Stopped first, no answer rather than a wrong one.
+        stop = true;
+        EXPECT_FALSE(CompareRefinance(*with, *without, stop).has_value());
     }
 }
 
