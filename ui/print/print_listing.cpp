@@ -74,6 +74,11 @@ QStringList TermsOf(const std::shared_ptr<const ComputedListing>& shared, const 
             text += QStringLiteral(" %1 円 (%2)").arg(Amount(event.amount, separators), Utf8(ModeName(event.mode)));
         else
             text += QStringLiteral(" 年 %1 %").arg(Utf8(event.rateText));
+        if (event.kind == ScheduleEvent::Kind::Refinance)
+            text += QStringLiteral(", %1, 諸費用 %2 円 (%3)")
+                        .arg(event.rows > 0 ? QStringLiteral("%1 回").arg(event.rows) : QStringLiteral("残りの回数"),
+                             Amount(event.costs, separators),
+                             event.costsAdded ? QStringLiteral("借入に加算") : QStringLiteral("現金"));
         lines << line(QStringLiteral("繰上返済・金利変更"), text);
     }
     if (const BonusPlan* bonus = BonusOf(stepper))
@@ -114,9 +119,14 @@ QStringList SummaryOf(const ComputedListing& listing, const ResultViews& results
     std::optional<ScheduleSummary> plain;
     if (plainListing != nullptr && complete)
         plain = plainListing->SummarySoFar();
-    QStringList lines = Utf8(SummaryText(summary, plain ? &*plain : nullptr, results.MonthsPerRow(),
-                                         ListingFormat::TextUtf8, listing.LineSeparators()))
-                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    std::string text =
+        SummaryText(summary, plain ? &*plain : nullptr, results.MonthsPerRow(), ListingFormat::TextUtf8, listing.LineSeparators());
+    // With a refinance that applied, whether it pays: the block the command line writes.
+    if (const auto answer = results.RefinanceAnswer(); answer && complete)
+        text += RefinanceText(*answer, ListingFormat::TextUtf8, listing.LineSeparators());
+    else if (results.WithRefinances() && (!complete || summary.firstRefinanceRow))
+        text += "借り換え: (借り換えなしとの比較は計算が終わっていません)\n";
+    QStringList lines = Utf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (listing.GetOutcome() == ComputedListing::Outcome::Failed)
         lines.prepend(QStringLiteral("(エラーで終わりました: 1〜%1 回目 の集計) %2")
                           .arg(summary.rows)

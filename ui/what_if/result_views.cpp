@@ -21,6 +21,7 @@ constexpr int kRefreshMs = 30;
 constexpr qint64 kSummaryMs = 250;
 
 const QString kPlainName = QStringLiteral("繰上返済・金利変更なし");
+const QString kWithoutRefinancesName = QStringLiteral("借り換えなし");
 
 RepaymentMethod OtherMethod(RepaymentMethod method)
 {
@@ -202,9 +203,12 @@ void ResultViews::Start(RepaymentMethod method, const LoanTerms& terms, const Sc
     method_ = method;
     monthsPerRow_ = terms.KubunTsuki;
     withEvents_ = !scenario.events.empty();
+    withRefinances_ = HasRefinances(scenario);
     rulesLeftOut_ = scenario.fiveYearRule && method == RepaymentMethod::EqualPrincipal;
     plain_.reset();
     other_.reset();
+    withoutRefinances_.reset();
+    refinanceAnswer_.reset();
     // The comparisons start once the press has shown its first rows and figures.
     pending_ = PendingComparisons{terms, scenario};
     QTimer::singleShot(0, this, [this] { Application::RunHandler([this] { StartComparisons(); }); });
@@ -243,6 +247,12 @@ void ResultViews::StartComparisons()
     ScenarioInput other = pending.scenario;
     other.fiveYearRule = other.fiveYearRule && OtherMethod(method_) == RepaymentMethod::LevelPayment;
     other_ = StartComparison(MethodName(OtherMethod(method_)), OtherMethod(method_), pending.terms, other);
+    // The rules and every other event kept: only the refinances left out.
+    if (withRefinances_) {
+        ScenarioInput without = WithoutRefinances(pending.scenario);
+        without.fiveYearRule = without.fiveYearRule && method_ == RepaymentMethod::LevelPayment;
+        withoutRefinances_ = StartComparison(kWithoutRefinancesName, method_, pending.terms, without);
+    }
     Chart->SetListings(shown_, plain_ && plain_->computation ? plain_->computation->Listing() : nullptr);
     refresh_->start();
 }
@@ -250,22 +260,61 @@ void ResultViews::StartComparisons()
 void ResultViews::Stop()
 {
     pending_.reset();
-    for (auto* comparison : {&plain_, &other_}) {
+    for (auto* comparison : {&plain_, &other_, &withoutRefinances_}) {
         if (*comparison && (*comparison)->computation)
             (*comparison)->computation->Stop();
+    }
+    if (refinance_.valid()) {
+        stopRefinance_ = true;
+        refinance_.wait();
+        refinance_ = {};
     }
 }
 
 bool ResultViews::ComparisonsFinished() const
 {
-    if (pending_)
+    if (pending_ || RefinanceAwaited())
         return false;
-    for (const auto* comparison : {&plain_, &other_}) {
+    for (const auto* comparison : {&plain_, &other_, &withoutRefinances_}) {
         if (*comparison && (*comparison)->computation && !(*comparison)->computation->Listing()->Finished())
             return false;
     }
     return true;
 }
+
+bool ResultViews::RefinanceAwaited() const
+{
+    if (refinance_.valid())
+        return true;
+    if (refinanceAnswer_ || !withoutRefinances_ || !withoutRefinances_->computation)
+        return false;
+    const auto complete = ComputedListing::Outcome::Completed;
+    return shown_->GetOutcome() == complete && shown_->SummarySoFar().firstRefinanceRow &&
+           withoutRefinances_->computation->Listing()->GetOutcome() == complete;
+}
+
+void ResultViews::CompareRefinanceWhenReady()
+{
+    if (refinance_.valid()) {
+        if (refinance_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        // An error of the comparison reaches the error box from here.
+        auto future = std::move(refinance_);
+        refinanceAnswer_ = future.get();
+        return;
+    }
+    if (!RefinanceAwaited())
+        return;
+    const auto with = shown_;
+    const auto without = withoutRefinances_->computation->Listing();
+    // The break-even may lie a long way on: off the window's thread.
+    stopRefinance_ = false;
+    refinance_ = std::async(std::launch::async, [this, with, without] {
+        return CompareRefinance(*with, *without, stopRefinance_);
+    });
+}
+
+std::optional<RefinanceComparison> ResultViews::RefinanceAnswer() const { return refinanceAnswer_; }
 
 const ComputedListing* ResultViews::CompletePlainListing() const
 {
@@ -317,6 +366,11 @@ void ResultViews::RefreshSummary()
     figures.other = other_ ? column(*other_) : waiting(MethodName(OtherMethod(method_)));
     if (figures.plain)
         figures.plain->label = QStringLiteral("変更なし");
+    // With refinances that applied, or may yet apply.
+    if (withRefinances_ && (!shown_->Finished() || figures.shown.summary.firstRefinanceRow)) {
+        figures.withoutRefinances = withoutRefinances_ ? column(*withoutRefinances_) : waiting(kWithoutRefinancesName);
+        figures.refinance = refinanceAnswer_;
+    }
     figures.rulesLeftOut = rulesLeftOut_;
     // The burden ratio of level payments, from the payment at the start.
     if (const auto income = Income ? Income() : std::nullopt; income && figures.shown.summary.firstPayment) {
@@ -362,6 +416,7 @@ void ResultViews::Refresh()
 {
     if (!shown_)
         return;
+    CompareRefinanceWhenReady();
     RefreshSummary();
     Yearly->Refresh();
     if (ChartPage_->isVisible())

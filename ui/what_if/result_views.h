@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <atomic>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -68,6 +70,10 @@ public:
     bool ComparisonsFinished() const;
     // The schedule without the events, when there are events and it is complete.
     const ComputedListing* CompletePlainListing() const;
+    // With refinances: what they come to against the scenario without them,
+    // once both schedules are complete and the break-even is found.
+    bool WithRefinances() const { return withRefinances_; }
+    std::optional<RefinanceComparison> RefinanceAnswer() const;
     std::int32_t MonthsPerRow() const { return monthsPerRow_; }
     // The yearly income given, if any: 概要 shows the plan's burden ratio.
     std::function<std::optional<BudgetInput>()> Income;
@@ -100,6 +106,15 @@ private:
     std::optional<PendingComparisons> pending_;
     std::optional<Comparison> plain_;
     std::optional<Comparison> other_;
+    std::optional<Comparison> withoutRefinances_;
+    bool withRefinances_ = false;
+    // The refinance's comparison, worked out on a thread of its own.
+    std::atomic<bool> stopRefinance_{false};
+    std::future<std::optional<RefinanceComparison>> refinance_;
+    std::optional<RefinanceComparison> refinanceAnswer_;
+    // Both schedules complete, the break-even not yet found.
+    bool RefinanceAwaited() const;
+    void CompareRefinanceWhenReady();
     QTimer* refresh_;
     QElapsedTimer summaryShown_;
     int summaryFinished_ = -1;  // what had ended when the summary was last written

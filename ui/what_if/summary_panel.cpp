@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+
 #include "calc/schedule/events.h"
 #include "calc/text/cp932.h"
 #include "calc/text/event_lines.h"
@@ -284,6 +286,24 @@ void SummaryPanel::Show(const SummaryFigures& figures)
                 true);
     } else if (withEvents) {
         addNote(effects, true);
+    }
+    if (figures.withoutRefinances) {
+        // Whether the refinance pays, its costs included.
+        QString line = QStringLiteral("借り換え: ");
+        if (figures.refinance) {
+            QStringList parts;
+            for (const Effect& effect : RefinanceEffects(*figures.refinance, figures.separators))
+                parts << Utf8(effect.heading + " " + effect.value + (effect.unit.empty() ? "" : " " + effect.unit));
+            // The answer first, where the line begins: the saving, the
+            // interest and the break-even, then the costs and the schedule
+            // without the refinance.
+            std::rotate(parts.begin(), parts.end() - 3, parts.end());
+            line += parts.join(QStringLiteral(", "));
+        } else {
+            const QString missing = Missing(figures.shown, *figures.withoutRefinances);
+            line += missing.isEmpty() ? QStringLiteral("計算中 (損益分岐を探しています)") : missing;
+        }
+        addNote(line, true);
     }
     if (const auto& deduction = figures.deduction) {
         const DeductionPlan& plan = deduction->plan;

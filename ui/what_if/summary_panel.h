@@ -41,6 +41,10 @@ struct SummaryFigures {
     // 住宅ローン控除 once worked out, and its total without the events.
     std::optional<DeductionSummary> deduction;
     std::optional<std::int64_t> plainDeduction;
+    // 借り換え: the scenario without the refinances, and what they come to
+    // against it once both are complete.
+    std::optional<SummaryColumn> withoutRefinances;
+    std::optional<RefinanceComparison> refinance;
     // 返済負担率 of the plan shown, with the income it is of, or the error
     // that kept it from being worked out.
     std::optional<std::int64_t> burdenTenths;

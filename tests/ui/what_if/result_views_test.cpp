@@ -25,6 +25,7 @@
 #include "ui/error_boxes.h"
 #include "ui/listing/listing_save.h"
 #include "ui/listing/save_dialog.h"
+#include "ui/print/print_listing.h"
 #include "ui/what_if/error_label.h"
 
 using namespace hensai;
@@ -392,6 +393,88 @@ private slots:
         QVERIFY(!form->Results->Summary->Figures().contains("住宅ローン控除"));
         QCOMPARE(form->Results->Yearly->toPlainText() + "\n",
                  Cli(terms.mid(0, terms.size() - 4) + QStringList{"--prepay", "2029/3:100000", "--yearly"}));
+    }
+
+    void theRefinancesAnswerInTheSummary_data()
+    {
+        QTest::addColumn<QString>("costs");
+        QTest::addColumn<int>("paid");
+        QTest::addColumn<QString>("breakEven");
+        QTest::newRow("in cash") << "720000" << 0 << "損益分岐 2036/1 (118 回目)";
+        QTest::newRow("added to the loan") << "720000" << 1 << "損益分岐 2033/4 (85 回目)";
+        QTest::newRow("never recovered") << "99999999" << 0 << "損益分岐 諸費用を回収できません";
+    }
+    void theRefinancesAnswerInTheSummary()
+    {
+        QFETCH(QString, costs);
+        QFETCH(int, paid);
+        QFETCH(QString, breakEven);
+        for (const auto& [box, text] : {std::pair{form->EditGankin, "30000000"}, std::pair{form->EditKariireNen, "2026"},
+                                        std::pair{form->EditKariireTsuki, "3"}, std::pair{form->EditKariireHi, "27"},
+                                        std::pair{form->EditRiritsu, "3.00"}, std::pair{form->EditKaisuu, "420"},
+                                        std::pair{form->EditSyokaiNen, "2026"}, std::pair{form->EditSyokaiTsuki, "4"},
+                                        std::pair{form->EditSyokaiHi, "27"}})
+            box->setText(text);
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        dialog->EntryKind->setCurrentIndex(2);  // 借り換え
+        dialog->EntryYear->setText("2033");
+        dialog->EntryMonth->setText("3");
+        dialog->EntryValue->setText("1.50");
+        dialog->EntryRows->setText("336");
+        dialog->EntryCosts->setText(costs);
+        dialog->EntryCostsPaid->setCurrentIndex(paid);
+        QVERIFY(dialog->AddEntry());
+        // And a prepayment, which the scenario without the refinance keeps.
+        QVERIFY(AddEvent(form, 0, "2030", "1", "500000"));
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        form->Results->Refresh();
+        const QString figures = form->Results->Summary->Figures();
+        QVERIFY2(figures.contains(breakEven), qPrintable(figures));
+        // Every figure of the command line's 借り換え block, in its words.
+        const QString cli = Cli({"--method", "level", "--principal", "30000000", "--rate", "3.00", "--payments", "420",
+                                 "--borrow-year", "2026", "--borrow-month", "3", "--borrow-day", "27", "--first-year",
+                                 "2026", "--first-month", "4", "--first-day", "27", "--prepay", "2030/1:500000",
+                                 "--refinance", QString("2033/3:1.50:336:%1:%2").arg(costs, paid ? "loan" : "cash"),
+                                 "--summary"});
+        const QStringList block = cli.section("借り換え:\n", 1).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(block.size(), 9);
+        for (const QString& line : block) {
+            const QStringList parts = line.trimmed().split(QRegularExpression(" {2,}"));
+            QVERIFY2(figures.contains(parts.value(0) + " " + parts.value(1)), qPrintable(line + "\n" + figures));
+        }
+        // Page 1 of a print has the block as the command line writes it.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("refinance.pdf");
+        PrintOptions options;
+        options.Listing->setChecked(false);
+        SavePdf(form, QFile::encodeName(path).toStdString(),
+                GatherPrintContent({form->MemoHensai->Listing(), form->Inputs(), form->Results}, options));
+        QProcess text;
+        text.start("pdftotext", {"-layout", path, "-"});
+        text.waitForFinished(-1);
+        const QString page = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        for (const QString& line : block)
+            QVERIFY2(page.contains(line.simplified()), qPrintable(line + "\n" + page));
+        QVERIFY2(page.contains(QString("借り換え 2033/3 年 1.50 %, 336 回, 諸費用 %1 円 (%2)")
+                                   .arg(costs == "720000" ? "720,000" : "99,999,999", paid ? "借入に加算" : "現金")),
+                 qPrintable(page));
+    }
+
+    void aRefinanceNeverAppliedHasNoAnswer()
+    {
+        // Dated at the last row, it is skipped: nothing to compare.
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        dialog->EntryKind->setCurrentIndex(2);
+        dialog->EntryYear->setText("2015");
+        dialog->EntryMonth->setText("8");
+        dialog->EntryValue->setText("1.5");
+        QVERIFY(dialog->AddEntry());
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        form->Results->Refresh();
+        QVERIFY2(!form->Results->Summary->Figures().contains("借り換え: "), qPrintable(form->Results->Summary->Figures()));
+        QVERIFY(!form->Results->RefinanceAnswer());
     }
 
     void plansSideBySide()
