@@ -203,7 +203,8 @@ void ResultViews::Start(RepaymentMethod method, const LoanTerms& terms, const Sc
     method_ = method;
     monthsPerRow_ = terms.KubunTsuki;
     withEvents_ = !scenario.events.empty();
-    withRefinances_ = HasRefinances(scenario);
+    withRefinances_ = std::any_of(scenario.events.begin(), scenario.events.end(),
+                                  [](const EventInput& event) { return event.kind == ScheduleEvent::Kind::Refinance; });
     rulesLeftOut_ = scenario.fiveYearRule && method == RepaymentMethod::EqualPrincipal;
     plain_.reset();
     other_.reset();
