@@ -20,6 +20,9 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 export PYTHONDONTWRITEBYTECODE=1
 . "$(dirname "$0")/window_session.sh" "$@"
 
+# Before a press, the decisions are named where a new user looks.
+/usr/bin/python3 "$(dirname "$0")/accessibility_decisions_test.py" start || fail "the decisions before a press"
+
 click 90 289  # 元金均等返済
 sleep 0.5
 /usr/bin/python3 "$(dirname "$0")/accessibility_test.py" 1 120 >"$work/read" || fail "$(cat "$work/read")"
@@ -27,6 +30,17 @@ sleep 0.5
 cmp -s "$work/read" "$work/expected" || fail "read over AT-SPI: $(cat "$work/read") expected: $(cat "$work/expected")"
 cat "$work/read"
 echo "accessibility of the listing: ok"
+
+# After it, a button beside the views opens each of them from its menu: 借り換え here.
+/usr/bin/python3 "$(dirname "$0")/accessibility_decisions_test.py" button || fail "the decisions' button"
+xdotool key --window "$window" alt+m
+sleep 0.5
+xdotool key r
+sleep 0.5
+/usr/bin/python3 "$(dirname "$0")/accessibility_decisions_test.py" opened || fail "the decisions' menu"
+xdotool key alt+k Home Escape  # back to 繰上返済 for what follows
+sleep 0.3
+echo "accessibility of the decisions: ok"
 
 # The events dialog: its choices named for what they choose, and a refusal
 # heard in the refused field's description.

@@ -101,6 +101,10 @@ public:
     // 借入可能額・返済期間, opened from the events dialog.
     std::unique_ptr<BorrowingDialog> DialogKariire;
     void ButtonKuriageKinriClick(QObject* Sender);
+    // The events button's caption without the count: "返済条件(E)…".
+    QString EventsButtonCaption() const;
+    // Shows `dialog` kept above `over` by the window manager.
+    static void OpenAbove(QDialog* dialog, QWidget* over);
     // Puts the events list where it hides the least of the window.
     void PlaceEventsDialog();
     // The summary, the yearly table and the chart, shown after the first press.

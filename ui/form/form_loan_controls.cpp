@@ -26,6 +26,10 @@ QFont Mincho(int pixels)
 // would hold the box for minutes.
 constexpr int kEditMaxLength = 1 << 20;
 
+// What the events dialog holds besides the terms, and what it opens.
+const QString kEventsOffer = QStringLiteral("繰上返済、金利変更、借り換え、ボーナス併用払い、5年ルール・125%ルール、"
+                                            "住宅ローン控除、借入可能額・返済期間");
+
 }  // namespace
 
 void MakeRaisedPanel(QFrame* panel)
@@ -116,9 +120,11 @@ void TFormLoan::MakeEventsButton()
                                             : QStringLiteral("返済条件(&E)… %1件").arg(held.size());
         ButtonKuriageKinri->setText(text);
         ButtonKuriageKinri->setAccessibleName(QString(text).remove(QStringLiteral("(&E)")));
-        const QString list = held.isEmpty() ? QStringLiteral("なし") : held.join(QStringLiteral("\n"));
+        // Empty, what the list can hold: a user who has not read the manual looks here.
+        const QString list = held.isEmpty() ? kEventsOffer : held.join(QStringLiteral("\n"));
         ButtonKuriageKinri->setToolTip(list);
         ButtonKuriageKinri->setAccessibleDescription(held.isEmpty() ? list : held.join(QStringLiteral(", ")));
+        MemoHensai->SetEmptyHint(QStringLiteral("%1 (Alt+E) で: %2").arg(EventsButtonCaption(), kEventsOffer));
     };
     DialogKoujo = std::make_unique<DeductionDialog>(
         [this] {
@@ -135,17 +141,21 @@ void TFormLoan::MakeEventsButton()
             return terms;
         },
         [this] { return DialogKuriageKinri->Scenario(); }, nullptr);
-    // Each opened above the events dialog, from its button.
+    // Each opened above the events dialog from its button there, or above
+    // the window from the one beside the views.
     for (const auto& [button, dialog] : {std::pair<QPushButton*, QDialog*>{DialogKuriageKinri->DeductionButton, DialogKoujo.get()},
-                                         std::pair<QPushButton*, QDialog*>{DialogKuriageKinri->BorrowingButton, DialogKariire.get()}}) {
-        connect(button, &QPushButton::clicked, this, [this, dialog = dialog] {
-            dialog->winId();
-            dialog->windowHandle()->setTransientParent(DialogKuriageKinri->windowHandle());
-            dialog->show();
-            dialog->raise();
-            dialog->activateWindow();
+                                         std::pair<QPushButton*, QDialog*>{DialogKuriageKinri->BorrowingButton, DialogKariire.get()}})
+        connect(button, &QPushButton::clicked, this, [this, dialog = dialog] { OpenAbove(dialog, DialogKuriageKinri.get()); });
+    for (const auto& [action, dialog] : {std::pair<QAction*, QDialog*>{Results->DeductionAction, DialogKoujo.get()},
+                                         std::pair<QAction*, QDialog*>{Results->BorrowingAction, DialogKariire.get()}})
+        connect(action, &QAction::triggered, this, [this, dialog = dialog] { OpenAbove(dialog, this); });
+    connect(Results->RefinanceAction, &QAction::triggered, this, [this] {
+        Application::RunHandler([this] {
+            ButtonKuriageKinriClick(ButtonKuriageKinri);
+            DialogKuriageKinri->StartEntry(ScheduleEvent::Kind::Refinance);
         });
-    }
+    });
+    Results->EventsButtonCaption = [this] { return EventsButtonCaption(); };
     // The answer goes into its box, for the next press.
     connect(DialogKariire.get(), &BorrowingDialog::principalChosen, this,
             [this](std::int64_t principal) { EditGankin->setText(QString::number(principal)); });
@@ -178,6 +188,24 @@ void TFormLoan::MakeEventsButton()
         });
     connect(RadioGroupKubunItems, &QButtonGroup::idToggled, this,
             [this] { Application::RunHandler([this] { DialogKoujo->Check(); }); });
+}
+
+QString TFormLoan::EventsButtonCaption() const
+{
+    // "返済条件(E)…": the mnemonic shown as it is underlined, without the count.
+    QString caption = ButtonKuriageKinri->text();
+    caption.truncate(caption.indexOf(QChar(0x2026)) + 1);
+    return caption.remove(QLatin1Char('&'));
+}
+
+void TFormLoan::OpenAbove(QDialog* dialog, QWidget* over)
+{
+    dialog->winId();
+    over->winId();
+    dialog->windowHandle()->setTransientParent(over->windowHandle());
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void TFormLoan::ButtonKuriageKinriClick(QObject*)

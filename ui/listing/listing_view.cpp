@@ -70,7 +70,7 @@ void ListingView::SetLines(std::shared_ptr<const LineSource> lines)
     dragScroll_->stop();
     verticalScrollBar()->setValue(0);
     UpdateScrollRange();
-    viewport()->update();
+    Describe();
 }
 
 void ListingView::Refresh()
@@ -210,9 +210,11 @@ void ListingView::paintEvent(QPaintEvent*)
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
     // Lines of terms changed since are greyed, as a control that no longer applies.
-    painter.setPen(palette().color(stale_ ? QPalette::Disabled : QPalette::Active, QPalette::Text));
+    painter.setPen(palette().color(staleCue_.isEmpty() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
 
+    qreal bottom = kMargin;
     for (const Shown& line : ShownLines()) {
+        bottom = line.top + line.height;
         QList<QTextLayout::FormatRange> selections;
         if (HasSelection() && start.line <= line.index && line.index <= end.line) {
             const int from = line.index == start.line ? start.column : 0;
@@ -224,14 +226,35 @@ void ListingView::paintEvent(QPaintEvent*)
         if (hasFocus() && line.index == cursor_.line)
             line.layout->drawCursor(&painter, origin, cursor_.column);
     }
+    if (!lines_ && !emptyHint_.isEmpty()) {
+        // A line's height under the heading, as a note, not a line of the listing.
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        const qreal gap = QFontMetricsF(font()).lineSpacing();
+        painter.drawText(QRectF(kMargin, bottom + gap, WrapWidth(), viewport()->height() - bottom - gap),
+                         Qt::TextWordWrap, emptyHint_);
+    }
+}
+
+void ListingView::SetEmptyHint(const QString& hint)
+{
+    emptyHint_ = hint;
+    Describe();
 }
 
 void ListingView::SetStale(const QString& cue)
 {
-    stale_ = !cue.isEmpty();
-    setAccessibleDescription(cue);
-    QAccessibleEvent described(this, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&described);
+    staleCue_ = cue;
+    Describe();
+}
+
+void ListingView::Describe()
+{
+    const QString description = !staleCue_.isEmpty() ? staleCue_ : lines_ ? QString() : emptyHint_;
+    if (description != accessibleDescription()) {
+        setAccessibleDescription(description);
+        QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&described);
+    }
     viewport()->update();
 }
 

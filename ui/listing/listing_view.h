@@ -69,6 +69,10 @@ public:
     // The whole text, lines joined by LF: for listings known to be small.
     QString toPlainText() const;
 
+    // What the view says under its empty lines (the heading alone, before
+    // the first press), greyed and wrapped; also its accessible description then.
+    void SetEmptyHint(const QString& hint);
+
     // The lines are of terms changed since: drawn greyed, with `cue` as the
     // view's accessible description; an empty cue ends it.
     void SetStale(const QString& cue);
@@ -123,7 +127,10 @@ private:
     void DragTo(const QPointF& point);
 
     std::vector<QAction*> menuActions_;
-    bool stale_ = false;
+    QString staleCue_;
+    QString emptyHint_;
+    // The cue, or the hint while there is nothing to show.
+    void Describe();
     std::shared_ptr<const ComputedListing> listing_;
     std::shared_ptr<const LineSource> empty_;
     std::shared_ptr<const LineSource> lines_;

@@ -519,6 +519,14 @@ std::optional<EventInput> EventsDialog::CheckedEntry()
     return event;
 }
 
+void EventsDialog::StartEntry(ScheduleEvent::Kind kind)
+{
+    SetCurrentRow(-1, false);
+    EntryKind->setCurrentIndex(KindIndex(kind));
+    EntryYear->setFocus();
+    EntryYear->selectAll();
+}
+
 bool EventsDialog::AddEntry()
 {
     const std::optional<EventInput> event = CheckedEntry();

@@ -78,6 +78,9 @@ public:
     // (or there is none).
     bool CheckBonus(bool focus = false);
 
+    // A new entry of `kind`, nothing selected, the date to type first.
+    void StartEntry(ScheduleEvent::Kind kind);
+
     // Adds the entry, or changes the selected event to it; false, with the
     // message shown and its box focused, when the entry is refused.
     bool AddEntry();

@@ -1,6 +1,8 @@
 #include "ui/what_if/result_views.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QMenu>
 #include <QShortcut>
 
 #include <algorithm>
@@ -102,14 +104,34 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
     connect(Plans, &ComparisonView::balancesChanged, Chart, &ChartView::SetPlans);
     column->insertWidget(at + 2, ChartPage_);
     column->insertWidget(at + 3, Plans);
-    column->insertWidget(at + 4, Views);
+    // Neither the tabs nor the buttons are Tab stops: the design's order stays.
+    viewsRow_ = new QWidget(window);
+    auto* row = new QHBoxLayout(viewsRow_);
+    row->setContentsMargins(0, 0, 2, 0);
+    row->setSpacing(2);
+    row->addWidget(Views);
+    row->addStretch();
+    DecisionsButton = new QPushButton(QStringLiteral("借り換え・控除・借入可能額(&M)"), viewsRow_);
+    DecisionsButton->setAccessibleName(QStringLiteral("借り換え・控除・借入可能額"));
+    DecisionsButton->setFocusPolicy(Qt::ClickFocus);
+    DecisionsButton->setAutoDefault(false);
+    QFont small = DecisionsButton->font();
+    small.setPixelSize(12);
+    DecisionsButton->setFont(small);
+    auto* decisions = new QMenu(DecisionsButton);
+    RefinanceAction = decisions->addAction(QStringLiteral("借り換え(&R)…"));
+    DeductionAction = decisions->addAction(QStringLiteral("住宅ローン控除(&J)…"));
+    BorrowingAction = decisions->addAction(QStringLiteral("借入可能額・返済期間(&Q)…"));
+    DecisionsButton->setMenu(decisions);
+    row->addWidget(DecisionsButton);
+    column->insertWidget(at + 4, viewsRow_);
     column->insertWidget(at + 5, Summary->Area());
-    for (QWidget* hidden : std::initializer_list<QWidget*>{Summary->Area(), Views, Yearly, ChartPage_, Plans}) {
+    for (QWidget* hidden : std::initializer_list<QWidget*>{Summary->Area(), viewsRow_, Yearly, ChartPage_, Plans}) {
         hidden->hide();
     }
     // Styled, laid out and drawn once now, off screen: the first press does
     // not wait for fonts and glyphs.
-    for (QWidget* early : std::initializer_list<QWidget*>{Summary, Views}) {
+    for (QWidget* early : std::initializer_list<QWidget*>{Summary, viewsRow_}) {
         early->ensurePolished();
         QImage image(early->sizeHint().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
         early->render(&image);
@@ -219,7 +241,7 @@ void ResultViews::Start(RepaymentMethod method, const LoanTerms& terms, const Sc
     summaryShown_.invalidate();
     summaryFinished_ = -1;
     Summary->Area()->show();
-    Views->show();
+    viewsRow_->show();
     RefreshSummary();
     refresh_->start();
 }
@@ -400,6 +422,8 @@ void ResultViews::RefreshSummary()
                 figures.plainDeduction = without->total;
     }
     figures.stale = stale_;
+    if (EventsButtonCaption)
+        figures.eventsButton = EventsButtonCaption();
     figures.monthsPerRow = monthsPerRow_;
     figures.separators = shown_->LineSeparators();
     Summary->Show(figures);

@@ -45,6 +45,13 @@ public:
 
     SummaryPanel* Summary;
     QTabBar* Views;
+    // Beside the tabs, a button whose menu opens what the events dialog
+    // holds besides prepayments, named where a user looks once there is a
+    // listing. The window opens their dialogs.
+    QPushButton* DecisionsButton;  // "借り換え・控除・借入可能額"
+    QAction* RefinanceAction;      // "借り換え…"
+    QAction* DeductionAction;      // "住宅ローン控除…"
+    QAction* BorrowingAction;      // "借入可能額・返済期間…"
     ListingView* Listing;
     ListingView* Yearly;  // "年別返済額"
     QWidget* ChartPage_;
@@ -79,6 +86,8 @@ public:
     std::function<std::optional<BudgetInput>()> Income;
     // The income changed: 概要 shows its ratio at once, however lately it was written.
     void IncomeChanged();
+    // The events button's caption as it reads now, for 概要's hint.
+    std::function<QString()> EventsButtonCaption;
 
 private:
     struct Comparison {
@@ -119,6 +128,7 @@ private:
     QElapsedTimer summaryShown_;
     int summaryFinished_ = -1;  // what had ended when the summary was last written
     QPointer<QWidget> inputFocus_;  // where F6 left the terms
+    QWidget* viewsRow_;  // the tabs and the buttons beside them
 };
 
 // The message an error carries, as the summary shows it.

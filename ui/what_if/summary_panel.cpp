@@ -395,8 +395,8 @@ void SummaryPanel::Show(const SummaryFigures& figures)
     if (figures.rulesLeftOut)
         addNote(QStringLiteral("5年ルール・125%ルールは元利均等返済にのみ適用されます (この元金均等返済には適用していません)"),
                 true);
-    if (!figures.shown.summary.bonus && !withEvents)
-        addNote(QStringLiteral("繰上返済・金利変更(E)… で、繰上返済や金利変更の効果を比べられます"), false);
+    if (!figures.shown.summary.bonus && !withEvents && !figures.eventsButton.isEmpty())
+        addNote(QStringLiteral("%1 で、繰上返済・金利変更・借り換えの効果を比べられます").arg(figures.eventsButton), false);
     setText(html + notes.join(QString()));
     figures_ = lines.join(QLatin1Char('\n'));
     setToolTip(figures_);

@@ -36,6 +36,8 @@ struct SummaryFigures {
     Separators separators;
     // The terms have changed since the press.
     bool stale = false;
+    // The caption of the button that opens the events, as it reads.
+    QString eventsButton;
     // The press left out the 5-year rules, which are for level payments.
     bool rulesLeftOut = false;
     // 住宅ローン控除 once worked out, and its total without the events.

@@ -1007,6 +1007,41 @@ private slots:
         QCOMPARE(dialog->BonusMessage->text(), QString());
     }
 
+    void theDecisionsAreNamedWhereANewUserLooks()
+    {
+        // Before a press: the empty listing and the events button name them all.
+        const QString offer = "繰上返済、金利変更、借り換え、ボーナス併用払い、5年ルール・125%ルール、住宅ローン控除、借入可能額・返済期間";
+        QCOMPARE(form->ButtonKuriageKinri->toolTip(), offer);
+        QCOMPARE(QAccessible::queryAccessibleInterface(form->ButtonKuriageKinri)->text(QAccessible::Description), offer);
+        QCOMPARE(QAccessible::queryAccessibleInterface(form->MemoHensai)->text(QAccessible::Description),
+                 "繰上返済・金利変更(E)… (Alt+E) で: " + offer);
+        QVERIFY(!form->Results->DecisionsButton->isVisible());
+        // After it, one menu beside the views opens each.
+        form->DialogKoujo->Enabled->setChecked(true);
+        form->DialogKoujo->MoveIn->setText("2025");
+        form->DialogKoujo->Cap->setText("30000000");
+        form->DialogKoujo->Years->setText("13");
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        QVERIFY(form->Results->DecisionsButton->isVisible());
+        QVERIFY(QAccessible::queryAccessibleInterface(form->MemoHensai)->text(QAccessible::Description).isEmpty());
+        // 概要's hint names the events button as it reads.
+        QCOMPARE(form->ButtonKuriageKinri->text(), QString("返済条件(&E)… 1件"));
+        QVERIFY2(form->Results->Summary->text().contains("返済条件(E)… で、繰上返済・金利変更・借り換えの効果を比べられます"),
+                 qPrintable(form->Results->Summary->text()));
+        QMenu* menu = form->Results->DecisionsButton->menu();
+        QCOMPARE(menu->actions().size(), 3);
+        form->Results->DeductionAction->trigger();
+        QVERIFY(form->DialogKoujo->isVisible());
+        form->Results->BorrowingAction->trigger();
+        QVERIFY(form->DialogKariire->isVisible());
+        EventsDialog* events = form->DialogKuriageKinri.get();
+        form->Results->RefinanceAction->trigger();
+        QVERIFY(events->isVisible());
+        QCOMPARE(events->EntryKind->currentText(), QString("借り換え"));
+        QVERIFY(events->EntryRows->isEnabled());
+    }
+
     void theEventsButtonIsNamedAsItReads()
     {
         QPushButton* button = form->ButtonKuriageKinri;
