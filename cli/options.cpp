@@ -64,6 +64,16 @@ constexpr std::string_view kUsage =
     "                        default; repeatable. --summary compares the scenario\n"
     "                        without its refinances: the saving after the costs\n"
     "                        and the break-even payment (損益分岐)\n"
+    "  --rate-path Y/M:STEP:EVERY:COUNT[:LIMIT]\n"
+    "                        金利上昇: COUNT rate changes, the first after the\n"
+    "                        payment of Y/M, the later ones EVERY months apart\n"
+    "                        (a multiple of the months between payments), each\n"
+    "                        the rate in force plus STEP per cent (below 0 for a\n"
+    "                        fall), written as a decimal (0.75 + 0.25 is 1.00)\n"
+    "                        and held at LIMIT (a ceiling, or a floor for a\n"
+    "                        fall); the path ends where the rate no longer moves\n"
+    "                        STEP's way, or past the last payment; repeatable,\n"
+    "                        among the events\n"
     "  --bonus AMOUNT:MONTH  ボーナス併用払い: AMOUNT yen of the loan repaid in the\n"
     "                        bonus months, MONTH (1 to 12) and the month six\n"
     "                        away; monthly repayment only, no events beside it\n"
@@ -152,6 +162,7 @@ enum OptionCode : int {
     kPrepay,
     kRateChange,
     kRefinance,
+    kRatePath,
     kSummary,
     kYearly,
     kBonus,
@@ -198,6 +209,7 @@ constexpr option kLongOptions[] = {
     {"prepay", required_argument, nullptr, kPrepay},
     {"rate-change", required_argument, nullptr, kRateChange},
     {"refinance", required_argument, nullptr, kRefinance},
+    {"rate-path", required_argument, nullptr, kRatePath},
     {"summary", no_argument, nullptr, kSummary},
     {"yearly", no_argument, nullptr, kYearly},
     {"bonus", required_argument, nullptr, kBonus},
@@ -412,6 +424,13 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
             if (!event)
                 return UsageError("--refinance takes Y/M:PERCENT[:ROWS[:COST[:cash|loan]]], not '" +
                                   std::string(value) + "'");
+            options.events.push_back(*event);
+            break;
+        }
+        case kRatePath: {
+            const auto event = ParseRatePathValue(value);
+            if (!event)
+                return UsageError("--rate-path takes Y/M:STEP:EVERY:COUNT[:LIMIT], not '" + std::string(value) + "'");
             options.events.push_back(*event);
             break;
         }

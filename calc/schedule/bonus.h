@@ -59,6 +59,8 @@ public:
 
     std::int64_t RowCount() const { return monthly_.RowCount(); }
     const std::vector<ScheduleEvent>& Events() const { return monthly_.Events(); }
+    const std::vector<RatePath>& Paths() const { return monthly_.Paths(); }
+    const ScenarioEvents& AllEvents() const { return monthly_.AllEvents(); }
     const LoanTerms& Terms() const { return terms_; }
     const BonusPlan& Plan() const { return plan_; }
     const Monthly& MonthlyPart() const { return monthly_; }

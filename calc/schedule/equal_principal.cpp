@@ -5,7 +5,7 @@
 
 namespace hensai {
 
-EqualPrincipalStepper::EqualPrincipalStepper(const LoanTerms& terms, std::vector<ScheduleEvent> events)
+EqualPrincipalStepper::EqualPrincipalStepper(const LoanTerms& terms, ScenarioEvents events)
     : StepperBase(terms, std::move(events)),
       portion_(Store(Int(Div(terms.Gankin, terms.Kaisuu)))),
       periodRate_(Store(Div(terms.Riritsu, terms.KubunKaisuu)))

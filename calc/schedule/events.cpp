@@ -60,6 +60,7 @@ std::string EventName(ScheduleEvent::Kind kind, std::int32_t year, std::int32_t 
 {
     const char* const name = kind == ScheduleEvent::Kind::Prepayment  ? "繰上返済 "
                              : kind == ScheduleEvent::Kind::Refinance ? "借り換え "
+                             : kind == ScheduleEvent::Kind::RatePath  ? "金利上昇 "
                                                                       : "金利変更 ";
     return name + DateText({year, month});
 }
@@ -127,13 +128,89 @@ std::optional<std::int64_t> FirstRowOfYear(const LoanTerms& terms, std::int64_t 
     return first;
 }
 
-std::vector<ScheduleEvent> ReadEvents(const std::vector<EventInput>& inputs, const LoanTerms& terms)
+namespace {
+
+std::int32_t IntegerOf(const std::string& name, const std::string& text, const char* what)
 {
-    std::vector<ScheduleEvent> events;
+    try {
+        return ParseInteger(text);
+    } catch (const EConvertError&) {
+        throw EConvertError(name + " の" + what + " '" + text + "' は整数ではありません");
+    }
+}
+
+RateDecimal RateOf(const std::string& name, const std::string& text, const char* what)
+{
+    try {
+        return ParseRateDecimal(text);
+    } catch (const EConvertError&) {
+        throw EConvertError(name + " の" + what + " '" + text + "' は浮動小数点数ではありません");
+    }
+}
+
+// A rise path's texts: the step, the interval, the count and the limit.
+RatePath ReadPath(const EventInput& input, const std::string& name, const LoanTerms& terms)
+{
+    RatePath path;
+    path.date = {input.year, input.month};
+    path.step = RateOf(name, input.text, "上昇幅");
+    if (path.step.IsZero())
+        throw EEventError(name + " の上昇幅が 0 です");
+    path.monthsApart = IntegerOf(name, input.every, "間隔");
+    if (path.monthsApart < 1 || path.monthsApart % terms.KubunTsuki != 0)
+        throw EEventError(name + " の間隔 " + std::to_string(path.monthsApart) + " か月は " +
+                          (terms.KubunTsuki == 1 ? "1 か月以上ではありません" : "6 か月以上の 6 の倍数ではありません"));
+    path.changes = IntegerOf(name, input.count, "回数");
+    if (path.changes < 1)
+        throw EEventError(name + " の回数 " + std::to_string(path.changes) + " は 1 回以上ではありません");
+    if (!input.limit.empty())
+        path.limit = RateOf(name, input.limit, path.step.negative ? "下限" : "上限");
+    return path;
+}
+
+// The path's rows: its first date's, then each change's on the calendar,
+// up to the plain schedule's last row (or the last year a date can have).
+void PlacePath(RatePath& path, std::int64_t firstRow, const LoanTerms& terms)
+{
+    path.firstRow = firstRow;
+    const std::int64_t count = path.changes;
+    path.changes = 1;
+    const std::int64_t base = std::int64_t{path.date.year} * 12 + (path.date.month - 1);
+    const std::int64_t lastMonth = std::int64_t{std::numeric_limits<std::int32_t>::max()} * 12 + 11;
+    if (count == 1 || base + path.monthsApart > lastMonth)
+        return;
+    const YearMonth second = path.DateOf(1);
+    const auto secondRow = RowOfDate(terms, second.year, second.month);
+    if (!secondRow)
+        return;
+    path.secondRow = *secondRow;
+    path.rowsApart = path.monthsApart / terms.KubunTsuki;
+    const std::int64_t byRows = 1 + (terms.Kaisuu - *secondRow) / path.rowsApart;
+    const std::int64_t byYears = (lastMonth - base) / path.monthsApart;
+    path.changes = 1 + std::min({count - 1, byRows, byYears});
+}
+
+}  // namespace
+
+ScenarioEvents ReadEvents(const std::vector<EventInput>& inputs, const LoanTerms& terms)
+{
+    ScenarioEvents read;
+    std::vector<ScheduleEvent>& events = read.events;
     events.reserve(inputs.size());
-    for (const EventInput& input : inputs) {
+    for (std::size_t order = 0; order < inputs.size(); ++order) {
+        const EventInput& input = inputs[order];
         const std::string name = EventName(input.kind, input.year, input.month);
+        if (input.kind == ScheduleEvent::Kind::RatePath) {
+            RatePath path = ReadPath(input, name, terms);
+            path.number = static_cast<std::int32_t>(read.paths.size() + 1);
+            path.order = order;
+            if (path.limit)
+                path.limitRate = KeptRate(*path.limit, read.wideRates);
+            read.paths.push_back(std::move(path));
+            continue;
+        }
         ScheduleEvent event{input.kind, {input.year, input.month}, 0, 0, input.mode, {}, 0};
+        event.order = order;
         if (input.kind == ScheduleEvent::Kind::Prepayment) {
             std::int32_t amount = 0;
             try {
@@ -152,22 +229,16 @@ std::vector<ScheduleEvent> ReadEvents(const std::vector<EventInput>& inputs, con
             }
             // Stored as rates only when the change applies: a skipped one never is.
             event.rateText = input.text;
+            event.decimal = KeptRate(ParseRateDecimal(input.text), read.wideRates);
         }
         if (input.kind == ScheduleEvent::Kind::Refinance) {
-            const auto integer = [&](const std::string& text, const char* what) {
-                try {
-                    return ParseInteger(text);
-                } catch (const EConvertError&) {
-                    throw EConvertError(name + " の" + what + " '" + text + "' は整数ではありません");
-                }
-            };
             if (!input.rows.empty()) {
-                event.rows = integer(input.rows, "返済回数");
+                event.rows = IntegerOf(name, input.rows, "返済回数");
                 if (event.rows < 1)
                     throw EEventError(name + " の返済回数 " + std::to_string(event.rows) + " は 1 回以上ではありません");
             }
             if (!input.costs.empty()) {
-                event.costs = integer(input.costs, "諸費用");
+                event.costs = IntegerOf(name, input.costs, "諸費用");
                 if (event.costs < 0)
                     throw EEventError(name + " の諸費用 " + std::to_string(static_cast<std::int64_t>(event.costs)) +
                                       " は 0 円以上ではありません");
@@ -176,20 +247,29 @@ std::vector<ScheduleEvent> ReadEvents(const std::vector<EventInput>& inputs, con
         }
         events.push_back(std::move(event));
     }
-    for (ScheduleEvent& event : events) {
-        const auto row = RowOfDate(terms, event.date.year, event.date.month);
+    // The dates, in the order given.
+    std::size_t nextPath = 0;
+    auto event = events.begin();
+    for (const EventInput& input : inputs) {
+        const auto row = RowOfDate(terms, input.year, input.month);
         if (!row)
-            throw EEventError(EventName(event.kind, event.date.year, event.date.month) + ": この年月の返済はありません");
-        event.afterRow = *row;
+            throw EEventError(EventName(input.kind, input.year, input.month) + ": この年月の返済はありません");
+        if (input.kind == ScheduleEvent::Kind::RatePath) {
+            PlacePath(read.paths[nextPath++], *row, terms);
+            continue;
+        }
+        event->afterRow = *row;
         // Row numbers stay within 32 bits.
-        if (event.kind == ScheduleEvent::Kind::Refinance && event.rows > std::numeric_limits<std::int32_t>::max() - *row)
-            throw EEventError(EventName(event.kind, event.date.year, event.date.month) + " の返済回数 " +
-                              std::to_string(event.rows) + " は " +
+        if (event->kind == ScheduleEvent::Kind::Refinance &&
+            event->rows > std::numeric_limits<std::int32_t>::max() - *row)
+            throw EEventError(EventName(event->kind, event->date.year, event->date.month) + " の返済回数 " +
+                              std::to_string(event->rows) + " は " +
                               std::to_string(std::numeric_limits<std::int32_t>::max() - *row) + " 回を超えます");
+        ++event;
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const ScheduleEvent& a, const ScheduleEvent& b) { return a.afterRow < b.afterRow; });
-    return events;
+    return read;
 }
 
 }  // namespace hensai

@@ -24,13 +24,19 @@ struct EventInput {
     std::string rows = {};
     std::string costs = {};
     bool costsAdded = false;
+    // A rise path's interval in months, its count of changes (integers), and
+    // its limit (a rate, or empty for none); its step is the text.
+    std::string every = {};
+    std::string count = {};
+    std::string limit = {};
 };
 
 // Reads the texts in the order given, then finds each date among the rows of
 // the schedule without events; sorted by row, in the order given within one
-// row. Raises EConvertError for a text that is no number, EEventError for an
-// amount below 1 or a date no row carries, and the arithmetic's errors.
-std::vector<ScheduleEvent> ReadEvents(const std::vector<EventInput>& inputs, const LoanTerms& terms);
+// row; rise paths beside them. Raises EConvertError for a text that is no
+// number, EEventError for an amount below 1, a step of 0, an interval or a
+// count out of range, or a date no row carries, and the arithmetic's errors.
+ScenarioEvents ReadEvents(const std::vector<EventInput>& inputs, const LoanTerms& terms);
 
 // The number of the row (1 to the row count) whose payment date is
 // year/month, if one is.
@@ -46,7 +52,7 @@ std::optional<std::int64_t> FirstRowOfYear(const LoanTerms& terms, std::int64_t 
 // "2006/8": how events and the summary write a payment date.
 std::string DateText(YearMonth date);
 
-// "繰上返済 2006/8", "金利変更 2028/4" or "借り換え 2033/3": how messages name an event.
+// "繰上返済 2006/8", "金利変更 2028/4", "借り換え 2033/3" or "金利上昇 2027/3": how messages name an event.
 std::string EventName(ScheduleEvent::Kind kind, std::int32_t year, std::int32_t month);
 
 }  // namespace hensai

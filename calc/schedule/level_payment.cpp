@@ -45,7 +45,7 @@ FirstLevelPayment LevelPaymentAfterFirstPeriod(double amount, std::int32_t count
     return {Store(Int(Q)), firstMonths};
 }
 
-LevelPaymentStepper::LevelPaymentStepper(const LoanTerms& terms, std::vector<ScheduleEvent> events)
+LevelPaymentStepper::LevelPaymentStepper(const LoanTerms& terms, ScenarioEvents events)
     : StepperBase(terms, std::move(events))
 {
     // The level payment P, before the listing is touched.

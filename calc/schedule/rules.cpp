@@ -7,7 +7,7 @@
 
 namespace hensai {
 
-LevelWithRules::LevelWithRules(const LoanTerms& terms, std::vector<ScheduleEvent> events)
+LevelWithRules::LevelWithRules(const LoanTerms& terms, ScenarioEvents events)
     : level_(terms, std::move(events)), reviewInterval_(60 / terms.KubunTsuki)
 {
 }

@@ -23,10 +23,12 @@ struct RulesListingRow : ListingRow {
 
 class LevelWithRules {
 public:
-    LevelWithRules(const LoanTerms& terms, std::vector<ScheduleEvent> events);
+    LevelWithRules(const LoanTerms& terms, ScenarioEvents events);
 
     std::int64_t RowCount() const { return level_.RowCount(); }
     const std::vector<ScheduleEvent>& Events() const { return level_.Events(); }
+    const std::vector<RatePath>& Paths() const { return level_.Paths(); }
+    const ScenarioEvents& AllEvents() const { return level_.AllEvents(); }
     const LoanTerms& Terms() const { return level_.Terms(); }
     // Rows between two reviews: five years.
     std::int64_t ReviewInterval() const { return reviewInterval_; }

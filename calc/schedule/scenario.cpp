@@ -49,7 +49,7 @@ ScheduleStepper MakeScenario(RepaymentMethod method, const LoanTerms& terms, con
             return WithBonus<EqualPrincipalStepper>(terms, plan);
         return WithBonus<LevelPaymentStepper>(terms, plan);
     }
-    std::vector<ScheduleEvent> events = ReadEvents(input.events, terms);
+    ScenarioEvents events = ReadEvents(input.events, terms);
     if (!input.fiveYearRule)
         return MakeStepper(method, terms, std::move(events));
     if (method == RepaymentMethod::EqualPrincipal)

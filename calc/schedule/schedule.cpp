@@ -2,19 +2,22 @@
 
 #include "calc/schedule/events.h"
 
+#include "calc/number/errors.h"
+#include "calc/terms/parse.h"
+
 #include <algorithm>
 #include <optional>
 
 namespace hensai {
 
-StepperBase::StepperBase(const LoanTerms& terms, std::vector<ScheduleEvent> events)
-    : terms_(terms),
-      rowCount_(terms.Kaisuu > 0 ? terms.Kaisuu : 0),
-      events_(std::make_shared<const std::vector<ScheduleEvent>>(std::move(events)))
+StepperBase::StepperBase(const LoanTerms& terms, ScenarioEvents events)
+    : terms_(terms), rowCount_(terms.Kaisuu > 0 ? terms.Kaisuu : 0)
 {
+    startRate_ = KeptRate(terms.RiritsuDecimal, events.wideRates);
+    events_ = std::make_shared<const ScenarioEvents>(std::move(events));
     // A bound on the rows, not their number: a refinance's new loan may run
     // past the old one's last row, if it applies.
-    for (const ScheduleEvent& event : *events_)
+    for (const ScheduleEvent& event : events_->events)
         if (event.kind == ScheduleEvent::Kind::Refinance && event.rows > 0)
             rowCount_ = std::max(rowCount_, event.afterRow + event.rows);
 }
@@ -36,8 +39,10 @@ ScheduleState StepperBase::StartWith(double payment, double rate) const
     // The plain schedule's last row: a refinance moves it only when it applies.
     const std::int64_t last = std::max<std::int64_t>(terms_.Kaisuu, 0);
     ScheduleState state{1, {terms_.SyokaiNen, terms_.SyokaiTsuki}, terms_.Gankin, 0, payment, rate, last, kNoEvent, 0};
-    if (!events_->empty())
-        state.eventAt = events_->front().afterRow + 1;
+    state.rateInForce = startRate_;
+    state.pathChanges.assign(events_->paths.size(), 0);
+    if (const auto next = NextEventOf(*events_, state))
+        state.eventAt = next->row + 1;
     return state;
 }
 
@@ -65,10 +70,88 @@ ChangedRates RatesOf(const ScheduleEvent& event, const LoanTerms& terms)
 
 void RaiseForEvent(const Error& error, const ScheduleEvent& event)
 {
-    RaiseNamed(error, EventName(event.kind, event.date.year, event.date.month));
+    // A path's change, or a stress rise, is named as a rise.
+    const bool rise = event.path != 0 || event.stress;
+    RaiseNamed(error, EventName(rise ? ScheduleEvent::Kind::RatePath : event.kind, event.date.year, event.date.month));
 }
 
-ScheduleStepper MakeStepper(RepaymentMethod method, const LoanTerms& terms, std::vector<ScheduleEvent> events)
+YearMonth RatePath::DateOf(std::int64_t change) const
+{
+    if (change == 0)
+        return date;
+    const std::int64_t months = std::int64_t{date.year} * 12 + (date.month - 1) + change * monthsApart;
+    const std::int64_t year = months >= 0 ? months / 12 : -((11 - months) / 12);
+    return {static_cast<std::int32_t>(year), static_cast<std::int32_t>(months - year * 12 + 1)};
+}
+
+std::optional<NextEvent> NextEventOf(const ScenarioEvents& events, const ScheduleState& state)
+{
+    std::optional<NextEvent> next;
+    std::size_t order = 0;
+    if (state.nextEvent < events.events.size()) {
+        const ScheduleEvent& event = events.events[state.nextEvent];
+        next = NextEvent{event.afterRow, kNoPath};
+        order = event.order;
+    }
+    for (std::size_t p = 0; p < events.paths.size(); ++p) {
+        const RatePath& path = events.paths[p];
+        if (state.pathChanges[p] >= path.changes)
+            continue;
+        const std::int64_t row = path.RowOf(state.pathChanges[p]);
+        if (!next || row < next->row || (row == next->row && path.order < order)) {
+            next = NextEvent{row, p};
+            order = path.order;
+        }
+    }
+    return next;
+}
+
+ScheduleEvent RiseEvent(const RatePath& path, std::int64_t change)
+{
+    ScheduleEvent event{ScheduleEvent::Kind::RateChange, path.DateOf(change), path.RowOf(change), 0,
+                        PrepaymentMode::Shorten, {}, 0};
+    event.order = path.order;
+    event.path = path.number;
+    event.pathChange = change;
+    event.stress = path.stress;
+    event.rateText = (path.step.negative ? "" : "+") + RateText(path.step);
+    return event;
+}
+
+RateDecimal DecimalOf(const ScenarioEvents& events, const CompactRate& rate)
+{
+    return rate.wide >= 0 ? events.wideRates[static_cast<std::size_t>(rate.wide)] : Expanded(rate);
+}
+
+bool RiseRate(const ScenarioEvents& events, const RatePath& path, const ScheduleState& state, ScheduleEvent& event)
+{
+    const RateDecimal before = DecimalOf(events, state.rateInForce);
+    const std::optional<RateDecimal> sum = SumOfRates(before, path.step);
+    if (!sum)
+        throw EIntOverflow("利率 " + RateText(before) + " に " + RateText(path.step) + " を加えると " +
+                           std::to_string(kRateDigits) + " 桁を超えます");
+    RateDecimal rate = *sum;
+    CompactRate kept = *Compacted(rate);
+    const int direction = path.step.negative ? -1 : 1;
+    if (path.limit && CompareRates(rate, *path.limit) * direction > 0) {
+        rate = *path.limit;
+        kept = path.limitRate;
+    }
+    if (!path.stress && CompareRates(rate, before) * direction <= 0)
+        return false;
+    event.rateText = RateText(rate);
+    event.percent = ParseReal(event.rateText);
+    event.decimal = kept;
+    return true;
+}
+
+bool HasEvents(const ScheduleStepper& stepper)
+{
+    return std::visit([](const auto& method) { return !method.Events().empty() || !method.Paths().empty(); },
+                      stepper);
+}
+
+ScheduleStepper MakeStepper(RepaymentMethod method, const LoanTerms& terms, ScenarioEvents events)
 {
     if (method == RepaymentMethod::EqualPrincipal)
         return EqualPrincipalStepper(terms, std::move(events));
@@ -107,8 +190,10 @@ bool RateChangeApplies(const ScheduleStepper& stepper)
 {
     if (!UnderRules(stepper))
         return false;
-    const auto& events = std::get<LevelWithRules>(stepper).Events();
-    if (std::none_of(events.begin(), events.end(),
+    const LevelWithRules& rules = std::get<LevelWithRules>(stepper);
+    const auto& events = rules.Events();
+    if (rules.Paths().empty() &&
+        std::none_of(events.begin(), events.end(),
                      [](const ScheduleEvent& event) { return event.kind == ScheduleEvent::Kind::RateChange; }))
         return false;
     ScheduleState state = Start(stepper);

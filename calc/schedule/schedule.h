@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -19,13 +20,15 @@ using ScheduleStepper = std::variant<EqualPrincipalStepper, LevelPaymentStepper,
 RepaymentMethod MethodOf(const ScheduleStepper& stepper);
 // The bonus part's terms, when there is one.
 const BonusPlan* BonusOf(const ScheduleStepper& stepper);
+// Whether the scenario has events or rise paths.
+bool HasEvents(const ScheduleStepper& stepper);
 // Whether the schedule follows the 5-year and 125 % rules.
 bool UnderRules(const ScheduleStepper& stepper);
 // Under the rules, whether a rate change applies (before it none of the
 // rules shows): the rows are run up to the first rate change to find out.
 bool RateChangeApplies(const ScheduleStepper& stepper);
 
-ScheduleStepper MakeStepper(RepaymentMethod method, const LoanTerms& terms, std::vector<ScheduleEvent> events = {});
+ScheduleStepper MakeStepper(RepaymentMethod method, const LoanTerms& terms, ScenarioEvents events = {});
 
 std::int64_t RowCount(const ScheduleStepper& stepper);
 const LoanTerms& TermsOf(const ScheduleStepper& stepper);
@@ -63,27 +66,81 @@ bool KeepPayment(const ScheduleEvent& event, ScheduleState& state, EventOutcome&
 // message ("金利変更 2005/10: 0 による浮動小数点数除算").
 [[noreturn]] void RaiseForEvent(const Error& error, const ScheduleEvent& event);
 
+// What applies next among the events and the rise paths' changes: by row,
+// and as given within a row (a stress rise after the rest).
+constexpr std::size_t kNoPath = static_cast<std::size_t>(-1);
+struct NextEvent {
+    std::int64_t row;  // the row after which it applies
+    std::size_t path;  // the path whose change it is; kNoPath for the event at state.nextEvent
+};
+std::optional<NextEvent> NextEventOf(const ScenarioEvents& events, const ScheduleState& state);
+
+// A path's change as a rate change, dated and placed; a skipped one keeps
+// the step as its text.
+ScheduleEvent RiseEvent(const RatePath& path, std::int64_t change);
+// The rate the change puts in force: the rate in force plus the step, held
+// at the limit, as the event's text, value and decimal; false when that does
+// not move the rate the way the step points. Raises EIntOverflow when the
+// sum needs more than 19 digits.
+bool RiseRate(const ScenarioEvents& events, const RatePath& path, const ScheduleState& state, ScheduleEvent& event);
+
+// The rate in force as a decimal.
+RateDecimal DecimalOf(const ScenarioEvents& events, const CompactRate& rate);
+
+// Applies one event after the row before state.next, or skips it at the
+// last row or after it, and hands its outcome to onEvent.
+template <typename Method, typename OnEvent>
+void ApplyEvent(const Method& method, const ScheduleEvent& event, ScheduleState& state, OnEvent& onEvent)
+{
+    EventOutcome outcome{&event, false, 0, state.total, state.balance, state.payment, state.last};
+    // At the last row or after it there is nothing left to change.
+    if (event.afterRow < state.last) {
+        try {
+            method.Apply(event, state, outcome);
+        } catch (const Error& error) {
+            RaiseForEvent(error, event);
+        }
+        if (outcome.applied &&
+            (event.kind == ScheduleEvent::Kind::RateChange || event.kind == ScheduleEvent::Kind::Refinance))
+            state.rateInForce = event.decimal;
+    }
+    onEvent(outcome);
+}
+
 // Applies the events due before state.next, handing each outcome to
 // onEvent; once the schedule has ended, the events left are skipped.
 template <typename Method, typename OnEvent>
 void ApplyEvents(const Method& method, ScheduleState& state, OnEvent&& onEvent)
 {
-    const std::vector<ScheduleEvent>& events = method.Events();
+    const ScenarioEvents& all = method.AllEvents();
     const bool ended = state.next > state.last;
-    while (state.nextEvent < events.size() && (ended || events[state.nextEvent].afterRow < state.next)) {
-        const ScheduleEvent& event = events[state.nextEvent++];
-        EventOutcome outcome{&event, false, 0, state.total, state.balance, state.payment, state.last};
-        // At the last row or after it there is nothing left to change.
+    for (;;) {
+        const std::optional<NextEvent> next = NextEventOf(all, state);
+        if (!next || !(ended || next->row < state.next))
+            break;
+        if (next->path == kNoPath) {
+            ApplyEvent(method, all.events[state.nextEvent++], state, onEvent);
+            continue;
+        }
+        const RatePath& path = all.paths[next->path];
+        ScheduleEvent event = RiseEvent(path, state.pathChanges[next->path]++);
         if (event.afterRow < state.last) {
+            bool moves = false;
             try {
-                method.Apply(event, state, outcome);
+                moves = RiseRate(all, path, state, event);
             } catch (const Error& error) {
                 RaiseForEvent(error, event);
             }
+            // A limit reached: neither this change nor the path's later ones.
+            if (!moves) {
+                state.pathChanges[next->path] = path.changes;
+                continue;
+            }
         }
-        onEvent(outcome);
+        ApplyEvent(method, event, state, onEvent);
     }
-    state.eventAt = state.nextEvent < events.size() ? events[state.nextEvent].afterRow + 1 : kNoEvent;
+    const std::optional<NextEvent> next = NextEventOf(all, state);
+    state.eventAt = next ? next->row + 1 : kNoEvent;
     // Under the 5-year rules a review follows a row's events every five years.
     if constexpr (requires { method.NextReviewAt(state); }) {
         method.Review(state, onEvent);
@@ -140,7 +197,7 @@ void RunRowsWhile(const ScheduleStepper& stepper, ScheduleState& state, std::int
                     break;
                 ApplyEvents(method, state, onEvent);
             }
-            if (state.next > state.last && state.nextEvent < method.Events().size())
+            if (state.next > state.last && NextEventOf(method.AllEvents(), state))
                 ApplyEvents(method, state, onEvent);
         },
         stepper);

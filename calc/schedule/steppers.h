@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <type_traits>
@@ -16,6 +17,7 @@
 #include "calc/number/extended.h"
 #include "calc/schedule/row.h"
 #include "calc/terms/loan_terms.h"
+#include "calc/terms/rate_decimal.h"
 
 namespace hensai {
 
@@ -51,6 +53,11 @@ struct ScheduleState {
     bool plainUnderRules = false;
     // A refinance made the loan a fixed-rate one: the rules act no more.
     bool refinanced = false;
+    // The rate in force as a decimal: the rate text's, that of the last rate
+    // change or refinance, or a rise's sum.
+    CompactRate rateInForce;
+    // 金利上昇: the next change of each rise path (its count once none is left).
+    std::vector<std::int64_t> pathChanges;
 
     // The balance the listing shows: both parts' together.
     double ShownBalance() const { return bonusBalance == 0 ? balance : Store(Add(balance, bonusBalance)); }
@@ -66,7 +73,8 @@ struct ScheduleEvent {
     // the user gives; its outcome reports it among them.
     // 借り換え moves the loan to a new lender: a new rate and term, its costs
     // paid in cash or added to the new loan.
-    enum class Kind { Prepayment, RateChange, Review, Refinance } kind;
+    // A rise path (金利上昇) is read as one and applies as rate changes.
+    enum class Kind { Prepayment, RateChange, Review, Refinance, RatePath } kind;
     YearMonth date;
     std::int64_t afterRow;
     double amount;         // prepayment: the amount asked for
@@ -76,6 +84,57 @@ struct ScheduleEvent {
     std::int64_t rows = 0;  // refinance: the new loan's rows; 0 for the rows still to come
     double costs = 0;       // refinance: whole yen
     bool costsAdded = false;  // refinance: added to the new loan rather than paid in cash
+    std::size_t order = 0;    // among the events as given
+    CompactRate decimal;      // rate change, refinance: the rate it puts in force, as a decimal
+    // A rise path's change: the path's number among the paths (from 1) and
+    // the change's (from 0); a stress rise is a change of no path.
+    std::int32_t path = 0;
+    std::int64_t pathChange = 0;
+    bool stress = false;
+};
+
+// 金利上昇: a path of rate changes, each the rate in force plus a step, the
+// later ones `monthsApart` months after the one before, up to a limit; or a
+// stress rise, one change after every other event of its row.
+struct RatePath {
+    std::int32_t number = 0;  // among the paths, from 1; 0 for a stress rise
+    std::size_t order = 0;    // among the events as given; a stress rise's is after all
+    YearMonth date{};         // of the first change, as given
+    std::int32_t monthsApart = 0;
+    // The first change applies after firstRow, the second after secondRow,
+    // each later one rowsApart rows after the one before.
+    std::int64_t firstRow = 0;
+    std::int64_t secondRow = 0;
+    std::int64_t rowsApart = 0;
+    std::int64_t changes = 0;  // those dated on rows of the plain schedule
+    RateDecimal step;
+    std::optional<RateDecimal> limit;  // a ceiling for a rise, a floor for a fall
+    CompactRate limitRate;             // the limit as a state keeps it
+    bool stress = false;               // applied whichever way it moves the rate
+
+    std::int64_t RowOf(std::int64_t change) const
+    {
+        return change == 0 ? firstRow : secondRow + (change - 1) * rowsApart;
+    }
+    // The change's date on the calendar: the first as given, the later ones
+    // monthsApart months on each.
+    YearMonth DateOf(std::int64_t change) const;
+};
+
+// A scenario's events in the order they apply (by row, as given within a
+// row), its rise paths, and the rate texts' decimals too wide to keep in a
+// state, which the states' rates point at.
+struct ScenarioEvents {
+    std::vector<ScheduleEvent> events = {};
+    std::vector<RatePath> paths = {};
+    std::vector<RateDecimal> wideRates = {};
+
+    // Events alone, as before there were paths.
+    ScenarioEvents(std::vector<ScheduleEvent> list = {}) : events(std::move(list)) {}
+    ScenarioEvents(std::vector<ScheduleEvent> list, std::vector<RatePath> rises)
+        : events(std::move(list)), paths(std::move(rises))
+    {
+    }
 };
 
 // The rates a rate change puts in force, worked out as the rate box's text
@@ -134,7 +193,9 @@ public:
     // At least the rows the schedule makes: the plain schedule's, or the last
     // row of a refinance's longer new loan; events may end it sooner.
     std::int64_t RowCount() const { return rowCount_; }
-    const std::vector<ScheduleEvent>& Events() const { return *events_; }
+    const std::vector<ScheduleEvent>& Events() const { return events_->events; }
+    const std::vector<RatePath>& Paths() const { return events_->paths; }
+    const ScenarioEvents& AllEvents() const { return *events_; }
     const LoanTerms& Terms() const { return terms_; }
     // On past `row`; the date step raises EIntOverflow when the year overflows.
     void Advance(ScheduleState& state, const ListingRow& row) const
@@ -146,19 +207,20 @@ public:
     }
 
 protected:
-    StepperBase(const LoanTerms& terms, std::vector<ScheduleEvent> events);
+    StepperBase(const LoanTerms& terms, ScenarioEvents events);
     ScheduleState StartWith(double payment, double rate) const;
 
     LoanTerms terms_;
     std::int64_t rowCount_;
     // Shared: steppers are copied into every listing made from them.
-    std::shared_ptr<const std::vector<ScheduleEvent>> events_;
+    std::shared_ptr<const ScenarioEvents> events_;
+    CompactRate startRate_;  // the rate text's decimal
 };
 
 // Equal principal: every payment repays the same whole yen of principal.
 class EqualPrincipalStepper : public StepperBase {
 public:
-    explicit EqualPrincipalStepper(const LoanTerms& terms, std::vector<ScheduleEvent> events = {});
+    explicit EqualPrincipalStepper(const LoanTerms& terms, ScenarioEvents events = {});
     ScheduleState Start() const { return StartWith(portion_, periodRate_); }
     // Without the total, for a row whose total is made of more than this payment.
     template <bool kWithTotal = true>
@@ -174,7 +236,7 @@ private:
 // Level payments: every payment but the first and the last is the same P.
 class LevelPaymentStepper : public StepperBase {
 public:
-    explicit LevelPaymentStepper(const LoanTerms& terms, std::vector<ScheduleEvent> events = {});
+    explicit LevelPaymentStepper(const LoanTerms& terms, ScenarioEvents events = {});
     ScheduleState Start() const { return StartWith(P_, r_); }
     ListingRow Row(const ScheduleState& state) const { return RowAs<ListingRow>(state); }
     // The row made in place as a row type with more to it (its own

@@ -49,6 +49,7 @@ void ReadInput(const LoanInputs& inputs, LoanTerms& terms)
     terms.Riritsu = Store(Div(percent, 100));
     terms.RiritsuTsuki = Store(Div(terms.Riritsu, 12));
     terms.RiritsuHi = Store(Div(terms.Riritsu, 365));
+    terms.RiritsuDecimal = ParseRateDecimal(inputs.Riritsu);
 
     terms.KubunTsuki = inputs.Kubun == RepaymentInterval::Monthly ? 1 : 6;
     terms.KubunKaisuu = 12 / terms.KubunTsuki;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "calc/terms/rate_decimal.h"
+
 namespace hensai {
 
 enum class RepaymentInterval { Monthly, TwiceYearly };  // "毎月", "年２回"
@@ -41,6 +43,7 @@ struct LoanTerms {
     std::int32_t SyokaiNen = 0;
     std::int32_t SyokaiTsuki = 0;
     std::int32_t SyokaiHi = 0;
+    RateDecimal RiritsuDecimal;  // the rate text as a decimal, for rises summed on it
 };
 
 // Converts the inputs in their fixed order, storing each field as soon as it

@@ -136,7 +136,15 @@ Extended Scale(Extended value, int scale)
     return value;
 }
 
-bool ParseRealText(std::string_view text, Extended& result)
+// A real text taken apart: its sign, every digit of the mantissa (before
+// and after the separator), and the power of ten they are scaled by.
+struct RealParts {
+    bool negative = false;
+    std::string mantissa;
+    int scale = 0;
+};
+
+bool ReadRealParts(std::string_view text, RealParts& parts)
 {
     const char separator = DecimalSeparator();
     std::size_t pos = 0;
@@ -144,22 +152,22 @@ bool ParseRealText(std::string_view text, Extended& result)
 
     while (at(pos) == ' ')
         ++pos;
-    bool negative = false;
+    parts.negative = false;
     if (at(pos) == '+' || at(pos) == '-')
-        negative = text[pos++] == '-';
+        parts.negative = text[pos++] == '-';
 
     // The digits before and after the separator, with the count of those after.
     const std::size_t integerStart = pos;
     while (IsDigit(at(pos)))
         ++pos;
-    std::string mantissa(text.substr(integerStart, pos - integerStart));
+    parts.mantissa = std::string(text.substr(integerStart, pos - integerStart));
     bool hasMantissa = pos > integerStart;
     int fractionDigits = 0;
     if (pos < text.size() && text[pos] == separator) {
         ++pos;
         hasMantissa = true;
         while (IsDigit(at(pos))) {
-            mantissa += text[pos++];
+            parts.mantissa += text[pos++];
             ++fractionDigits;
         }
     }
@@ -182,18 +190,30 @@ bool ParseRealText(std::string_view text, Extended& result)
         ++pos;
     if (pos != text.size())
         return false;
+    parts.scale = exponent - fractionDigits;
+    return true;
+}
 
-    // Beyond the extended range, in the digits or in the scaling, the text is no number.
+// The parts' value, formed in extended; beyond the extended range, in the
+// digits or in the scaling, the text is no number.
+bool ValueOfParts(const RealParts& parts, Extended& result)
+{
     try {
         Extended value = 0;
-        for (const char digit : mantissa)
+        for (const char digit : parts.mantissa)
             value = Add(Mul(value, 10), static_cast<std::int32_t>(digit - '0'));
-        value = Scale(value, exponent - fractionDigits);
-        result = negative ? -value : value;
+        value = Scale(value, parts.scale);
+        result = parts.negative ? -value : value;
     } catch (const EOverflow&) {
         return false;
     }
     return true;
+}
+
+bool ParseRealText(std::string_view text, Extended& result)
+{
+    RealParts parts;
+    return ReadRealParts(text, parts) && ValueOfParts(parts, result);
 }
 
 }  // namespace
@@ -212,6 +232,20 @@ Extended ParseReal(const std::string& text)
     if (!ParseRealText(text, value))
         throw EConvertError::NotReal(text);
     return value;
+}
+
+RateDecimal ParseRateDecimal(const std::string& text)
+{
+    RealParts parts;
+    Extended value = 0;
+    if (!ReadRealParts(text, parts) || !ValueOfParts(parts, value))
+        throw EConvertError::NotReal(text);
+    const std::size_t nonZero = parts.mantissa.find_first_not_of('0');
+    RateDecimal decimal;
+    decimal.digits = nonZero == std::string::npos ? std::string() : parts.mantissa.substr(nonZero);
+    decimal.negative = parts.negative && !decimal.digits.empty();
+    decimal.scale = parts.scale;
+    return decimal;
 }
 
 std::optional<std::int32_t> ParseTenths(const std::string& text)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calc/number/extended.h"
+#include "calc/terms/rate_decimal.h"
 
 namespace hensai {
 
@@ -16,6 +17,10 @@ std::int32_t ParseInteger(const std::string& text);
 // A decimal real with the process's decimal separator and an optional
 // exponent, formed in extended precision; raises EConvertError.
 Extended ParseReal(const std::string& text);
+
+// The decimal a rate text stands for, before ParseReal scales it: the texts
+// it accepts and its error are ParseReal's.
+RateDecimal ParseRateDecimal(const std::string& text);
 
 // A per cent with at most one decimal (the process's separator or "."),
 // as tenths: "35" or "35.0" is 350; none when it is not one, or is above

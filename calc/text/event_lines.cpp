@@ -73,6 +73,8 @@ std::string EventLine(const EventOutcome& outcome, RepaymentMethod method, const
         line += " 繰上返済 " + amount(outcome.applied ? outcome.repaid : event.amount);
     else if (IsRefinance(outcome))
         line += " 借り換え " + event.rateText + " %";
+    else if (event.path != 0 && !outcome.applied)
+        line += " 金利上昇 " + event.rateText + " %";  // the step: a skipped change has no rate of its own
     else
         line += " 金利変更 " + event.rateText + " %";
     if (IsRefinance(outcome) && outcome.applied) {
@@ -175,6 +177,12 @@ std::string EventCsvRecord(const EventOutcome& outcome, bool unpaidColumn)
     return record;
 }
 
+std::string PathKeys(const ScheduleEvent& event)
+{
+    return event.path == 0 ? std::string()
+                           : ",\"path\":" + std::to_string(event.path) + ",\"step\":" + std::to_string(event.pathChange);
+}
+
 std::string EventJsonRecord(const EventOutcome& outcome)
 {
     const ScheduleEvent& event = *outcome.event;
@@ -186,7 +194,7 @@ std::string EventJsonRecord(const EventOutcome& outcome)
                std::string(IsPrepayment(outcome) ? "prepayment" : IsRefinance(outcome) ? "refinance" : "rate_change") +
                "\"," + where +
                (outcome.skipReason == SkipReason::BelowNextPrincipal ? ",\"reason\":\"below_next_principal\"" : "") +
-               "}";
+               PathKeys(event) + "}";
     if (IsReview(outcome))
         return "{\"event\":\"review\"," + where + ",\"computed\":" + PlainAmount(outcome.computed) +
                ",\"cap\":" + PlainAmount(outcome.cap) + ",\"payment\":" + PlainAmount(outcome.payment) +
@@ -201,7 +209,8 @@ std::string EventJsonRecord(const EventOutcome& outcome)
                "}";
     if (!IsPrepayment(outcome))
         return "{\"event\":\"rate_change\"," + where + ",\"rate\":" + JsonString(event.rateText) +
-               ",\"payment\":" + PlainAmount(outcome.payment) + ",\"last\":" + std::to_string(outcome.last) + "}";
+               ",\"payment\":" + PlainAmount(outcome.payment) + ",\"last\":" + std::to_string(outcome.last) +
+               PathKeys(event) + "}";
     const char* const mode = event.mode == PrepaymentMode::Shorten  ? "shorten"
                              : event.mode == PrepaymentMode::Reduce ? "reduce"
                                                                     : "keep";

@@ -44,6 +44,9 @@ std::string EventCsvRecord(const EventOutcome& outcome, bool unpaidColumn = fals
 // {"event":"prepayment",…}, {"event":"rate_change",…}, {"event":"review",…} or {"event":"skipped",…}.
 std::string EventJsonRecord(const EventOutcome& outcome);
 
+// A rise path's change: ,"path":I,"step":J; empty for any other event.
+std::string PathKeys(const ScheduleEvent& event);
+
 // A string as JSON: quotes, backslashes and control characters escaped.
 std::string JsonString(std::string_view text);
 

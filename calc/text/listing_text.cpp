@@ -32,7 +32,7 @@ ListingText::ListingText(const ScheduleStepper& stepper, std::int64_t rows, cons
       format_(format),
       // Rows hold nothing but ASCII and the separators.
       asciiRows_(IsAscii(separators.group) && IsAscii(separators.decimal)),
-      withEvents_(std::visit([](const auto& method) { return !method.Events().empty(); }, stepper)),
+      withEvents_(HasEvents(stepper)),
       withBonus_(BonusOf(stepper) != nullptr),
       unpaidColumn_(format == ListingFormat::Csv && RateChangeApplies(stepper)),
       piece_(new char[kPieceRoom])

@@ -40,13 +40,15 @@ const char* EventKey(ScheduleEvent::Kind kind)
         return "prepay";
     case ScheduleEvent::Kind::Refinance:
         return "refinance";
+    case ScheduleEvent::Kind::RatePath:
+        return "rate-path";
     default:
         break;
     }
     return "rate-change";
 }
 
-// An event as its option's value: what ParseEventValue and ParseRefinanceValue read.
+// An event as its option's value: what ParseEventValue, ParseRefinanceValue and ParseRatePathValue read.
 std::string EventValue(const EventInput& event)
 {
     switch (event.kind) {
@@ -55,6 +57,9 @@ std::string EventValue(const EventInput& event)
     case ScheduleEvent::Kind::Refinance:
         return DateValue(event) + ":" + event.text + ":" + event.rows + ":" + event.costs + ":" +
                (event.costsAdded ? "loan" : "cash");
+    case ScheduleEvent::Kind::RatePath:
+        return DateValue(event) + ":" + event.text + ":" + event.every + ":" + event.count +
+               (event.limit.empty() ? "" : ":" + event.limit);
     default:
         break;
     }
@@ -165,8 +170,8 @@ bool ReadsBack(std::string_view key, const std::string& value)
             ParseEventValue(key == "prepay" ? ScheduleEvent::Kind::Prepayment : ScheduleEvent::Kind::RateChange, value);
         return event && EventValue(*event) == value;
     }
-    if (key == "refinance") {
-        const auto event = ParseRefinanceValue(value);
+    if (key == "refinance" || key == "rate-path") {
+        const auto event = key == "refinance" ? ParseRefinanceValue(value) : ParseRatePathValue(value);
         return event && EventValue(*event) == value;
     }
     if (key == "bonus") {
@@ -276,6 +281,32 @@ std::optional<EventInput> ParseRefinanceValue(std::string_view value)
         else if (!fields[3].empty() && fields[3] != "cash")
             return std::nullopt;
     }
+    return event;
+}
+
+std::optional<EventInput> ParseRatePathValue(std::string_view value)
+{
+    const std::size_t colon = value.find(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    auto event = ParseEventValue(ScheduleEvent::Kind::RateChange, std::string(value.substr(0, colon)) + ":0");
+    if (!event)
+        return std::nullopt;
+    event->kind = ScheduleEvent::Kind::RatePath;
+    std::vector<std::string> fields;
+    std::string_view rest = value.substr(colon + 1);
+    for (std::size_t at = rest.find(':');; at = rest.find(':')) {
+        fields.emplace_back(rest.substr(0, at));
+        if (at == std::string_view::npos)
+            break;
+        rest = rest.substr(at + 1);
+    }
+    if (fields.size() < 3 || fields.size() > 4)
+        return std::nullopt;
+    event->text = fields[0];
+    event->every = fields[1];
+    event->count = fields[2];
+    event->limit = fields.size() > 3 ? fields[3] : "";
     return event;
 }
 
@@ -478,10 +509,11 @@ std::vector<Plan> ReadPlans(std::string_view text, std::size_t mostPlans)
             if (value != "monthly" && value != "twice-yearly")
                 refuse();
             current.inputs.Kubun = value == "monthly" ? RepaymentInterval::Monthly : RepaymentInterval::TwiceYearly;
-        } else if (key == "prepay" || key == "rate-change" || key == "refinance") {
+        } else if (key == "prepay" || key == "rate-change" || key == "refinance" || key == "rate-path") {
             const auto event =
-                key == "refinance"
-                    ? ParseRefinanceValue(value)
+                key == "refinance" ? ParseRefinanceValue(value)
+                : key == "rate-path"
+                    ? ParseRatePathValue(value)
                     : ParseEventValue(key == "prepay" ? ScheduleEvent::Kind::Prepayment : ScheduleEvent::Kind::RateChange,
                                       value);
             if (!event)

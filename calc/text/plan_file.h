@@ -65,6 +65,8 @@ constexpr std::size_t kPlanFileLimit = std::size_t{1} << 20;
 std::optional<EventInput> ParseEventValue(ScheduleEvent::Kind kind, std::string_view value);
 // "Y/M:PERCENT[:ROWS[:COST[:cash|loan]]]".
 std::optional<EventInput> ParseRefinanceValue(std::string_view value);
+// "Y/M:STEP:EVERY:COUNT[:LIMIT]": a rise path, its fields as given.
+std::optional<EventInput> ParseRatePathValue(std::string_view value);
 // "AMOUNT:MONTH", MONTH 1 to 12.
 std::optional<BonusInput> ParseBonusValue(std::string_view value);
 // "KIND:GRADE".

@@ -273,7 +273,7 @@ std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* p
                         "\",\"year\":" + std::to_string(event.date.year) +
                         ",\"month\":" + std::to_string(event.date.month) +
                         (event.reason == SkipReason::BelowNextPrincipal ? ",\"reason\":\"below_next_principal\"" : "") +
-                        "}";
+                        PathKeys(event) + "}";
             }
             json += "]";
             if (const auto remainders = NotPrepaid(summary); !remainders.empty()) {

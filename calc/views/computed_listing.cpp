@@ -34,7 +34,7 @@ ComputedListing::ComputedListing(const ScheduleStepper& stepper, const Separator
       // Not initialised: only the checkpoints reached take memory.
       checkpoints_(new ScheduleState[static_cast<std::size_t>(rowCount_ / kCheckpointInterval + 1)]),
       firstLines_(new std::int64_t[static_cast<std::size_t>(rowCount_ / kCheckpointInterval + 1)]),
-      withEvents_(std::visit([](const auto& method) { return !method.Events().empty(); }, stepper))
+      withEvents_(HasEvents(stepper))
 {
     checkpoints_[0] = Start(stepper);
     firstLines_[0] = 1;  // after the header
