@@ -131,6 +131,21 @@ constexpr std::string_view kUsage =
     "                        else 35; one decimal at most) and\n"
     "  --other-repayments YEN  other loans' yearly repayments (0); with --summary\n"
     "                        the plan's 返済負担率\n"
+    "  --stress Y/M[:D1,D2,…]\n"
+    "                        金利上昇の比較: instead of the listing, a table of\n"
+    "                        the scenario and of the scenario with each rise D\n"
+    "                        (per cent, below 0 a fall; 0.25,0.5,1,1.5,2,3) of\n"
+    "                        the rate in force after the payment of Y/M: the\n"
+    "                        rate, the next payment and the largest after it,\n"
+    "                        the term and the totals (under the 5-year rules\n"
+    "                        also the first payment that leaves interest unpaid,\n"
+    "                        the most unpaid and the last payment); where the\n"
+    "                        decimal separator is a comma, the rises are parted\n"
+    "                        by \";\"\n"
+    "  --fixed PERCENT       with --stress: how far the rate must rise at Y/M\n"
+    "                        for a fixed rate of PERCENT (the prepayments kept,\n"
+    "                        no other event, no 5-year rules) to be the cheaper\n"
+    "                        loan, in thousandths of a per cent up to 20\n"
     "  --summary             the totals instead of the listing; with events also\n"
     "                        the schedule without them and what the events save\n"
     "  --yearly              a line per calendar year instead of the listing;\n"
@@ -163,6 +178,8 @@ enum OptionCode : int {
     kRateChange,
     kRefinance,
     kRatePath,
+    kStress,
+    kFixed,
     kSummary,
     kYearly,
     kBonus,
@@ -210,6 +227,8 @@ constexpr option kLongOptions[] = {
     {"rate-change", required_argument, nullptr, kRateChange},
     {"refinance", required_argument, nullptr, kRefinance},
     {"rate-path", required_argument, nullptr, kRatePath},
+    {"stress", required_argument, nullptr, kStress},
+    {"fixed", required_argument, nullptr, kFixed},
     {"summary", no_argument, nullptr, kSummary},
     {"yearly", no_argument, nullptr, kYearly},
     {"bonus", required_argument, nullptr, kBonus},
@@ -346,6 +365,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
     // Given on the command line, where they do nothing without these outputs.
     bool effectiveRateOption = false;
     bool birthOption = false;
+    std::optional<std::string> fixedRate;  // --fixed, whichever order it comes in
     for (;;) {
         const int code = ::getopt_long(argc, arguments.data(), ":ho:V", kLongOptions, nullptr);
         if (code == -1)
@@ -434,6 +454,15 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
             options.events.push_back(*event);
             break;
         }
+        case kStress:
+            options.stress = ParseStressValue(value);
+            if (!options.stress)
+                return UsageError("--stress takes Y/M[:D1" + std::string(1, RiseParting()) + "D2" + RiseParting() +
+                                  "…], not '" + std::string(value) + "'");
+            break;
+        case kFixed:
+            fixedRate = std::string(value);
+            break;
         case kDeduction:
             home = ParseHomeValue(value);
             if (!home)
@@ -538,6 +567,13 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
         return UsageError("--effective-rate goes with --summary");
     if (birthOption && (options.solve || options.output == Output::Listing))
         return UsageError("--birth goes with --summary or --yearly");
+    if (fixedRate && !options.stress)
+        return UsageError("--fixed goes with --stress");
+    if (options.stress) {
+        if (options.solve || outputChosen)
+            return UsageError("--stress goes without --summary, --yearly and --solve");
+        options.stress->fixed = fixedRate;
+    }
     // The questions are asked of level payments.
     if (options.solve && !methodChosen)
         options.method = RepaymentMethod::LevelPayment;

@@ -9,6 +9,7 @@
 #include "calc/schedule/age.h"
 #include "calc/schedule/costs.h"
 #include "calc/schedule/deduction.h"
+#include "calc/schedule/rate_rise.h"
 #include "calc/schedule/events.h"
 #include "calc/schedule/scenario.h"
 #include "calc/schedule/solve.h"
@@ -34,6 +35,7 @@ struct Options {
     CostsInput costs;                         // 諸費用, and 実質金利 without them
     std::optional<BirthInput> birth;
     std::optional<Solve> solve;
+    std::optional<StressInput> stress;  // 金利上昇の比較, with the fixed rate to compare
     BudgetInput budget;
     std::string step = "10000";  // the principal's step, a box's text
     Output output = Output::Listing;

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <utility>
 
@@ -12,6 +14,7 @@
 #include "calc/terms/parse.h"
 #include "calc/terms/separators.h"
 #include "calc/text/cp932.h"
+#include "calc/text/rate_rise_text.h"
 #include "calc/text/report.h"
 #include "calc/text/summary_text.h"
 #include "calc/text/yearly_text.h"
@@ -81,6 +84,14 @@ void WriteReport(const Options& options)
     }
     if (options.birth)
         borrower.birth = ReadBirth(*options.birth, borrower.borrowing);
+    if (options.stress) {
+        StressWork work;
+        work.threads = std::max(1u, std::thread::hardware_concurrency());
+        const auto table = StressTableOf(options.method, terms, scenario, *options.stress, work);
+        const std::string text = StressText(*table, options.Listing(), CurrentSeparators());
+        WriteOut(options, Once(text));
+        return;
+    }
     const ScheduleStepper stepper = MakeScenario(options.method, terms, scenario);
     const ListingFormat format = options.Listing();
     std::optional<DeductionPlan> deduction;

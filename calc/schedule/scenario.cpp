@@ -29,6 +29,8 @@ ScenarioInput WithoutRefinances(ScenarioInput input)
     return input;
 }
 
+std::string StressName(std::int32_t year, std::int32_t month) { return "金利上昇の比較 " + DateText({year, month}); }
+
 std::pair<std::int32_t, std::int32_t> BonusMonths(std::int32_t month)
 {
     const std::int32_t a = month > 6 ? month - 6 : month;
@@ -40,7 +42,7 @@ ScheduleStepper MakeScenario(RepaymentMethod method, const LoanTerms& terms, con
     if (input.bonus) {
         if (terms.KubunKaisuu != 12)
             throw EEventError("ボーナス併用払いは毎月返済でのみ指定できます");
-        if (!input.events.empty())
+        if (!input.events.empty() || input.stressRise)
             throw EEventError("ボーナス併用払いと繰上返済・金利変更は同時に指定できません");
         if (input.fiveYearRule)
             throw EEventError("ボーナス併用払いと5年ルール・125%ルールは同時に指定できません");
@@ -50,6 +52,19 @@ ScheduleStepper MakeScenario(RepaymentMethod method, const LoanTerms& terms, con
         return WithBonus<LevelPaymentStepper>(terms, plan);
     }
     ScenarioEvents events = ReadEvents(input.events, terms);
+    if (const auto& stress = input.stressRise) {
+        const auto row = RowOfDate(terms, stress->year, stress->month);
+        if (!row)
+            throw EEventError(StressName(stress->year, stress->month) + ": この年月の返済はありません");
+        RatePath rise;
+        rise.order = input.events.size();
+        rise.date = {stress->year, stress->month};
+        rise.firstRow = *row;
+        rise.changes = 1;
+        rise.step = stress->rise;
+        rise.stress = true;
+        events.paths.push_back(std::move(rise));
+    }
     if (!input.fiveYearRule)
         return MakeStepper(method, terms, std::move(events));
     if (method == RepaymentMethod::EqualPrincipal)

@@ -20,10 +20,19 @@ struct BonusInput {
     std::int32_t month;  // 1 to 12: that month and the one six months away
 };
 
+// 金利上昇's stress rise: one more rise of the rate in force, after every
+// other event of the row dated year/month, whichever way it moves the rate.
+struct StressRise {
+    std::int32_t year;
+    std::int32_t month;
+    RateDecimal rise;
+};
+
 struct ScenarioInput {
     std::vector<EventInput> events;
     std::optional<BonusInput> bonus = std::nullopt;
     bool fiveYearRule = false;  // 5年ルール・125%ルール
+    std::optional<StressRise> stressRise = std::nullopt;
 };
 
 // With a bonus part, in this order: twice-yearly repayment, events or the
@@ -37,6 +46,9 @@ ScheduleStepper MakeScenario(RepaymentMethod method, const LoanTerms& terms, con
 
 // The same scenario without its refinances: what they are compared with.
 ScenarioInput WithoutRefinances(ScenarioInput input);
+
+// "金利上昇の比較 2027/3": how messages name a stress rise's date.
+std::string StressName(std::int32_t year, std::int32_t month);
 
 // The bonus part's two months for month M: M and the month six away, ascending.
 std::pair<std::int32_t, std::int32_t> BonusMonths(std::int32_t month);

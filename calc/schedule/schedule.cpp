@@ -114,7 +114,9 @@ ScheduleEvent RiseEvent(const RatePath& path, std::int64_t change)
     event.path = path.number;
     event.pathChange = change;
     event.stress = path.stress;
-    event.rateText = (path.step.negative ? "" : "+") + RateText(path.step);
+    event.rateText = RateText(path.step);
+    if (!path.step.negative)
+        event.rateText.insert(event.rateText.begin(), '+');
     return event;
 }
 
@@ -224,6 +226,11 @@ const LoanTerms& TermsOf(const ScheduleStepper& stepper)
 ScheduleState Start(const ScheduleStepper& stepper)
 {
     return std::visit([](const auto& method) { return method.Start(); }, stepper);
+}
+
+RateDecimal RateInForce(const ScheduleStepper& stepper, const ScheduleState& state)
+{
+    return std::visit([&](const auto& method) { return DecimalOf(method.AllEvents(), state.rateInForce); }, stepper);
 }
 
 }  // namespace hensai

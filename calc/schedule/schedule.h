@@ -33,6 +33,8 @@ ScheduleStepper MakeStepper(RepaymentMethod method, const LoanTerms& terms, Scen
 std::int64_t RowCount(const ScheduleStepper& stepper);
 const LoanTerms& TermsOf(const ScheduleStepper& stepper);
 ScheduleState Start(const ScheduleStepper& stepper);
+// The rate in force in `state` as a decimal.
+RateDecimal RateInForce(const ScheduleStepper& stepper, const ScheduleState& state);
 
 // A prepayment's first steps, for both schedules: repays the amount, or the
 // balance when that is less; false when nothing is left, which ends the

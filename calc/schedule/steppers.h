@@ -55,9 +55,9 @@ struct ScheduleState {
     bool refinanced = false;
     // The rate in force as a decimal: the rate text's, that of the last rate
     // change or refinance, or a rise's sum.
-    CompactRate rateInForce;
+    CompactRate rateInForce = {};
     // 金利上昇: the next change of each rise path (its count once none is left).
-    std::vector<std::int64_t> pathChanges;
+    std::vector<std::int64_t> pathChanges = {};
 
     // The balance the listing shows: both parts' together.
     double ShownBalance() const { return bonusBalance == 0 ? balance : Store(Add(balance, bonusBalance)); }
@@ -85,7 +85,7 @@ struct ScheduleEvent {
     double costs = 0;       // refinance: whole yen
     bool costsAdded = false;  // refinance: added to the new loan rather than paid in cash
     std::size_t order = 0;    // among the events as given
-    CompactRate decimal;      // rate change, refinance: the rate it puts in force, as a decimal
+    CompactRate decimal = {};  // rate change, refinance: the rate it puts in force, as a decimal
     // A rise path's change: the path's number among the paths (from 1) and
     // the change's (from 0); a stress rise is a change of no path.
     std::int32_t path = 0;

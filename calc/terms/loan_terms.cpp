@@ -41,15 +41,20 @@ std::string DefaultRate()
     return rate;
 }
 
+void ReadRate(const std::string& text, LoanTerms& terms)
+{
+    const Extended percent = ParseReal(text);
+    terms.Riritsu = Store(Div(percent, 100));
+    terms.RiritsuTsuki = Store(Div(terms.Riritsu, 12));
+    terms.RiritsuHi = Store(Div(terms.Riritsu, 365));
+    terms.RiritsuDecimal = ParseRateDecimal(text);
+}
+
 void ReadInput(const LoanInputs& inputs, LoanTerms& terms)
 {
     terms.Gankin = ParseInteger(inputs.Gankin);
 
-    const Extended percent = ParseReal(inputs.Riritsu);
-    terms.Riritsu = Store(Div(percent, 100));
-    terms.RiritsuTsuki = Store(Div(terms.Riritsu, 12));
-    terms.RiritsuHi = Store(Div(terms.Riritsu, 365));
-    terms.RiritsuDecimal = ParseRateDecimal(inputs.Riritsu);
+    ReadRate(inputs.Riritsu, terms);
 
     terms.KubunTsuki = inputs.Kubun == RepaymentInterval::Monthly ? 1 : 6;
     terms.KubunKaisuu = 12 / terms.KubunTsuki;

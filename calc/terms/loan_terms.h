@@ -50,4 +50,7 @@ struct LoanTerms {
 // is known: a failure leaves the fields before it written, the rest as they were.
 void ReadInput(const LoanInputs& inputs, LoanTerms& terms);
 
+// The rate text's step of ReadInput: the rates and the decimal.
+void ReadRate(const std::string& text, LoanTerms& terms);
+
 }  // namespace hensai

@@ -10,6 +10,7 @@
 
 #include "calc/terms/loan_terms.h"
 #include "calc/terms/parse.h"
+#include "calc/terms/separators.h"
 
 namespace hensai {
 
@@ -308,6 +309,33 @@ std::optional<EventInput> ParseRatePathValue(std::string_view value)
     event->count = fields[2];
     event->limit = fields.size() > 3 ? fields[3] : "";
     return event;
+}
+
+char RiseParting() { return DecimalSeparator() == ',' ? ';' : ','; }
+
+std::optional<StressInput> ParseStressValue(std::string_view value)
+{
+    const std::size_t colon = value.find(':');
+    const auto date = ParseEventValue(ScheduleEvent::Kind::RateChange, std::string(value.substr(0, colon)) + ":0");
+    if (!date)
+        return std::nullopt;
+    StressInput stress;
+    stress.year = date->year;
+    stress.month = date->month;
+    if (colon == std::string_view::npos)
+        return stress;
+    stress.rises.clear();
+    const char parting = RiseParting();
+    std::string_view rest = value.substr(colon + 1);
+    for (std::size_t at = rest.find(parting);; at = rest.find(parting)) {
+        stress.rises.emplace_back(rest.substr(0, at));
+        if (stress.rises.back().empty())
+            return std::nullopt;
+        if (at == std::string_view::npos)
+            break;
+        rest = rest.substr(at + 1);
+    }
+    return stress;
 }
 
 std::optional<BonusInput> ParseBonusValue(std::string_view value)

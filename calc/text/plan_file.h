@@ -31,6 +31,7 @@
 #include "calc/schedule/age.h"
 #include "calc/schedule/costs.h"
 #include "calc/schedule/deduction.h"
+#include "calc/schedule/rate_rise.h"
 #include "calc/schedule/scenario.h"
 #include "calc/schedule/schedule.h"
 #include "calc/terms/loan_terms.h"
@@ -67,6 +68,11 @@ std::optional<EventInput> ParseEventValue(ScheduleEvent::Kind kind, std::string_
 std::optional<EventInput> ParseRefinanceValue(std::string_view value);
 // "Y/M:STEP:EVERY:COUNT[:LIMIT]": a rise path, its fields as given.
 std::optional<EventInput> ParseRatePathValue(std::string_view value);
+// "Y/M[:D1,D2,…]": 金利上昇's date and rises (the default ones when none are
+// given); where the decimal separator is a comma, the rises are parted by ";".
+std::optional<StressInput> ParseStressValue(std::string_view value);
+// What parts the rises: "," or, where the decimal separator is a comma, ";".
+char RiseParting();
 // "AMOUNT:MONTH", MONTH 1 to 12.
 std::optional<BonusInput> ParseBonusValue(std::string_view value);
 // "KIND:GRADE".

@@ -1,0 +1,23 @@
+// 金利上昇's stress table and its break-even rise as the command line writes
+// them: text in aligned columns, CSV records, JSON Lines objects.
+#pragma once
+
+#include <string>
+
+#include "calc/schedule/rate_rise.h"
+#include "calc/terms/separators.h"
+#include "calc/text/listing_text.h"
+
+namespace hensai {
+
+// The whole table, then the break-even line when a fixed rate was given.
+std::string StressText(const StressTable& table, ListingFormat format, const Separators& separators);
+
+// The break-even answer in one sentence (UTF-8): "固定 1.9 % (総返済額
+// 41,097,595 円) が有利になるのは、2027/3 以降の金利が 1.480 % 上がったとき (1.980 %)".
+std::string BreakEvenSentence(const StressTable& table, const Separators& separators);
+
+// "1.480": thousandths of a per cent with their three decimals.
+std::string ThousandthsText(std::int32_t thousandths);
+
+}  // namespace hensai
