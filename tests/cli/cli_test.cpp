@@ -282,7 +282,10 @@ TEST_F(Cli, UsageErrors)
              {"--bogus"}, {"--payments"}, {"--interval", "weekly"}, {"--method", "annuity"}, {"--format", "xml"},
              {"extra"}, {"--cp932=no"}, {"--help=x"}, {"--version=1"}, {"-x"}, {"-o"}, {"--", "extra"},
              {"--encoding", "latin1"}, {"--summary", "--yearly"}, {"--rat=1"}, {"--bonus", "3000000"},
-             {"--bonus", "3000000:13"}, {"--bonus", "3000000:x"}, {"--bonus", "3000000:0"}}) {
+             {"--bonus", "3000000:13"}, {"--bonus", "3000000:x"}, {"--bonus", "3000000:0"},
+             {"--rate-path", "2006/8:0.25:12"}, {"--rate-path", "2006/8:0.25:12:4:5:6"}, {"--stress", "2006"},
+             {"--stress", "2006/8:"}, {"--stress", "2006/8:1,,2"}, {"--fixed", "1.9"},
+             {"--stress", "2006/8", "--summary"}, {"--stress", "2006/8", "--yearly"}}) {
         SCOPED_TRACE(::testing::PrintToString(args));
         const CliResult result = Run(args);
         EXPECT_EQ(result.status, 2);
@@ -994,6 +997,99 @@ TEST_F(Cli, EventsAreCheckedBeforeAnyRow)
         if (c.status == 1) {
             EXPECT_EQ(result.err, c.err);
         }
+    }
+}
+
+// 金利上昇: a path's changes are the rate changes typed by hand but for
+// JSON's path and step; the stress table and the break-even rise in every
+// format, their refusals before any row.
+TEST_F(Cli, RisesInEveryFormat)
+{
+    const std::vector<std::string> loan = {"--method", "level", "--principal", "30000000", "--rate", "0.5",
+                                           "--payments", "420", "--borrow-year", "2026", "--borrow-month", "3",
+                                           "--borrow-day", "27", "--first-year", "2026", "--first-month", "4",
+                                           "--first-day", "27"};
+    const auto typed = With(loan, {"--rate-change", "2027/3:0.75", "--rate-change", "2028/3:1.00", "--rate-change",
+                                   "2029/3:1.25", "--rate-change", "2030/3:1.50"});
+    for (const std::vector<std::string> format : {std::vector<std::string>{}, {"--format", "csv"}, {"--summary"}}) {
+        SCOPED_TRACE(::testing::PrintToString(format));
+        const CliResult path = Run(With(With(loan, {"--rate-path", "2027/3:0.25:12:4"}), format));
+        EXPECT_EQ(path.status, 0) << path.err;
+        EXPECT_EQ(path.out, Run(With(typed, format)).out);
+    }
+    const CliResult json = Run(With(loan, {"--rate-path", "2027/3:0.25:12:4", "--format", "jsonl"}));
+    EXPECT_NE(json.out.find("{\"event\":\"rate_change\",\"after\":24,\"year\":2028,\"month\":3,\"rate\":\"1.00\","
+                            "\"payment\":84397,\"last\":420,\"path\":1,\"step\":1}\n"),
+              std::string::npos);
+    const CliResult skipped = Run(With(loan, {"--prepay", "2027/3:99999999", "--rate-path", "2027/3:0.25:12:2",
+                                              "--summary", "--format", "jsonl"}));
+    EXPECT_NE(skipped.out.find("\"skipped\":[{\"kind\":\"rate_change\",\"year\":2027,\"month\":3,\"path\":1,"
+                               "\"step\":0},{\"kind\":\"rate_change\",\"year\":2028,\"month\":3,\"path\":1,\"step\":1}]"),
+              std::string::npos)
+        << skipped.out;
+
+    const auto stress = With(loan, {"--stress", "2027/3:1,3", "--fixed", "1.9"});
+    const CliResult table = Run(stress);
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out.substr(0, table.out.find('\n')), "金利上昇の比較 2027/3 (12 回目の後、適用金利 0.5 %)");
+    EXPECT_NE(table.out.find("\n     1   1.5        91,449        91,625       420  2061/3  38,246,518   8,246,518"
+                             "       5,538,308\n"),
+              std::string::npos)
+        << table.out;
+    EXPECT_NE(table.out.find("\n固定 1.9 % (総返済額 41,097,595 円) が有利になるのは、2027/3 以降の金利が 1.480 % "
+                             "上がったとき (1.980 %)\n  上昇後の総返済額 41,100,211 円\n"),
+              std::string::npos);
+    const CliResult lines = Run(With(stress, {"--format", "jsonl"}));
+    EXPECT_EQ(lines.out,
+              "{\"stress\":\"0\",\"rate\":\"0.5\",\"next_payment\":77875,\"largest_payment\":77935,\"rows\":420,"
+              "\"last_year\":2061,\"last_month\":3,\"total_paid\":32708210,\"interest_paid\":2708210,\"rise\":0}\n"
+              "{\"stress\":\"1\",\"rate\":\"1.5\",\"next_payment\":91449,\"largest_payment\":91625,\"rows\":420,"
+              "\"last_year\":2061,\"last_month\":3,\"total_paid\":38246518,\"interest_paid\":8246518,\"rise\":5538308}\n"
+              "{\"stress\":\"3\",\"rate\":\"3.5\",\"next_payment\":122555,\"largest_payment\":122555,\"rows\":420,"
+              "\"last_year\":2061,\"last_month\":3,\"total_paid\":50937286,\"interest_paid\":20937286,"
+              "\"rise\":18229076}\n"
+              "{\"fixed\":\"1.9\",\"fixed_total\":41097595,\"break_even\":\"1.480\",\"break_even_rate\":\"1.980\","
+              "\"break_even_total\":41100211}\n");
+    const CliResult rules = Run(With(loan, {"--stress", "2027/3:3", "--five-year-rule", "--format", "jsonl"}));
+    EXPECT_NE(rules.out.find("\"rise\":21811972,\"unpaid_from\":13,\"unpaid_max\":351888,\"last_payment\":153214}"),
+              std::string::npos);
+    const CliResult csv = Run(With(stress, {"--format", "csv", "--encoding", "utf-8"}));
+    EXPECT_NE(csv.out.find("\r\n1,1.5,91449,91625,420,2061,3,38246518,8246518,5538308,\r\n"), std::string::npos)
+        << csv.out;
+    EXPECT_NE(csv.out.find("\r\n1.9,41097595,1.480,1.980,41100211,\r\n"), std::string::npos);
+    // Past the last payment a rise is skipped; a fall to 0 % fails on its own line.
+    const CliResult edges = Run(With(loan, {"--stress", "2061/3:1", "--format", "jsonl"}));
+    EXPECT_NE(edges.out.find("\"next_payment\":null,\"largest_payment\":null"), std::string::npos);
+    EXPECT_TRUE(edges.out.ends_with("{\"stress\":\"1\",\"skipped\":true}\n"));
+    const CliResult fall = Run(With(loan, {"--stress", "2027/3:-0.5", "--format", "jsonl"}));
+    EXPECT_EQ(fall.status, 0);
+    EXPECT_TRUE(fall.out.ends_with("{\"stress\":\"-0.5\",\"error\":\"金利上昇 2027/3: 0 による浮動小数点数除算\"}\n"));
+    // A comma for the decimal separator parts the rises by semicolons.
+    if (BuildLocale(dir_ / "locales", "de_DE", "UTF-8")) {
+        const CliResult comma = Run(With(loan, {"--rate", "0,5", "--stress", "2027/3:0,25;1", "--format", "jsonl"}),
+                                    {{"LOCPATH", dir_ / "locales"}, {"LC_ALL", "de_DE.UTF-8"}});
+        EXPECT_NE(comma.out.find("{\"stress\":\"0,25\",\"rate\":\"0,75\",\"next_payment\":81141,"),
+                  std::string::npos)
+            << comma.err;
+    }
+
+    struct Refusal {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Refusal refusals[] = {
+        {{"--rate-path", "2027/3:0:12:4"}, "hensai-cli: 金利上昇 2027/3 の上昇幅が 0 です.\n"},
+        {{"--rate-path", "2020/3:0.25:12:4"}, "hensai-cli: 金利上昇 2020/3: この年月の返済はありません.\n"},
+        {{"--stress", "2020/3"}, "hensai-cli: 金利上昇の比較 2020/3: この年月の返済はありません.\n"},
+        {{"--stress", "2027/3:1,y"}, "hensai-cli: 金利上昇の比較 2027/3 の上昇幅 'y' は浮動小数点数ではありません.\n"},
+        {{"--stress", "2027/3", "--fixed", "z"}, "hensai-cli: 固定金利 'z' は浮動小数点数ではありません.\n"},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(::testing::PrintToString(refusal.args));
+        const CliResult result = Run(With(loan, refusal.args));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, refusal.err);
     }
 }
 

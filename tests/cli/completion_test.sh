@@ -42,4 +42,7 @@ expect "cash loan" hensai-cli --fee 2.2% : ""
 expect "loan" hensai-cli --guarantee 618420 : l
 expect "--effective-rate" hensai-cli --eff
 expect "" hensai-cli --rate ""
+expect "--rate --rate-change --rate-path" hensai-cli --rate
+expect "--stress --step" hensai-cli --st
+expect "" hensai-cli --stress ""
 [ "$failures" -eq 0 ] && echo "completion: ok"
