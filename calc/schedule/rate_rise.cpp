@@ -118,7 +118,8 @@ void RunAll(std::size_t count, unsigned threads, const Job& job)
         std::rethrow_exception(failure);
 }
 
-RateDecimal Thousandths(std::int32_t t) { return RateDecimal{false, t == 0 ? "" : std::to_string(t), -3}; }
+// A rise of t thousandths of a per cent, as a decimal of three places.
+RateDecimal RiseOfThousandths(std::int32_t t) { return RateDecimal{false, t == 0 ? "" : std::to_string(t), -3}; }
 
 // How many levels of the search are worked out at once: all the mids the
 // next levels may ask for, as many as there are threads.
@@ -204,7 +205,7 @@ std::optional<StressTable> StressTableOf(RepaymentMethod method, const LoanTerms
         } catch (const Error& error) {
             fixedError = error.what();
         }
-        steppers.push_back(stressed(Thousandths(kHighestRise)));
+        steppers.push_back(stressed(RiseOfThousandths(kHighestRise)));
     }
     std::vector<Run> runs(steppers.size());
     RunAll(steppers.size(), work.threads, [&](std::size_t i) { runs[i] = RunOf(steppers[i], *row, work); });
@@ -260,7 +261,7 @@ std::optional<StressTable> StressTableOf(RepaymentMethod method, const LoanTerms
             MidsAhead(lo, hi, levels, mids);
             std::vector<ScheduleStepper> round;
             for (const std::int32_t mid : mids)
-                round.push_back(stressed(Thousandths(mid)));
+                round.push_back(stressed(RiseOfThousandths(mid)));
             std::vector<Run> answers(mids.size());
             RunAll(mids.size(), work.threads, [&](std::size_t i) { answers[i] = RunOf(round[i], *row, work); });
             if (Stopped(work))
@@ -284,7 +285,7 @@ std::optional<StressTable> StressTableOf(RepaymentMethod method, const LoanTerms
         return table;
     even.thousandths = *found;
     even.total = totals.at(*found).summary.totalPaid;
-    const auto rate = SumOfRates(base.rateAfterRow, Thousandths(*found));
+    const auto rate = SumOfRates(base.rateAfterRow, RiseOfThousandths(*found));
     if (!rate)
         even.error = "利率 " + base.rate + " に上昇幅を加えると " + std::to_string(kRateDigits) + " 桁を超えます";
     else

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "calc/schedule/costs.h"
 #include "calc/schedule/events.h"
 #include "calc/text/cp932.h"
 #include "calc/text/event_lines.h"
@@ -122,12 +123,6 @@ std::string Aligned(const std::vector<std::vector<std::string>>& lines)
 }
 
 }  // namespace
-
-std::string ThousandthsText(std::int32_t thousandths)
-{
-    const std::string fraction = std::to_string(1000 + thousandths % 1000).substr(1);
-    return std::to_string(thousandths / 1000) + "." + fraction;
-}
 
 std::string BreakEvenSentence(const StressTable& table, const Separators& separators)
 {

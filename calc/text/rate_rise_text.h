@@ -17,7 +17,4 @@ std::string StressText(const StressTable& table, ListingFormat format, const Sep
 // 41,097,595 円) が有利になるのは、2027/3 以降の金利が 1.480 % 上がったとき (1.980 %)".
 std::string BreakEvenSentence(const StressTable& table, const Separators& separators);
 
-// "1.480": thousandths of a per cent with their three decimals.
-std::string ThousandthsText(std::int32_t thousandths);
-
 }  // namespace hensai

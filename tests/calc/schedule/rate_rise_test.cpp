@@ -94,8 +94,9 @@ TEST(RisePath, IsTheRateChangesTypedByHand)
             EXPECT_EQ(run.events[j].path, 1);
             EXPECT_EQ(run.events[j].pathChange, static_cast<std::int64_t>(j));
         }
-        if (!rules)
+        if (!rules) {
             EXPECT_EQ(run.summary.totalPaid, 37771656);
+        }
     }
     // The payments the worked check gives after each change.
     const std::string text = Listing(Loan(), {{Path(2027, 3, "0.25", "12", "4")}}, ListingFormat::TextUtf8);
