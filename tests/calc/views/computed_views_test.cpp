@@ -231,11 +231,8 @@ TEST_F(ComputedViews, YearlyLinesAreTheYearlyTable)
 TEST_F(ComputedViews, YearlyLinesCarryTheDeduction)
 {
     // Drawn in December, first repaid in January, a period that runs past
-    // the last row; with a prepayment that ends the deduction, and without.
-    LoanInputs loan = Loan("150", RepaymentInterval::Monthly, "1");
-    loan.KariireNen = "2025";
-    loan.KariireTsuki = "12";
-    loan.SyokaiNen = "2026";
+    // the last row; with a prepayment that ends the deduction, without, and
+    // a loan under ten years from the start, which has none for one to end.
     DeductionInput input;
     input.kind = HomeKind::New;
     input.grade = EnergyGrade::Zeh;
@@ -244,14 +241,27 @@ TEST_F(ComputedViews, YearlyLinesCarryTheDeduction)
     input.years = "13";
     input.incomeTax = "50000";
     input.taxableIncome = "1000000";
-    const LoanTerms terms = testing::TermsOf(loan);
-    const DeductionPlan plan = ReadDeduction(input, terms, 2025);
-    for (const bool prepaid : {false, true}) {
-        SCOPED_TRACE(prepaid ? "a prepayment" : "none");
+    struct Case {
+        const char* name;
+        const char* payments;
         std::vector<EventInput> events;
-        if (prepaid)
-            events.push_back({Kind::Prepayment, 2027, 6, "3000000", PrepaymentMode::Shorten});
-        const ScheduleStepper stepper = MakeScenario(RepaymentMethod::LevelPayment, terms, {events, std::nullopt});
+        std::int32_t lastYear;  // the later of the last row's and the period's end
+        bool ended;
+    };
+    const Case cases[] = {
+        {"none", "150", {}, 2038, false},
+        {"a prepayment", "150", {{Kind::Prepayment, 2027, 6, "3000000", PrepaymentMode::Shorten}}, 2037, true},
+        {"under ten years", "100", {{Kind::Prepayment, 2027, 6, "3000000", PrepaymentMode::Reduce}}, 2037, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoanInputs loan = Loan(c.payments, RepaymentInterval::Monthly, "1");
+        loan.KariireNen = "2025";
+        loan.KariireTsuki = "12";
+        loan.SyokaiNen = "2026";
+        const LoanTerms terms = testing::TermsOf(loan);
+        const DeductionPlan plan = ReadDeduction(input, terms, 2025);
+        const ScheduleStepper stepper = MakeScenario(RepaymentMethod::LevelPayment, terms, {c.events, std::nullopt});
         auto listing = std::make_shared<ComputedListing>(stepper, CurrentSeparators(), plan);
         std::atomic<bool> stop{false};
         listing->Compute(stop);
@@ -267,28 +277,15 @@ TEST_F(ComputedViews, YearlyLinesCarryTheDeduction)
             EXPECT_EQ(shown, SplitLines(Joined(text), "\r\n"));
         }
         EXPECT_EQ(years.Year(0).year, 2025);
-        // To the later of the last row's year and the period's end.
-        EXPECT_EQ(years.Year(years.LineCount() - 2).year, prepaid ? 2037 : 2038);
+        EXPECT_EQ(years.Year(years.LineCount() - 2).year, c.lastYear);
         const auto summary = years.Deduction();
         ASSERT_TRUE(summary.has_value());
         const DeductionSummary expected = SummarizeDeduction(stepper, plan);
         EXPECT_EQ(summary->total, expected.total);
         EXPECT_EQ(summary->taxTotal->lost, expected.taxTotal->lost);
-        EXPECT_EQ(summary->end.has_value(), prepaid);
+        EXPECT_EQ(summary->end.has_value(), c.ended);
+        EXPECT_EQ(expected.end.has_value(), c.ended);
     }
-    // Under ten years from the start: no deduction, so none that a prepayment ends.
-    LoanInputs under = loan;
-    under.Kaisuu = "100";
-    const LoanTerms underTerms = testing::TermsOf(under);
-    const ScheduleStepper stepper = MakeScenario(RepaymentMethod::LevelPayment, underTerms,
-                                                 {{{Kind::Prepayment, 2027, 6, "3000000", PrepaymentMode::Reduce}}});
-    auto listing = std::make_shared<ComputedListing>(stepper, CurrentSeparators(), ReadDeduction(input, underTerms, 2025));
-    std::atomic<bool> stop{false};
-    listing->Compute(stop);
-    const auto summary = YearlyLines(listing).Deduction();
-    ASSERT_TRUE(summary.has_value());
-    EXPECT_FALSE(summary->plan.eligible);
-    EXPECT_FALSE(summary->end.has_value());
 }
 
 TEST_F(ComputedViews, YearsWithoutARowComeInPiecesOfBoundedSize)
