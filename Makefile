@@ -53,6 +53,7 @@ bench: build-all
 	bench/unpaid_lines.sh $(BUILD)
 	$(BUILD)/bench/costs_bench
 	bench/effective_rate.sh $(BUILD)
+	bench/rises.sh $(BUILD)
 	xvfb-run -a $(BUILD)/bench/window_bench press
 	xvfb-run -a $(BUILD)/bench/window_bench first-rows
 	xvfb-run -a $(BUILD)/bench/window_bench big-press

@@ -1,6 +1,7 @@
 #include "calc/schedule/rate_rise.h"
 
 #include <algorithm>
+#include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -38,49 +39,48 @@ Run RunOf(const ScheduleStepper& stepper, std::int64_t row, const StressWork& wo
     Run run;
     ScheduleTotals totals(stepper);
     ScheduleState state = Start(stepper);
-    // Rows are counted into the shared progress a stretch at a time.
-    constexpr std::int64_t kStretch = 4096;
-    std::int64_t rows = 0;
-    const auto count = [&] {
-        if (work.rowsDone != nullptr)
-            work.rowsDone->fetch_add(rows, std::memory_order_relaxed);
-        rows = 0;
-    };
     std::optional<RateDecimal> rateAfterRow;
+    double largest = 0;
+    const auto onRow = [&](const auto& made) {
+        totals.Row(made);
+        if (made.number > row) [[likely]] {
+            if (!rateAfterRow) [[unlikely]] {
+                run.nextPayment = largest = made.payment;
+                // Before the row is made the state is the one after the row before's events.
+                rateAfterRow = RateInForce(stepper, state);
+            }
+            largest = std::max(largest, made.payment);
+        }
+        if constexpr (requires { made.unpaid; }) {
+            if (made.unpaid > 0 && !run.unpaidFrom) [[unlikely]]
+                run.unpaidFrom = made.number;
+        }
+    };
+    const auto onEvent = [&](const EventOutcome& outcome) {
+        totals.Event(outcome);
+        if (outcome.event->stress) {
+            run.riseSkipped = !outcome.applied;
+            run.rate = outcome.event->rateText;
+        }
+    };
+    // A stretch of rows at a time, between which the work may stop: the
+    // loop over a stretch is the plain one, as fast as a listing's.
+    constexpr std::int64_t kStretch = 4096;
+    const std::int64_t end = RowCount(stepper) + 1;
     try {
-        RunRowsWhile(
-            stepper, state, RowCount(stepper) + 1,
-            [&] {
-                if (++rows == kStretch)
-                    count();
-                return !Stopped(work);
-            },
-            [&](const auto& made) {
-                totals.Row(made);
-                if (made.number > row) {
-                    if (!run.nextPayment) {
-                        run.nextPayment = made.payment;
-                        // Before the row is made the state is the one after the row before's events.
-                        rateAfterRow = RateInForce(stepper, state);
-                    }
-                    run.largestPayment = std::max(run.largestPayment.value_or(made.payment), made.payment);
-                }
-                if constexpr (requires { made.unpaid; }) {
-                    if (made.unpaid > 0 && !run.unpaidFrom)
-                        run.unpaidFrom = made.number;
-                }
-            },
-            [&](const EventOutcome& outcome) {
-                totals.Event(outcome);
-                if (outcome.event->stress) {
-                    run.riseSkipped = !outcome.applied;
-                    run.rate = outcome.event->rateText;
-                }
-            });
+        while (state.next < end && state.next <= state.last && !Stopped(work)) {
+            const std::int64_t from = state.next;
+            RunRowsWhile(stepper, state, std::min(state.next + kStretch, end), [] { return true; }, onRow, onEvent);
+            if (work.rowsDone != nullptr)
+                work.rowsDone->fetch_add(state.next - from, std::memory_order_relaxed);
+        }
+        // The events after the last row.
+        RunRowsWhile(stepper, state, end, [] { return true; }, onRow, onEvent);
     } catch (const Error& error) {
         run.error = error.what();
     }
-    count();
+    if (run.nextPayment)
+        run.largestPayment = largest;
     totals.PaymentInForce(state.payment);
     run.summary = totals.Summary();
     run.rateAfterRow = rateAfterRow ? *rateAfterRow : RateInForce(stepper, state);
@@ -121,35 +121,45 @@ void RunAll(std::size_t count, unsigned threads, const Job& job)
 // A rise of t thousandths of a per cent, as a decimal of three places.
 RateDecimal RiseOfThousandths(std::int32_t t) { return RateDecimal{false, t == 0 ? "" : std::to_string(t), -3}; }
 
-// How many levels of the search are worked out at once: all the mids the
-// next levels may ask for, as many as there are threads.
-int LevelsAtOnce(unsigned threads)
+// The mids the bisection from lo and hi may ask for, in the order its
+// halvings would reach them, up to `count` of those not worked out yet.
+template <typename Known>
+std::vector<std::int32_t> MidsAhead(std::int32_t lo, std::int32_t hi, std::size_t count, const Known& known)
 {
-    int levels = 1;
-    while (levels < 4 && (2u << levels) - 1 <= threads)
-        ++levels;
-    return levels;
+    std::vector<std::int32_t> mids;
+    std::deque<std::pair<std::int32_t, std::int32_t>> ranges = {{lo, hi}};
+    while (!ranges.empty() && mids.size() < count) {
+        const auto [a, b] = ranges.front();
+        ranges.pop_front();
+        if (b - a <= 1)
+            continue;
+        const std::int32_t mid = (a + b) / 2;
+        if (!known.contains(mid))
+            mids.push_back(mid);
+        ranges.emplace_back(a, mid);
+        ranges.emplace_back(mid, b);
+    }
+    return mids;
 }
 
-// The mids the bisection from lo and hi may ask for in its next `levels` halvings.
-void MidsAhead(std::int32_t lo, std::int32_t hi, int levels, std::vector<std::int32_t>& mids)
+// How many halvings a batch of `threads` schedules answers for certain.
+int HalvingsAtOnce(unsigned threads)
 {
-    if (levels == 0 || hi - lo <= 1)
-        return;
-    const std::int32_t mid = (lo + hi) / 2;
-    mids.push_back(mid);
-    MidsAhead(lo, mid, levels - 1, mids);
-    MidsAhead(mid, hi, levels - 1, mids);
+    int halvings = 0;
+    while ((2u << halvings) - 1 <= threads)
+        ++halvings;
+    return std::max(halvings, 1);
 }
 
 }  // namespace
 
-std::int64_t StressRowsExpected(const LoanTerms& terms, const StressInput& input)
+std::int64_t StressRowsExpected(const LoanTerms& terms, const StressInput& input, unsigned threads)
 {
     std::int64_t schedules = 1 + static_cast<std::int64_t>(input.rises.size());
     if (input.fixed) {
-        const int levels = LevelsAtOnce(std::max(1u, std::thread::hardware_concurrency()));
-        schedules += 2 + (kHalvings + levels - 1) / levels * ((std::int64_t{1} << levels) - 1);
+        // The first batch filled with halvings, then batches of them.
+        const std::int64_t batch = std::max(1u, threads);
+        schedules = std::max(schedules + 2, batch) + (kHalvings + HalvingsAtOnce(threads) - 1) / HalvingsAtOnce(threads) * batch;
     }
     return schedules * std::max<std::int64_t>(terms.Kaisuu, 0);
 }
@@ -207,6 +217,12 @@ std::optional<StressTable> StressTableOf(RepaymentMethod method, const LoanTerms
         }
         steppers.push_back(stressed(RiseOfThousandths(kHighestRise)));
     }
+    // Cores this batch leaves idle work out the search's first halvings ahead.
+    std::vector<std::int32_t> ahead;
+    if (input.fixed && steppers.size() < work.threads)
+        ahead = MidsAhead(0, kHighestRise, work.threads - steppers.size(), std::map<std::int32_t, int>());
+    for (const std::int32_t mid : ahead)
+        steppers.push_back(stressed(RiseOfThousandths(mid)));
     std::vector<Run> runs(steppers.size());
     RunAll(steppers.size(), work.threads, [&](std::size_t i) { runs[i] = RunOf(steppers[i], *row, work); });
     if (Stopped(work))
@@ -232,60 +248,56 @@ std::optional<StressTable> StressTableOf(RepaymentMethod method, const LoanTerms
 
     BreakEven& even = table.breakEven.emplace();
     even.fixed = *input.fixed;
-    const Run* fixedRun = fixedError ? nullptr : &runs[tableRows];
-    const Run& highest = runs.back();
-    if (fixedError || fixedRun->error) {
-        even.error = "固定金利 " + *input.fixed + " %: " + (fixedError ? *fixedError : *fixedRun->error);
+    const std::size_t fixedAt = tableRows;
+    const std::size_t highestAt = tableRows + (fixedError ? 0 : 1);
+    if (fixedError || runs[fixedAt].error) {
+        even.error = "固定金利 " + *input.fixed + " %: " + (fixedError ? *fixedError : *runs[fixedAt].error);
         return table;
     }
-    even.fixedTotal = fixedRun->summary.totalPaid;
-    std::map<std::int32_t, Run> totals;
+    even.fixedTotal = runs[fixedAt].summary.totalPaid;
+    // The totals by rise; the scenario's own for 0.
+    std::map<std::int32_t, Run> totals = {{0, base}, {kHighestRise, runs[highestAt]}};
+    for (std::size_t i = 0; i < ahead.size(); ++i)
+        totals[ahead[i]] = std::move(runs[highestAt + 1 + i]);
     const auto failed = [&](const Run& run) {
         if (run.error)
             even.error = *run.error;
         return run.error.has_value();
     };
+    std::int32_t found = 0;
     if (failed(base))
         return table;
-    std::optional<std::int32_t> found;
-    if (base.summary.totalPaid >= even.fixedTotal) {
-        found = 0;
-        totals[0] = base;
-    } else if (!failed(highest) && !(highest.summary.totalPaid < even.fixedTotal)) {
-        totals[kHighestRise] = highest;
+    if (base.summary.totalPaid < even.fixedTotal) {
+        if (failed(totals[kHighestRise]) || totals[kHighestRise].summary.totalPaid < even.fixedTotal)
+            return table;
         std::int32_t lo = 0;
         std::int32_t hi = kHighestRise;
-        const int levels = LevelsAtOnce(work.threads);
         while (hi - lo > 1) {
-            std::vector<std::int32_t> mids;
-            MidsAhead(lo, hi, levels, mids);
-            std::vector<ScheduleStepper> round;
-            for (const std::int32_t mid : mids)
-                round.push_back(stressed(RiseOfThousandths(mid)));
-            std::vector<Run> answers(mids.size());
-            RunAll(mids.size(), work.threads, [&](std::size_t i) { answers[i] = RunOf(round[i], *row, work); });
-            if (Stopped(work))
-                return std::nullopt;
-            for (std::size_t i = 0; i < mids.size(); ++i)
-                totals[mids[i]] = std::move(answers[i]);
-            // The halvings these mids answer, in the bisection's own order.
-            for (auto at = totals.find((lo + hi) / 2); hi - lo > 1 && at != totals.end();
-                 at = totals.find((lo + hi) / 2)) {
-                if (failed(at->second))
-                    return table;
-                if (at->second.summary.totalPaid >= even.fixedTotal)
-                    hi = at->first;
-                else
-                    lo = at->first;
+            const std::int32_t mid = (lo + hi) / 2;
+            const auto at = totals.find(mid);
+            if (at == totals.end()) {
+                // As many halvings ahead as there are threads.
+                const std::vector<std::int32_t> mids = MidsAhead(lo, hi, std::max(1u, work.threads), totals);
+                std::vector<ScheduleStepper> batch;
+                for (const std::int32_t next : mids)
+                    batch.push_back(stressed(RiseOfThousandths(next)));
+                std::vector<Run> answers(mids.size());
+                RunAll(mids.size(), work.threads, [&](std::size_t i) { answers[i] = RunOf(batch[i], *row, work); });
+                if (Stopped(work))
+                    return std::nullopt;
+                for (std::size_t i = 0; i < mids.size(); ++i)
+                    totals[mids[i]] = std::move(answers[i]);
+                continue;
             }
+            if (failed(at->second))
+                return table;
+            (at->second.summary.totalPaid >= even.fixedTotal ? hi : lo) = mid;
         }
         found = hi;
     }
-    if (!found)
-        return table;
-    even.thousandths = *found;
-    even.total = totals.at(*found).summary.totalPaid;
-    const auto rate = SumOfRates(base.rateAfterRow, RiseOfThousandths(*found));
+    even.thousandths = found;
+    even.total = totals.at(found).summary.totalPaid;
+    const auto rate = SumOfRates(base.rateAfterRow, RiseOfThousandths(found));
     if (!rate)
         even.error = "利率 " + base.rate + " に上昇幅を加えると " + std::to_string(kRateDigits) + " 桁を超えます";
     else

@@ -70,8 +70,8 @@ struct StressWork {
     std::atomic<std::int64_t>* rowsDone = nullptr;
 };
 
-// The rows the work comes to at most, for its progress: every schedule's rows.
-std::int64_t StressRowsExpected(const LoanTerms& terms, const StressInput& input);
+// The rows the work comes to, about, for its progress: every schedule's rows.
+std::int64_t StressRowsExpected(const LoanTerms& terms, const StressInput& input, unsigned threads);
 
 // Refuses, before any row, a date no row carries, a rise or a fixed rate
 // that is no rate (EEventError, EConvertError); then works out every
