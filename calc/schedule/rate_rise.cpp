@@ -75,7 +75,8 @@ Run RunOf(const ScheduleStepper& stepper, std::int64_t row, const StressWork& wo
                 work.rowsDone->fetch_add(state.next - from, std::memory_order_relaxed);
         }
         // The events after the last row.
-        RunRowsWhile(stepper, state, end, [] { return true; }, onRow, onEvent);
+        if (!Stopped(work))
+            RunRowsWhile(stepper, state, end, [] { return true; }, onRow, onEvent);
     } catch (const Error& error) {
         run.error = error.what();
     }
