@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # 比較 over the accessibility bus, as a screen reader walks a table: its four
-# plans as column headers, the figures as row headers, each cell its figure.
+# plans as column headers, the figures as row headers, each cell its figure;
+# the box of the plan to keep by its name.
 #   accessibility_plans_test.py     prints 案 A's 総返済額
 import sys
 import time
@@ -31,4 +32,7 @@ for _ in range(50):
     time.sleep(0.1)
 if len(set(cells)) != 1:
     sys.exit("FAIL: four plans of the same terms read %r" % cells)
+# The plan box by what it chooses, not by the plan it shows.
+if find(window, "入れる案", "combo box") is None:
+    sys.exit("FAIL: no combo box named 入れる案")
 print(cells[0])

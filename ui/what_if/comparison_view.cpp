@@ -18,17 +18,37 @@
 #include "calc/views/yearly_lines.h"
 #include "save/listing_file.h"
 #include "ui/application.h"
+#include "ui/what_if/accessible_combo_box.h"
 
 namespace hensai {
 
 namespace {
 
-const QStringList kRows = {QStringLiteral("毎回の返済額 (当初)"), QStringLiteral("毎回の返済額 (変更後)"),
-                           QStringLiteral("完済"),               QStringLiteral("返済回数"),
-                           QStringLiteral("総返済額"),           QStringLiteral("利息総額"),
-                           QStringLiteral("繰上返済額"),         QStringLiteral("諸費用"),
-                           QStringLiteral("控除見込み額"),       QStringLiteral("状態")};
-enum Row { kFirstPayment, kFinalPayment, kPaidOff, kRowCount, kTotal, kInterest, kPrepaid, kCosts, kDeduction, kState };
+// 総返済額 is what the schedule pays, costs added to the loan among it;
+// 総支払額 adds the costs paid in cash, the same for every plan however
+// it pays them.
+const QStringList kRows = {QStringLiteral("毎回の返済額 (当初)"),     QStringLiteral("毎回の返済額 (変更後)"),
+                           QStringLiteral("完済"),                   QStringLiteral("返済回数"),
+                           QStringLiteral("総返済額"),               QStringLiteral("総支払額 (諸費用込み)"),
+                           QStringLiteral("利息総額"),               QStringLiteral("繰上返済額"),
+                           QStringLiteral("諸費用 (現金)"),          QStringLiteral("諸費用 (借入に加算)"),
+                           QStringLiteral("損益分岐 (案 A に対して)"), QStringLiteral("控除見込み額"),
+                           QStringLiteral("状態")};
+enum Row {
+    kFirstPayment,
+    kFinalPayment,
+    kPaidOff,
+    kRowCount,
+    kTotal,
+    kTotalWithCosts,
+    kInterest,
+    kPrepaid,
+    kCostsCash,
+    kCostsLoan,
+    kBreakEven,
+    kDeduction,
+    kState
+};
 
 QString PlanName(int slot) { return QStringLiteral("案 %1").arg(QChar(u'A' + slot)); }
 
@@ -76,7 +96,8 @@ QString AgainstFirst(double value, const std::optional<double>& first, const QSt
 }
 
 struct Numbers {
-    double firstPayment = 0, finalPayment = 0, total = 0, interest = 0, prepaid = 0, costs = 0;
+    double firstPayment = 0, finalPayment = 0, total = 0, totalWithCosts = 0, interest = 0, prepaid = 0, costsCash = 0,
+           costsLoan = 0;
     std::int64_t rows = 0;
     std::optional<std::int64_t> deduction;
 };
@@ -103,7 +124,9 @@ Numbers NumbersOf(const std::shared_ptr<const ComputedListing>& shared)
     numbers.total = summary.totalPaid;
     numbers.interest = summary.interestPaid;
     numbers.prepaid = summary.prepaid;
-    numbers.costs = Store(Add(summary.refinanceCostsCash, summary.refinanceCostsLoan));
+    numbers.totalWithCosts = Store(Add(summary.totalPaid, summary.refinanceCostsCash));
+    numbers.costsCash = summary.refinanceCostsCash;
+    numbers.costsLoan = summary.refinanceCostsLoan;
     numbers.rows = summary.rows;
     if (listing.Deduction())
         if (const auto deduction = YearlyLines(shared).Deduction())
@@ -132,21 +155,33 @@ ComparisonView::ComparisonView(QWidget* parent) : QWidget(parent)
     small.setPixelSize(12);
     Table->setFont(small);
 
+    // Like the listing: reached with F6, left with Tab.
+    Table->setFocusPolicy(Qt::ClickFocus);
+    Table->setTabKeyNavigation(false);
+
+    NameComboBoxesByTheirAccessibleNames();
     Slot = new QComboBox(this);
     Slot->addItems(names);
     Slot->setAccessibleName(QStringLiteral("入れる案"));
+    auto* slotLabel = new QLabel(QStringLiteral("入れる案(&N)"), this);
+    slotLabel->setBuddy(Slot);
+    slotLabel->setFont(small);
     KeepButton = new QPushButton(QStringLiteral("今の条件を案にする(&K)"), this);
     RestoreButton = new QPushButton(QStringLiteral("フォームに戻す(&F)"), this);
     RemoveButton = new QPushButton(QStringLiteral("案を消す(&D)"), this);
     OpenButton = new QPushButton(QStringLiteral("開く(&O)…"), this);
     SaveButton = new QPushButton(QStringLiteral("保存(&W)…"), this);
+    // As the chart's button: Alt and the letter, never a Tab stop.
+    Slot->setFocusPolicy(Qt::ClickFocus);
     for (QPushButton* button : {KeepButton, RestoreButton, RemoveButton, OpenButton, SaveButton}) {
         button->setAutoDefault(false);
         button->setFont(small);
+        button->setFocusPolicy(Qt::ClickFocus);
     }
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(4, 2, 4, 2);
+    buttons->addWidget(slotLabel);
     buttons->addWidget(Slot);
     buttons->addWidget(KeepButton);
     buttons->addWidget(RestoreButton);
@@ -272,9 +307,72 @@ void ComparisonView::Start(int slot, Plan plan)
 
 bool ComparisonView::Finished() const
 {
-    return std::all_of(plans_.begin(), plans_.end(), [](const auto& kept) {
-        return !kept || !kept->computation || kept->computation->Listing()->Finished();
-    });
+    for (int slot = 0; slot < kMostPlans; ++slot) {
+        const auto& kept = plans_[static_cast<std::size_t>(slot)];
+        if (kept && kept->computation && !kept->computation->Listing()->Finished())
+            return false;
+        if (BreakEvenWanted(slot) && !(kept->againstFirst && kept->againstFirst->answer))
+            return false;
+    }
+    return true;
+}
+
+ComparisonView::BreakEven::~BreakEven()
+{
+    stop = true;
+    if (work.valid())
+        work.wait();
+}
+
+std::shared_ptr<const ComputedListing> ComparisonView::CompleteFirst() const
+{
+    const auto& first = plans_[0];
+    if (!first || !first->computation ||
+        first->computation->Listing()->GetOutcome() != ComputedListing::Outcome::Completed)
+        return nullptr;
+    return first->computation->Listing();
+}
+
+bool ComparisonView::BreakEvenWanted(int slot) const
+{
+    const auto& kept = plans_[static_cast<std::size_t>(slot)];
+    if (slot == 0 || !kept || !kept->computation || !CompleteFirst())
+        return false;
+    const ComputedListing& listing = *kept->computation->Listing();
+    return listing.GetOutcome() == ComputedListing::Outcome::Completed &&
+           listing.SummarySoFar().firstRefinanceRow.has_value();
+}
+
+void ComparisonView::FindBreakEvens()
+{
+    const auto first = CompleteFirst();
+    for (int slot = 1; slot < kMostPlans; ++slot) {
+        auto& kept = plans_[static_cast<std::size_t>(slot)];
+        if (!kept)
+            continue;
+        auto& breakEven = kept->againstFirst;
+        if (!BreakEvenWanted(slot) || (breakEven && breakEven->against != first)) {
+            breakEven.reset();
+            if (!BreakEvenWanted(slot))
+                continue;
+        }
+        if (!breakEven) {
+            // The break-even may lie a long way on: off the window's thread.
+            breakEven = std::make_unique<BreakEven>();
+            breakEven->against = first;
+            const auto listing = kept->computation->Listing();
+            BreakEven* work = breakEven.get();
+            work->work = std::async(std::launch::async, [this, work, listing, first] {
+                auto answer = CompareRefinance(*listing, *first, work->stop);
+                // Taken in on the window's thread; dropped if the view is gone by then.
+                QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection);
+                return answer;
+            });
+        } else if (!breakEven->answer && breakEven->work.valid() &&
+                   breakEven->work.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            breakEven->answer = breakEven->work.get();
+        }
+    }
 }
 
 QStringList ComparisonView::Figures(const Kept& kept, const Kept* first) const
@@ -316,9 +414,20 @@ QStringList ComparisonView::Figures(const Kept& kept, const Kept* first) const
                                     theirs ? std::optional<double>(static_cast<double>(theirs->rows)) : std::nullopt,
                                     QStringLiteral(" 回"));
     cells[kTotal] = AgainstFirst(mine.total, of(&Numbers::total));
+    cells[kTotalWithCosts] = AgainstFirst(mine.totalWithCosts, of(&Numbers::totalWithCosts));
     cells[kInterest] = AgainstFirst(mine.interest, of(&Numbers::interest));
     cells[kPrepaid] = AgainstFirst(mine.prepaid, of(&Numbers::prepaid));
-    cells[kCosts] = AgainstFirst(mine.costs, of(&Numbers::costs));
+    cells[kCostsCash] = AgainstFirst(mine.costsCash, of(&Numbers::costsCash));
+    cells[kCostsLoan] = AgainstFirst(mine.costsLoan, of(&Numbers::costsLoan));
+    // A refinance against 案 A: from which row its savings cover its cash costs.
+    cells[kBreakEven] = QStringLiteral("—");
+    if (kept.againstFirst && kept.againstFirst->answer) {
+        const auto& even = kept.againstFirst->answer->breakEven;
+        cells[kBreakEven] = even ? QStringLiteral("%1 (%2 回目)").arg(QString::fromStdString(DateText(even->date))).arg(even->row)
+                                 : QStringLiteral("回収できません");
+    } else if (kept.againstFirst) {
+        cells[kBreakEven] = QStringLiteral("計算中");
+    }
     if (mine.deduction)
         cells[kDeduction] = AgainstFirst(static_cast<double>(*mine.deduction),
                                          theirs && theirs->deduction
@@ -332,6 +441,7 @@ QStringList ComparisonView::Figures(const Kept& kept, const Kept* first) const
 
 void ComparisonView::Fill()
 {
+    FindBreakEvens();
     const Kept* first = plans_[0] ? &*plans_[0] : nullptr;
     std::vector<ChartView::PlanBalance> lines;
     for (int slot = 0; slot < kMostPlans; ++slot) {

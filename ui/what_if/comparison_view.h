@@ -13,6 +13,8 @@
 #include <QWidget>
 
 #include <array>
+#include <atomic>
+#include <future>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +40,8 @@ public:
     std::function<Plan()> CurrentPlan;
     std::function<void(const Plan&)> RestorePlan;
 
+    // Reached with F6 as the other views are, and left with Tab; its
+    // buttons and the plan box with Alt and their letters.
     QTableWidget* Table;
     QComboBox* Slot;  // which plan 案にする fills
     QPushButton* KeepButton;
@@ -74,13 +78,28 @@ signals:
     void balancesChanged(std::vector<ChartView::PlanBalance> balances);
 
 private:
+    // A plan's refinance against 案 A, worked out on a thread of its own.
+    struct BreakEven {
+        std::shared_ptr<const ComputedListing> against;  // 案 A's listing
+        std::atomic<bool> stop{false};
+        std::future<std::optional<RefinanceComparison>> work;
+        std::optional<RefinanceComparison> answer;
+        ~BreakEven();
+    };
     struct Kept {
         Plan plan;
         std::unique_ptr<ListingComputation> computation;
         QString failure;  // what kept it from starting
         QString toolTip;  // its column's: the plan's lines
+        std::unique_ptr<BreakEven> againstFirst = nullptr;
     };
     void Start(int slot, Plan plan);
+    // 案 A's listing when it is complete, and whether plan `slot` has a
+    // refinance to set against it.
+    std::shared_ptr<const ComputedListing> CompleteFirst() const;
+    bool BreakEvenWanted(int slot) const;
+    // Starts the break-evens wanted and takes in those found.
+    void FindBreakEvens();
     // The figures of each row of the table for a plan: empty while it is being worked out.
     QStringList Figures(const Kept& kept, const Kept* first) const;
     void Fill();

@@ -165,7 +165,11 @@ void ResultViews::SwitchPane(QWidget* window)
     // The terms, the view shown, 概要, and round again.
     QWidget* const views[] = {Listing, Yearly, Chart, Plans->Table};
     QWidget* focus = QApplication::focusWidget();
-    const bool inView = std::find(std::begin(views), std::end(views), focus) != std::end(views);
+    // A view's page with its buttons and boxes counts as the view.
+    QWidget* const pages[] = {Listing, Yearly, ChartPage_, Plans};
+    const bool inView = std::any_of(std::begin(pages), std::end(pages), [focus](QWidget* page) {
+        return focus != nullptr && (focus == page || page->isAncestorOf(focus));
+    });
     if (!inView && focus != Summary) {
         inputFocus_ = focus;
         views[CurrentView()]->setFocus(Qt::ShortcutFocusReason);

@@ -86,6 +86,24 @@ bool AddEvent(TFormLoan* form, int kind, const QString& year, const QString& mon
 }
 
 
+// Removes every event from the list as a user does, one at a time.
+void RemoveEvents(EventsDialog* dialog)
+{
+    while (dialog->List->topLevelItemCount() > 0) {
+        dialog->List->setCurrentItem(dialog->List->topLevelItem(0));
+        QTest::mouseClick(dialog->RemoveButton, Qt::LeftButton);
+    }
+}
+
+// The text of the 比較 table's cell in the row headed `row`.
+QString Cell(ComparisonView* plans, const QString& row, int slot)
+{
+    for (int at = 0; at < plans->Table->rowCount(); ++at)
+        if (plans->Table->verticalHeaderItem(at)->text() == row)
+            return plans->Table->item(at, slot)->text();
+    return "<no row " + row + ">";
+}
+
 }  // namespace
 
 class ResultViewsTest : public ShownFormTest {
@@ -513,12 +531,12 @@ private slots:
             {"--method", "level", "--refinance", "2008/4:1.5::300000:loan"}};
         for (int slot = 0; slot < 4; ++slot) {
             const auto cli = CliSummary(cases[slot]);
-            const QString total = plans->Table->item(4, slot)->text();  // 総返済額
+            const QString total = Cell(plans, "総返済額", slot);
             QVERIFY2(total.startsWith(cli.at("総返済額")), qPrintable(total + " / " + cli.at("総返済額")));
-            QCOMPARE(plans->Table->item(9, slot)->text(), QString("完了"));
+            QCOMPARE(Cell(plans, "状態", slot), QString("完了"));
         }
         // Each against 案 A.
-        QVERIFY2(plans->Table->item(5, 2)->text().endsWith("\n(−222,447)"), qPrintable(plans->Table->item(5, 2)->text()));
+        QVERIFY2(Cell(plans, "利息総額", 2).endsWith("\n(−222,447)"), qPrintable(Cell(plans, "利息総額", 2)));
         QCOMPARE(plans->Table->horizontalHeaderItem(3)->text(), QString("案 D"));
         QCOMPARE(QAccessible::queryAccessibleInterface(plans->Table)->role(), QAccessible::Table);
         // A plan file read back equal, and hensai-cli --plan gives the window's listing.
@@ -541,7 +559,111 @@ private slots:
         QCOMPARE(plans->Plans().size(), 4u);
         QTRY_VERIFY(plans->Finished());
         plans->Refresh();
-        QVERIFY(plans->Lines().size() == 11 && plans->Lines()[0].contains("案 D"));
+        QVERIFY(plans->Lines().size() == 14 && plans->Lines()[0].contains("案 D"));
+    }
+
+    void refinancesSideBySide()
+    {
+        for (const auto& [box, text] : {std::pair{form->EditGankin, "30000000"}, std::pair{form->EditKariireNen, "2026"},
+                                        std::pair{form->EditKariireTsuki, "3"}, std::pair{form->EditKariireHi, "27"},
+                                        std::pair{form->EditRiritsu, "3.00"}, std::pair{form->EditKaisuu, "420"},
+                                        std::pair{form->EditSyokaiNen, "2026"}, std::pair{form->EditSyokaiTsuki, "4"},
+                                        std::pair{form->EditSyokaiHi, "27"}})
+            box->setText(text);
+        ComparisonView* plans = form->Results->Plans;
+        // 案 A the loan as it stands; B, C and D refinanced, the costs in
+        // cash, added to the loan, and more than it ever saves.
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        plans->Keep(0);
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        const QList<std::pair<QString, int>> refinances = {{"720000", 0}, {"720000", 1}, {"99999999", 0}};
+        for (int slot = 1; slot < 4; ++slot) {
+            RemoveEvents(dialog);
+            dialog->EntryKind->setCurrentIndex(2);  // 借り換え
+            dialog->EntryYear->setText("2033");
+            dialog->EntryMonth->setText("3");
+            dialog->EntryValue->setText("1.50");
+            dialog->EntryRows->setText("336");
+            dialog->EntryCosts->setText(refinances[slot - 1].first);
+            dialog->EntryCostsPaid->setCurrentIndex(refinances[slot - 1].second);
+            QVERIFY(dialog->AddEntry());
+            plans->Keep(slot);
+        }
+        QTRY_VERIFY(plans->Finished());
+        plans->Refresh();
+        const QStringList loan = {"--method", "level", "--principal", "30000000", "--rate", "3.00", "--payments", "420",
+                                  "--borrow-year", "2026", "--borrow-month", "3", "--borrow-day", "27", "--first-year",
+                                  "2026", "--first-month", "4", "--first-day", "27"};
+        const QStringList expectedBreakEven = {"—", "2036/4 (121 回目)", "2033/4 (85 回目)", "回収できません"};
+        for (int slot = 0; slot < 4; ++slot) {
+            QStringList options = loan;
+            double cash = 0;
+            if (slot > 0) {
+                const auto& [costs, added] = refinances[slot - 1];
+                options << "--refinance" << QString("2033/3:1.50:336:%1:%2").arg(costs, added ? "loan" : "cash");
+                cash = added ? 0 : costs.toDouble();
+            }
+            const auto cli = CliSummary(options);
+            const QString total = cli.at("総返済額");
+            QVERIFY2(Cell(plans, "総返済額", slot).startsWith(total), qPrintable(Cell(plans, "総返済額", slot)));
+            // With the costs in cash, the same for every plan.
+            const double whole = QString(total).remove(',').toDouble() + cash;
+            QVERIFY2(Cell(plans, "総支払額 (諸費用込み)", slot).startsWith(QLocale(QLocale::English).toString(static_cast<qlonglong>(whole))),
+                     qPrintable(Cell(plans, "総支払額 (諸費用込み)", slot)));
+            if (slot > 0) {
+                // The 借り換え block's lines, indented as the plain schedule's are.
+                QVERIFY(Cell(plans, "諸費用 (現金)", slot).startsWith(cli.at("plain 諸費用 (現金)")));
+                QVERIFY(Cell(plans, "諸費用 (借入に加算)", slot).startsWith(cli.at("plain 諸費用 (借入に加算)")));
+                // 案 A is the loan without the refinance: the command line's break-even.
+                QCOMPARE(cli.at("plain 損益分岐").simplified(),
+                         slot == 3 ? QString("諸費用を回収できません") : expectedBreakEven[slot]);
+            }
+            QCOMPARE(Cell(plans, "損益分岐 (案 A に対して)", slot), expectedBreakEven[slot]);
+        }
+        QVERIFY(plans->Lines().join('\n').contains("総支払額 (諸費用込み)"));
+        // Another 案 A, another break-even.
+        RemoveEvents(dialog);
+        QVERIFY(AddEvent(form, 1, "2027", "3", "5"));
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        plans->Keep(0);
+        QTRY_VERIFY(plans->Finished());
+        plans->Refresh();
+        // A dearer 案 A: the refinance's savings cover its costs sooner.
+        const QString sooner = Cell(plans, "損益分岐 (案 A に対して)", 1);
+        QVERIFY2(sooner != expectedBreakEven[1] && sooner.endsWith(" 回目)"), qPrintable(sooner));
+    }
+
+    void theComparisonLetsTheKeyboardGo()
+    {
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        ComparisonView* plans = form->Results->Plans;
+        // Where Tab and Shift+Tab go from the listing.
+        QMap<int, QWidget*> fromListing;
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            form->MemoHensai->setFocus();
+            QTest::keyClick(form->MemoHensai, key);
+            fromListing[key] = QApplication::focusWidget();
+        }
+        form->Results->ShowView(ResultViews::ComparisonPage);
+        form->EditRiritsu->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), plans->Table);
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            plans->Table->setFocus();
+            QTest::keyClick(plans->Table, key);
+            QCOMPARE(QApplication::focusWidget(), fromListing[key]);
+        }
+        // The plan box by its letter and its name; F6 from it goes on as from the table.
+        QTest::keyClick(form, Qt::Key_N, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), plans->Slot);
+        QCOMPARE(QAccessible::queryAccessibleInterface(plans->Slot)->text(QAccessible::Name), QString("入れる案"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), form->Results->Summary);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), form->EditRiritsu);
     }
 
     void howMuchCanIBorrow()
