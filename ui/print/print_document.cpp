@@ -69,22 +69,6 @@ bool SetsRate(const ScheduleEvent& event)
     return event.kind == ScheduleEvent::Kind::RateChange || event.kind == ScheduleEvent::Kind::Refinance;
 }
 
-// The rate in force at row `row` before the events of the row before it:
-// that of the last event setting one before then, or the rate typed. Each
-// of them applied, the listing having rows after it.
-QString RateBefore(const ScheduleStepper& stepper, std::int64_t row, const QString& typed)
-{
-    QString rate = typed;
-    std::visit(
-        [&](const auto& method) {
-            for (const ScheduleEvent& event : method.Events())
-                if (event.afterRow < row - 1 && SetsRate(event))
-                    rate = QString::fromStdString(event.rateText);
-        },
-        stepper);
-    return rate;
-}
-
 // The table's lines from a row on, made again from the listing: each row
 // with the rate in force and what its schedule adds, the events after it,
 // and after a year's last row (and its events) the year's subtotal.
@@ -319,7 +303,11 @@ void PrintDocument::PlaceTable(std::int64_t page, std::int64_t room)
     TableWalker walker(content_, rowEnd);
     std::int64_t capacity = room;
     std::int64_t used = 0;
-    TableWalker::Start pageStart{content_.rowFrom, RateBefore(stepper, content_.rowFrom, content_.rate)};
+    // From a later row, what was in force before it (its row's events the walk applies).
+    const QString rate = content_.rowFrom == 1
+                             ? content_.rate
+                             : QString::fromStdString(RateText(RateInForce(stepper, listing.StateBefore(content_.rowFrom))));
+    TableWalker::Start pageStart{content_.rowFrom, rate};
     std::int64_t pageSkip = 0;
     TableWalker::Start blockStart = pageStart;
     std::int64_t blockLines = 0;
