@@ -1,6 +1,7 @@
 #include "cli/output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "calc/text/report.h"
 #include "calc/text/summary_text.h"
 #include "calc/text/yearly_text.h"
+#include "cli/progress.h"
 #include "save/listing_file.h"
 
 namespace hensai::cli {
@@ -49,6 +51,18 @@ void WriteOut(const Options& options, const ListingBytes& bytes)
     ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
     for (std::string_view piece = next(); !piece.empty(); piece = next())
         WriteAll(STDOUT_FILENO, piece);
+}
+
+// Whether the output may leave the terminal to a progress line meanwhile:
+// not while it streams to the terminal itself or to another program (a
+// pager draws on the terminal too).
+bool ShowsProgressWhileWriting(const Options& options)
+{
+    if (options.outputPath && *options.outputPath != "-")
+        return true;
+    struct stat status {};
+    return ::fstat(STDOUT_FILENO, &status) == 0 && !S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode) &&
+           ::isatty(STDOUT_FILENO) == 0;
 }
 
 // What a string of bytes gives, once.
@@ -99,11 +113,18 @@ void WriteReport(const Options& options)
         deduction = ReadDeduction(*options.deduction, terms, ParseInteger(options.inputs.KariireNen));
 
     if (options.output == Output::Summary) {
-        const std::string text = SummaryReport(options.method, terms, scenario, stepper, deduction, options.budget,
-                                               borrower, format, CurrentSeparators());
+        std::string text;
+        {
+            // Cleared before the summary is written.
+            const TerminalProgress progress(true);
+            text = SummaryReport(options.method, terms, scenario, stepper, deduction, options.budget, borrower, format,
+                                 CurrentSeparators());
+        }
         WriteOut(options, Once(text));
         return;
     }
+    const TerminalProgress progress(ShowsProgressWhileWriting(options));
+    RowProgress::Expect(RowCount(stepper));
     if (options.output == Output::Yearly) {
         YearlyText years(stepper, RowCount(stepper), format, CurrentSeparators(), deduction, borrower.birth);
         WriteOut(options, [&years] { return years.Next(); });

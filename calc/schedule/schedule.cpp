@@ -7,8 +7,35 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace hensai {
+
+namespace {
+
+thread_local RowProgress* shownProgress = nullptr;
+
+}  // namespace
+
+RowProgress::RowProgress(Show show) : show_(std::move(show)), outer_(std::exchange(shownProgress, this)) {}
+
+RowProgress::~RowProgress() { shownProgress = outer_; }
+
+RowProgress* RowProgress::Current() { return shownProgress; }
+
+void RowProgress::Expect(std::int64_t rows)
+{
+    if (shownProgress != nullptr)
+        shownProgress->all_ += rows;
+}
+
+void RowProgress::Made(std::int64_t rows)
+{
+    done_ += rows;
+    // A run that ends early (a prepayment, a break-even found) made fewer
+    // rows than expected; one never shows more than all.
+    show_(std::min(done_, all_), all_);
+}
 
 StepperBase::StepperBase(const LoanTerms& terms, ScenarioEvents events)
     : terms_(terms), rowCount_(terms.Kaisuu > 0 ? terms.Kaisuu : 0)

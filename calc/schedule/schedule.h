@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -150,6 +151,33 @@ void ApplyEvents(const Method& method, ScheduleState& state, OnEvent&& onEvent)
     }
 }
 
+// A display of how far a long piece of work has come: while one is in scope,
+// every run of rows on its thread tells it the rows made, a stretch at a
+// time, and the work says beforehand how many rows its runs will make in all
+// (Expect; nothing without a display in scope).
+class RowProgress {
+public:
+    using Show = std::function<void(std::int64_t done, std::int64_t all)>;
+    explicit RowProgress(Show show);
+    ~RowProgress();
+    RowProgress(const RowProgress&) = delete;
+    RowProgress& operator=(const RowProgress&) = delete;
+
+    static void Expect(std::int64_t rows);
+    // The display in scope on this thread, if any.
+    static RowProgress* Current();
+    void Made(std::int64_t rows);
+
+    // The rows a watched run makes between two words to its display.
+    static constexpr std::int64_t kStretch = 1 << 20;
+
+private:
+    Show show_;
+    std::int64_t done_ = 0;
+    std::int64_t all_ = 0;
+    RowProgress* outer_;
+};
+
 // Computes the rows from state.next up to but not including `end` (and not
 // past the last row), calling onRow(row) for each before stepping past it,
 // then applying the events after it, for as long as keepGoing() says so.
@@ -158,11 +186,15 @@ template <typename KeepGoing, typename OnRow, typename OnEvent>
 void RunRowsWhile(const ScheduleStepper& stepper, ScheduleState& state, std::int64_t end, KeepGoing&& keepGoing,
                   OnRow&& onRow, OnEvent&& onEvent)
 {
+    RowProgress* const progress = RowProgress::Current();
     std::visit(
         [&](const auto& method) {
             for (;;) {
-                // Between events the loop is the plain schedule's own.
-                const std::int64_t stop = std::min({end, state.last + 1, state.eventAt});
+                // Between events the loop is the plain schedule's own; watched,
+                // it goes a stretch at a time.
+                const std::int64_t from = state.next;
+                const std::int64_t due = std::min({end, state.last + 1, state.eventAt});
+                const std::int64_t stop = progress != nullptr ? std::min(due, from + RowProgress::kStretch) : due;
                 try {
                     while (state.next < stop && keepGoing()) {
                         // Under the 5-year rules, rows the payment surely
@@ -194,6 +226,11 @@ void RunRowsWhile(const ScheduleStepper& stepper, ScheduleState& state, std::int
                     if (state.next >= state.eventAt)
                         ApplyEvents(method, state, onEvent);
                     throw;
+                }
+                if (progress != nullptr) {
+                    progress->Made(state.next - from);
+                    if (state.next == stop && stop < due)
+                        continue;
                 }
                 if (state.next < state.eventAt || state.next >= end || state.next > state.last)
                     break;

@@ -1,5 +1,6 @@
 #include "calc/text/report.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "calc/schedule/events.h"
@@ -16,6 +17,16 @@ std::string SummaryReport(RepaymentMethod method, const LoanTerms& terms, const 
                           const Separators& separators, const ScheduleSummary* shown)
 {
     const bool withEvents = !scenario.events.empty();
+    // A display of progress learns first what the runs below make in all: a
+    // run of the schedule, or of the one without events or refinances (their
+    // rows bounded by the terms'), for each figure worked out.
+    const std::int64_t rows = RowCount(stepper);
+    const std::int64_t plainRows = std::max<std::int64_t>(terms.Kaisuu, 0);
+    const bool refinances = WithoutRefinances(scenario).events.size() != scenario.events.size();
+    RowProgress::Expect((shown != nullptr ? 0 : rows) + (withEvents ? plainRows : 0) +
+                        (refinances ? rows + 2 * plainRows : 0) +
+                        (deduction ? rows + (withEvents ? plainRows : 0) : 0) + (borrower.costs ? rows : 0) +
+                        (borrower.birth ? rows : 0));
     const ScheduleSummary summary = shown != nullptr ? *shown : Summarize(stepper);
     std::optional<ScheduleSummary> plain;
     if (withEvents)
