@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "calc/schedule/costs.h"
 #include "calc/schedule/events.h"
 #include "calc/terms/parse.h"
 #include "calc/terms/separators.h"
@@ -114,7 +115,7 @@ QString FailureOf(const ComputedListing& listing)
     return QStringLiteral("予期しないエラー");
 }
 
-Numbers NumbersOf(const std::shared_ptr<const ComputedListing>& shared)
+Numbers NumbersOf(const std::shared_ptr<const ComputedListing>& shared, const BorrowingCosts& costs)
 {
     const ComputedListing& listing = *shared;
     const ScheduleSummary summary = listing.SummarySoFar();
@@ -124,9 +125,10 @@ Numbers NumbersOf(const std::shared_ptr<const ComputedListing>& shared)
     numbers.total = summary.totalPaid;
     numbers.interest = summary.interestPaid;
     numbers.prepaid = summary.prepaid;
-    numbers.totalWithCosts = Store(Add(summary.totalPaid, summary.refinanceCostsCash));
-    numbers.costsCash = summary.refinanceCostsCash;
-    numbers.costsLoan = summary.refinanceCostsLoan;
+    // The costs at borrowing and the refinances'.
+    numbers.totalWithCosts = WholeCost(summary, costs);
+    numbers.costsCash = Store(Add(static_cast<double>(costs.Cash()), summary.refinanceCostsCash));
+    numbers.costsLoan = Store(Add(static_cast<double>(costs.Loan()), summary.refinanceCostsLoan));
     numbers.rows = summary.rows;
     if (listing.Deduction())
         if (const auto deduction = YearlyLines(shared).Deduction())
@@ -289,6 +291,9 @@ void ComparisonView::Start(int slot, Plan plan)
     try {
         LoanTerms terms;
         ReadInput(kept.plan.inputs, terms);
+        // Costs added to the loan enlarge the principal, as hensai-cli --plan does.
+        kept.costs = ReadCosts(kept.plan.costs, terms);
+        AddCostsToLoan(kept.costs, terms);
         ScenarioInput scenario = kept.plan.scenario;
         scenario.fiveYearRule = scenario.fiveYearRule && kept.plan.method == RepaymentMethod::LevelPayment;
         const ScheduleStepper stepper = MakeScenario(kept.plan.method, terms, scenario);
@@ -397,11 +402,11 @@ QStringList ComparisonView::Figures(const Kept& kept, const Kept* first) const
     case ComputedListing::Outcome::Completed:
         break;
     }
-    const Numbers mine = NumbersOf(kept.computation->Listing());
+    const Numbers mine = NumbersOf(kept.computation->Listing(), kept.costs);
     std::optional<Numbers> theirs;
     if (first != nullptr && first != &kept && first->computation &&
         first->computation->Listing()->GetOutcome() == ComputedListing::Outcome::Completed)
-        theirs = NumbersOf(first->computation->Listing());
+        theirs = NumbersOf(first->computation->Listing(), first->costs);
     const auto of = [&](auto member) -> std::optional<double> {
         if (!theirs)
             return std::nullopt;

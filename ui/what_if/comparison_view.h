@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+#include "calc/schedule/costs.h"
 #include "calc/text/plan_file.h"
 #include "calc/views/chart_samples.h"
 #include "ui/what_if/chart_view.h"
@@ -92,6 +93,7 @@ private:
         QString failure;  // what kept it from starting
         QString toolTip;  // its column's: the plan's lines
         std::unique_ptr<BreakEven> againstFirst = nullptr;
+        BorrowingCosts costs = {};  // at borrowing, from a plan file
     };
     void Start(int slot, Plan plan);
     // 案 A's listing when it is complete, and whether plan `slot` has a

@@ -635,6 +635,34 @@ private slots:
         QVERIFY2(sooner != expectedBreakEven[1] && sooner.endsWith(" 回目)"), qPrintable(sooner));
     }
 
+    void costsAtBorrowingFromAPlanFile()
+    {
+        // The fee of the worked check, in cash and added to the loan.
+        const QString loan = "method=level\nprincipal=30000000\nrate=0.8\npayments=420\nborrow-year=2026\n"
+                             "borrow-month=3\nborrow-day=27\nfirst-year=2026\nfirst-month=4\nfirst-day=27\n";
+        QTemporaryDir dir;
+        const QString path = dir.filePath("costs.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(("[A]\n" + loan + "fee=2.2%:cash\n[B]\n" + loan + "fee=2.2%:loan\n").toUtf8());
+        file.close();
+        ComparisonView* plans = form->Results->Plans;
+        plans->SetPlans(ReadPlans(ReadAll(path).toStdString()));
+        QTRY_VERIFY(plans->Finished());
+        plans->Refresh();
+        QCOMPARE(Cell(plans, "総返済額", 0), QString("34,406,488"));
+        QCOMPARE(Cell(plans, "総支払額 (諸費用込み)", 0), QString("35,066,488"));
+        QCOMPARE(Cell(plans, "諸費用 (現金)", 0), QString("660,000"));
+        QVERIFY2(Cell(plans, "総返済額", 1).startsWith("35,163,454"), qPrintable(Cell(plans, "総返済額", 1)));
+        QVERIFY2(Cell(plans, "総支払額 (諸費用込み)", 1).startsWith("35,163,454"), qPrintable(Cell(plans, "総支払額 (諸費用込み)", 1)));
+        QVERIFY2(Cell(plans, "諸費用 (借入に加算)", 1).startsWith("660,000"), qPrintable(Cell(plans, "諸費用 (借入に加算)", 1)));
+        // As hensai-cli --plan gives them.
+        for (const QString& name : {"A", "B"}) {
+            const auto cli = CliSummary({"--plan", path, "--plan-name", name});
+            QVERIFY2(Cell(plans, "総返済額", name == "A" ? 0 : 1).startsWith(cli.at("総返済額")), qPrintable(name));
+        }
+    }
+
     void theComparisonLetsTheKeyboardGo()
     {
         QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
