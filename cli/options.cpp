@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "calc/number/errors.h"
+#include "calc/terms/loan_terms.h"
 #include "calc/terms/parse.h"
 #include "calc/text/plan_file.h"
 #include "cli/messages.h"
@@ -158,6 +159,16 @@ constexpr std::string_view kUsage =
     "\n"
     "The rate is read with the locale's decimal separator (LC_ALL, LC_NUMERIC,\n"
     "LANG), as the window reads it; the default is 2.375 written with it.\n";
+
+// The usage with the default rate as the locale writes it: the text that
+// --rate takes there.
+std::string Usage()
+{
+    std::string usage(kUsage);
+    const std::string_view written = "(2.375)";
+    usage.replace(usage.find(written), written.size(), "(" + DefaultRate() + ")");
+    return usage;
+}
 
 enum OptionCode : int {
     kPrincipal = 256,
@@ -373,7 +384,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
         const std::string_view value = optarg != nullptr ? optarg : "";
         switch (code) {
         case 'h':
-            return PrintToStandardOutput(kUsage);
+            return PrintToStandardOutput(Usage());
         case 'V':
             return PrintToStandardOutput(std::string(kProgram) + " " + HENSAI_VERSION + "\n");
         case 'o':

@@ -53,7 +53,7 @@ done
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "Missing packages: ${missing[*]}" >&2
-  echo "Install them with: sudo apt-get install --no-install-recommends ${missing[*]}" >&2
+  echo "Install them as root (su -c or sudo): apt-get install --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
 

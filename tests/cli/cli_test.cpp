@@ -411,6 +411,9 @@ TEST_F(Cli, TheDefaultRateIsWrittenWithTheLocalesDecimalSeparator)
     // A rate given is read as the window's box reads it: with ",".
     EXPECT_EQ(Run({"--payments", "2", "--rate", "2,375"}, german).out, byDefault.out);
     EXPECT_EQ(Run({"--payments", "2", "--rate", "2.375"}, german).status, 1);
+    // --help gives the default as it is typed there.
+    const std::string help = Run({"--help"}, german).out;
+    EXPECT_NE(help.find("annual interest rate in percent (2,375)\n"), std::string::npos) << help;
 }
 
 TEST_F(Cli, APlanIsReadAsItsOptionsWouldBe)

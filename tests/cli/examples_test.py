@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Every hensai-cli example in the README and the manual pages runs as printed."""
+"""Every hensai-cli example in the README and the manual pages runs as printed,
+and every plan file the README shows reads with --plan; one with a refinance
+saves, as the example of the same loan beside it does."""
 import os
 import re
 import shlex
@@ -25,6 +27,14 @@ def readme_examples(text):
     return examples
 
 
+def readme_plan_files(text):
+    # Indented blocks that start with a plan file's heading comment.
+    files = []
+    for block in re.findall(r"^    # hensai plans.*?\n(?:    .*\n|\n)*", text, re.M):
+        files.append("\n".join(line[4:] for line in block.splitlines()) + "\n")
+    return files
+
+
 def man_examples(text):
     examples = []
     for block in re.findall(r"^\.SH EXAMPLES\n(.*?)^\.SH", text, re.S | re.M):
@@ -36,7 +46,9 @@ def man_examples(text):
 
 def main(cli, root):
     with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
-        examples = readme_examples(f.read())
+        readme = f.read()
+    examples = readme_examples(readme)
+    plan_files = readme_plan_files(readme)
     for page in ("hensai-cli.1", "hensai.1"):
         with open(os.path.join(root, "data", page), encoding="utf-8") as f:
             examples += man_examples(f.read())
@@ -52,7 +64,20 @@ def main(cli, root):
             if run.returncode != 0:
                 failures += 1
                 print(f"{example}\n  exit {run.returncode}: {run.stderr.decode(errors='replace').strip()}")
-    print(f"{len(examples)} examples, {failures} failed")
+        if not plan_files:
+            failures += 1
+            print("no plan file found in the README: the extraction is broken")
+        for number, plan in enumerate(plan_files):
+            path = os.path.join(folder, f"plans-{number}.txt")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(plan)
+            run = subprocess.run([cli, "--plan", path, "--summary"], cwd=folder, capture_output=True)
+            summary = run.stdout.decode(errors="replace")
+            if run.returncode != 0 or ("refinance=" in plan and "諸費用込みの節約額" not in summary):
+                failures += 1
+                print(f"plan file {number}:\n{plan}  exit {run.returncode}: "
+                      f"{run.stderr.decode(errors='replace').strip()}\n{summary}")
+    print(f"{len(examples)} examples, {len(plan_files)} plan files, {failures} failed")
     return 1 if failures else 0
 
 
