@@ -86,6 +86,22 @@ bool AddEvent(TFormLoan* form, int kind, const QString& year, const QString& mon
 }
 
 
+// Types a level loan borrowed 2026/3/27 and first repaid 2026/4/27 into
+// the boxes; its options for hensai-cli.
+QStringList EnterLoanOf2026(TFormLoan* form, const QString& principal, const QString& rate, const QString& payments)
+{
+    for (const auto& [box, text] :
+         {std::pair{form->EditGankin, principal}, std::pair{form->EditKariireNen, QString("2026")},
+          std::pair{form->EditKariireTsuki, QString("3")}, std::pair{form->EditKariireHi, QString("27")},
+          std::pair{form->EditRiritsu, rate}, std::pair{form->EditKaisuu, payments},
+          std::pair{form->EditSyokaiNen, QString("2026")}, std::pair{form->EditSyokaiTsuki, QString("4")},
+          std::pair{form->EditSyokaiHi, QString("27")}})
+        box->setText(text);
+    return {"--method",     "level", "--principal",  principal, "--rate",      rate,   "--payments",
+            payments,       "--borrow-year", "2026", "--borrow-month", "3", "--borrow-day", "27",
+            "--first-year", "2026",  "--first-month", "4",      "--first-day", "27"};
+}
+
 // Removes every event from the list as a user does, one at a time.
 void RemoveEvents(EventsDialog* dialog)
 {
@@ -341,16 +357,8 @@ private slots:
 
     void theDeductionInTheWindow()
     {
-        for (const auto& [box, text] : {std::pair{form->EditGankin, "20000000"}, std::pair{form->EditKariireNen, "2026"},
-                                        std::pair{form->EditKariireTsuki, "3"}, std::pair{form->EditKariireHi, "27"},
-                                        std::pair{form->EditRiritsu, "1.0"}, std::pair{form->EditKaisuu, "180"},
-                                        std::pair{form->EditSyokaiNen, "2026"}, std::pair{form->EditSyokaiTsuki, "4"},
-                                        std::pair{form->EditSyokaiHi, "27"}})
-            box->setText(text);
-        const QStringList terms = {"--method",     "level", "--principal",   "20000000", "--borrow-year", "2026",
-                                   "--borrow-month", "3",   "--borrow-day",  "27",       "--rate",        "1.0",
-                                   "--payments",   "180",   "--first-year",  "2026",     "--first-month", "4",
-                                   "--first-day",  "27",    "--deduction",   "new:zeh",  "--deduction-cap", "20000000"};
+        const QStringList loan = EnterLoanOf2026(form, "20000000", "1.0", "180");
+        const QStringList terms = loan + QStringList{"--deduction", "new:zeh", "--deduction-cap", "20000000"};
         DeductionDialog* dialog = form->DialogKoujo.get();
         // Every control named; the table's figure shown as it is chosen, a refusal beside the entry.
         for (QWidget* control : std::initializer_list<QWidget*>{dialog->Enabled, dialog->MoveIn, dialog->Kind, dialog->Grade,
@@ -427,12 +435,7 @@ private slots:
         QFETCH(QString, costs);
         QFETCH(int, paid);
         QFETCH(QString, breakEven);
-        for (const auto& [box, text] : {std::pair{form->EditGankin, "30000000"}, std::pair{form->EditKariireNen, "2026"},
-                                        std::pair{form->EditKariireTsuki, "3"}, std::pair{form->EditKariireHi, "27"},
-                                        std::pair{form->EditRiritsu, "3.00"}, std::pair{form->EditKaisuu, "420"},
-                                        std::pair{form->EditSyokaiNen, "2026"}, std::pair{form->EditSyokaiTsuki, "4"},
-                                        std::pair{form->EditSyokaiHi, "27"}})
-            box->setText(text);
+        const QStringList loan = EnterLoanOf2026(form, "30000000", "3.00", "420");
         EventsDialog* dialog = form->DialogKuriageKinri.get();
         dialog->EntryKind->setCurrentIndex(2);  // 借り換え
         dialog->EntryYear->setText("2033");
@@ -450,11 +453,9 @@ private slots:
         const QString figures = form->Results->Summary->Figures();
         QVERIFY2(figures.contains(breakEven), qPrintable(figures));
         // Every figure of the command line's 借り換え block, in its words.
-        const QString cli = Cli({"--method", "level", "--principal", "30000000", "--rate", "3.00", "--payments", "420",
-                                 "--borrow-year", "2026", "--borrow-month", "3", "--borrow-day", "27", "--first-year",
-                                 "2026", "--first-month", "4", "--first-day", "27", "--prepay", "2030/1:500000",
-                                 "--refinance", QString("2033/3:1.50:336:%1:%2").arg(costs, paid ? "loan" : "cash"),
-                                 "--summary"});
+        const QString cli = Cli(loan + QStringList{"--prepay", "2030/1:500000", "--refinance",
+                                                   QString("2033/3:1.50:336:%1:%2").arg(costs, paid ? "loan" : "cash"),
+                                                   "--summary"});
         const QStringList block = cli.section("借り換え:\n", 1).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(block.size(), 9);
         for (const QString& line : block) {
@@ -564,12 +565,7 @@ private slots:
 
     void refinancesSideBySide()
     {
-        for (const auto& [box, text] : {std::pair{form->EditGankin, "30000000"}, std::pair{form->EditKariireNen, "2026"},
-                                        std::pair{form->EditKariireTsuki, "3"}, std::pair{form->EditKariireHi, "27"},
-                                        std::pair{form->EditRiritsu, "3.00"}, std::pair{form->EditKaisuu, "420"},
-                                        std::pair{form->EditSyokaiNen, "2026"}, std::pair{form->EditSyokaiTsuki, "4"},
-                                        std::pair{form->EditSyokaiHi, "27"}})
-            box->setText(text);
+        const QStringList loan = EnterLoanOf2026(form, "30000000", "3.00", "420");
         ComparisonView* plans = form->Results->Plans;
         // 案 A the loan as it stands; B, C and D refinanced, the costs in
         // cash, added to the loan, and more than it ever saves.
@@ -592,9 +588,6 @@ private slots:
         }
         QTRY_VERIFY(plans->Finished());
         plans->Refresh();
-        const QStringList loan = {"--method", "level", "--principal", "30000000", "--rate", "3.00", "--payments", "420",
-                                  "--borrow-year", "2026", "--borrow-month", "3", "--borrow-day", "27", "--first-year",
-                                  "2026", "--first-month", "4", "--first-day", "27"};
         const QStringList expectedBreakEven = {"—", "2036/4 (121 回目)", "2033/4 (85 回目)", "回収できません"};
         for (int slot = 0; slot < 4; ++slot) {
             QStringList options = loan;
