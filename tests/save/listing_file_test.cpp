@@ -62,6 +62,25 @@ std::string ErrorOf(const std::string& path, const std::string& bytes)
     return "";
 }
 
+// The message of the EFCreateError a save of `path` raises before it asks
+// for any byte; a failure when it asks first or raises none.
+std::string RefusedFirst(const std::string& path)
+{
+    bool asked = false;
+    std::string message;
+    try {
+        WriteListingFile(path, [&]() -> std::string_view {
+            asked = true;
+            return "";
+        });
+        ADD_FAILURE() << "no error";
+    } catch (const EFCreateError& error) {
+        message = error.what();
+    }
+    EXPECT_FALSE(asked) << "bytes were asked for before the save was refused";
+    return message;
+}
+
 class ListingFile : public ::testing::Test {
 protected:
     void SetUp() override
@@ -266,17 +285,7 @@ TEST_F(ListingFile, AFileInAFolderWeMayNotWriteInIsRefusedAndKept)
 TEST_F(ListingFile, ANameTheFileSystemRefusesIsRefusedFirst)
 {
     const fs::path tooLong = dir_ / std::string(300, 'x');
-    bool asked = false;
-    try {
-        WriteListingFile(tooLong, [&]() -> std::string_view {
-            asked = true;
-            return "";
-        });
-        ADD_FAILURE() << "no error";
-    } catch (const EFCreateError& error) {
-        EXPECT_EQ(error.what(), "ファイル " + tooLong.string() + " を作成できません");
-    }
-    EXPECT_FALSE(asked) << "bytes were asked for before the name was refused";
+    EXPECT_EQ(RefusedFirst(tooLong), "ファイル " + tooLong.string() + " を作成できません");
     EXPECT_TRUE(NamesIn(dir_).empty());
 }
 
@@ -443,18 +452,8 @@ TEST_F(ListingFile, AFileWithOtherHardLinksIsRefusedAndKept)
     const std::string old(5000, 'o');
     WriteFile(a, old);
     fs::create_hard_link(a, b);
-    bool asked = false;
-    try {
-        WriteListingFile(a, [&]() -> std::string_view {
-            asked = true;
-            return "";
-        });
-        ADD_FAILURE() << "no error";
-    } catch (const EFCreateError& error) {
-        EXPECT_EQ(error.what(), "ファイル " + a.string() +
-                                    " を作成できません: ほかの名前 (ハードリンク) もあるため、丸ごと置き換えられません");
-    }
-    EXPECT_FALSE(asked) << "bytes were asked for before the file was refused";
+    EXPECT_EQ(RefusedFirst(a), "ファイル " + a.string() +
+                                   " を作成できません: ほかの名前 (ハードリンク) もあるため、丸ごと置き換えられません");
     EXPECT_TRUE(ReadFile(a) == old);
     EXPECT_TRUE(ReadFile(b) == old);
     EXPECT_EQ(fs::hard_link_count(a), 2u);
