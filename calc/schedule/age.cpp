@@ -1,6 +1,7 @@
 #include "calc/schedule/age.h"
 
 #include "calc/number/errors.h"
+#include "calc/schedule/events.h"
 #include "calc/terms/parse.h"
 
 namespace hensai {
@@ -39,7 +40,7 @@ std::int64_t AgeAt(YearMonth birth, std::int64_t year, std::int64_t month)
 }
 
 AgeSummary SummarizeAge(const ScheduleStepper& stepper, const ScheduleSummary& summary, YearMonth birth,
-                        YearMonth borrowing)
+                        YearMonth borrowing, const StateBeforeRow& stateBefore)
 {
     const LoanTerms& terms = TermsOf(stepper);
     AgeSummary ages{AgeAt(birth, borrowing.year, borrowing.month), std::nullopt, std::nullopt, false, {}, {}};
@@ -48,19 +49,35 @@ AgeSummary SummarizeAge(const ScheduleStepper& stepper, const ScheduleSummary& s
         ages.atLast = AgeAt(birth, summary.lastDate.year, summary.lastDate.month);
         ages.over80 = *ages.atLast >= kScreenedAge;
     }
-    // The rows up to each birthday in turn, with the events after the last of them.
-    ScheduleState state = Start(stepper);
+    const StateBeforeRow fromFirstRow = [&](std::int64_t row) {
+        ScheduleState state = Start(stepper);
+        RunRows(stepper, state, row, [](const ListingRow&) {});
+        return state;
+    };
     for (auto [age, at] : {std::pair{std::int64_t{60}, &ages.at60}, std::pair{std::int64_t{65}, &ages.at65}}) {
         BalanceAtAge& balance = *at;
         balance = {age, birth.year + age, birth.month, std::nullopt};
         const std::int64_t birthday = MonthIndex(balance.year, balance.month);
         if (birthday <= MonthIndex(borrowing.year, borrowing.month))
             continue;
-        RunRowsWhile(stepper, state, RowCount(stepper) + 1,
-                     [&] { return MonthIndex(state.date.year, state.date.month) < birthday; },
-                     [](const ListingRow&) {});
-        balance.afterRow = state.next - 1;
-        balance.balance = state.next > state.last ? 0 : state.ShownBalance();
+        // The last row dated before the birthday: the rows' dates rise with their numbers.
+        std::int64_t before = 0;
+        for (std::int64_t after = summary.rows + 1; after - before > 1;) {
+            const std::int64_t mid = before + (after - before) / 2;
+            const YearMonth date = DateOfRow(terms, mid);
+            (MonthIndex(date.year, date.month) < birthday ? before : after) = mid;
+        }
+        balance.afterRow = before;
+        if (before == 0) {
+            balance.balance = Start(stepper).ShownBalance();
+        } else if (before == summary.rows) {
+            balance.balance = 0;  // the loan has ended
+        } else {
+            ScheduleState state = (stateBefore ? stateBefore : fromFirstRow)(before);
+            RunRowsWhile(
+                stepper, state, RowCount(stepper) + 1, [&] { return state.next <= before; }, [](const ListingRow&) {});
+            balance.balance = state.ShownBalance();
+        }
     }
     return ages;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -50,9 +51,14 @@ struct AgeSummary {
     BalanceAtAge at65;
 };
 
-// The ages over a schedule and its summary; the rows are worked out up to
-// the later birthday, raising the schedule's errors.
+// The state before a row, its events after the row before not yet applied.
+using StateBeforeRow = std::function<ScheduleState(std::int64_t row)>;
+
+// The ages over a complete schedule and its summary. Each balance is worked
+// out from the state before the last row ahead of the birthday, which
+// `stateBefore` gives (a listing's checkpoints, say); by default the rows
+// are run from the first. Raises the schedule's errors.
 AgeSummary SummarizeAge(const ScheduleStepper& stepper, const ScheduleSummary& summary, YearMonth birth,
-                        YearMonth borrowing);
+                        YearMonth borrowing, const StateBeforeRow& stateBefore = nullptr);
 
 }  // namespace hensai
