@@ -154,6 +154,12 @@ double WholeCost(const ScheduleSummary& summary, const BorrowingCosts& costs)
     return Store(Add(Add(summary.totalPaid, static_cast<double>(costs.Cash())), summary.refinanceCostsCash));
 }
 
+CostsSummary SummarizeCosts(const ScheduleStepper& stepper, const ScheduleSummary& summary,
+                            const BorrowingCosts& costs, YearMonth borrowing)
+{
+    return {costs, WholeCost(summary, costs), EffectiveRateOf(stepper, costs, borrowing)};
+}
+
 const char* ReasonWord(NoEffectiveRate reason)
 {
     switch (reason) {

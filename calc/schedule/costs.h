@@ -85,6 +85,23 @@ struct EffectiveRate {
 // 16,383 months are never worked out; raises the schedule's errors.
 EffectiveRate EffectiveRateOf(const ScheduleStepper& stepper, const BorrowingCosts& costs, YearMonth borrowing);
 
+// The 諸費用 block's figures.
+struct CostsSummary {
+    BorrowingCosts costs;
+    double wholeCost;
+    EffectiveRate rate;
+};
+CostsSummary SummarizeCosts(const ScheduleStepper& stepper, const ScheduleSummary& summary,
+                            const BorrowingCosts& costs, YearMonth borrowing);
+
+// What the borrower adds to a schedule's figures: the costs at borrowing
+// (when a cost is given or the effective rate asked for) and the birth.
+struct BorrowerFigures {
+    YearMonth borrowing{};
+    std::optional<BorrowingCosts> costs;
+    std::optional<YearMonth> birth;
+};
+
 // "0.934": thousandths (0 or more) of a per cent with three decimals.
 std::string ThousandthsText(std::int64_t thousandths);
 

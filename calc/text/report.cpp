@@ -54,8 +54,7 @@ std::string SummaryReport(RepaymentMethod method, const LoanTerms& terms, const 
         append(DeductionText(SummarizeDeduction(stepper, *deduction), plainTotal, format, separators));
     }
     if (borrower.costs)
-        append(CostsText(*borrower.costs, WholeCost(summary, *borrower.costs),
-                         EffectiveRateOf(stepper, *borrower.costs, borrower.borrowing), format, separators));
+        append(CostsText(SummarizeCosts(stepper, summary, *borrower.costs, borrower.borrowing), format, separators));
     if (borrower.birth)
         append(AgeText(SummarizeAge(stepper, summary, *borrower.birth, borrower.borrowing), format, separators));
     return text;

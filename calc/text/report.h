@@ -16,14 +16,6 @@
 
 namespace hensai {
 
-// What the borrower adds to a summary: the costs at borrowing (when a cost
-// is given or the effective rate asked for) and the birth.
-struct BorrowerFigures {
-    YearMonth borrowing{};
-    std::optional<BorrowingCosts> costs;
-    std::optional<YearMonth> birth;
-};
-
 // The summary of `stepper` (made from the method, terms and scenario): with
 // events the schedule without them and what they did; when a refinance
 // applied the 借り換え block; with an income in `budget` the burden ratio;

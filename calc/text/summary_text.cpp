@@ -576,9 +576,11 @@ std::string NoEffectiveRateText(NoEffectiveRate reason)
     return "なし (年 24 % を超える)";
 }
 
-std::string CostsText(const BorrowingCosts& costs, double wholeCost, const EffectiveRate& rate, ListingFormat format,
-                      const Separators& separators)
+std::string CostsText(const CostsSummary& figures, ListingFormat format, const Separators& separators)
 {
+    const BorrowingCosts& costs = figures.costs;
+    const double wholeCost = figures.wholeCost;
+    const EffectiveRate& rate = figures.rate;
     if (format == ListingFormat::JsonLines) {
         return "\"costs\":{\"fee\":" + std::to_string(costs.fee.amount) +
                ",\"guarantee\":" + std::to_string(costs.guarantee.amount) +

@@ -72,8 +72,7 @@ std::string DeductionText(const DeductionSummary& deduction, const std::optional
 // The 諸費用 block of the summary: each cost given and how it is paid, the
 // principal with the costs added, 総支払額 and 実質金利 (or why there is
 // none); in JSON the "costs" key and its object.
-std::string CostsText(const BorrowingCosts& costs, double wholeCost, const EffectiveRate& rate, ListingFormat format,
-                      const Separators& separators);
+std::string CostsText(const CostsSummary& figures, ListingFormat format, const Separators& separators);
 
 // The 年齢 block: the ages at borrowing, at the first and the last row, the
 // warning from 80, and the balances on turning 60 and 65; in JSON "age".

@@ -26,10 +26,11 @@ constexpr std::int64_t kShortestEventLine = 16;
 }  // namespace
 
 ComputedListing::ComputedListing(const ScheduleStepper& stepper, const Separators& separators,
-                                 std::optional<DeductionPlan> deduction)
+                                 std::optional<DeductionPlan> deduction, BorrowerFigures borrower)
     : stepper_(stepper),
       separators_(separators),
       deduction_(std::move(deduction)),
+      borrower_(std::move(borrower)),
       rowCount_(hensai::RowCount(stepper)),
       // Not initialised: only the checkpoints reached take memory.
       checkpoints_(new ScheduleState[static_cast<std::size_t>(rowCount_ / kCheckpointInterval + 1)]),
@@ -40,6 +41,21 @@ ComputedListing::ComputedListing(const ScheduleStepper& stepper, const Separator
     firstLines_[0] = 1;  // after the header
     finalBalance_ = checkpoints_[0].balance;
     summary_ = ScheduleTotals(stepper_).Summary();
+}
+
+std::optional<CostsSummary> ComputedListing::Costs() const
+{
+    if (!borrower_.costs || GetOutcome() != Outcome::Completed)
+        return std::nullopt;
+    return SummarizeCosts(stepper_, SummarySoFar(), *borrower_.costs, borrower_.borrowing);
+}
+
+std::optional<AgeSummary> ComputedListing::Ages() const
+{
+    if (!borrower_.birth || GetOutcome() != Outcome::Completed)
+        return std::nullopt;
+    return SummarizeAge(stepper_, SummarySoFar(), *borrower_.birth, borrower_.borrowing,
+                        [this](std::int64_t row) { return StateBefore(row); });
 }
 
 void ComputedListing::Compute(const std::atomic<bool>& stop)

@@ -22,6 +22,8 @@
 #include "calc/views/line_source.h"
 #include "calc/text/listing.h"
 #include "calc/text/listing_text.h"
+#include "calc/schedule/age.h"
+#include "calc/schedule/costs.h"
 #include "calc/schedule/deduction.h"
 #include "calc/schedule/schedule.h"
 #include "calc/schedule/summary.h"
@@ -35,9 +37,10 @@ public:
     static constexpr std::int64_t kCheckpointInterval = 4096;
 
     // The separators are those the lines will be made with, whenever that
-    // is; with 住宅ローン控除, its plan goes with the listing to its views.
+    // is; with 住宅ローン控除, its plan goes with the listing to its views,
+    // and so do the borrower's costs and birth.
     ComputedListing(const ScheduleStepper& stepper, const Separators& separators,
-                    std::optional<DeductionPlan> deduction = std::nullopt);
+                    std::optional<DeductionPlan> deduction = std::nullopt, BorrowerFigures borrower = {});
 
     // Works out every row, or until `stop` is set or an error arises; the
     // error is kept, not raised.
@@ -65,6 +68,11 @@ public:
 
     const ScheduleStepper& Stepper() const { return stepper_; }
     const std::optional<DeductionPlan>& Deduction() const { return deduction_; }
+    const BorrowerFigures& Borrower() const { return borrower_; }
+    // Once completed: 総支払額 and 実質金利 when costs go with it, and the
+    // borrower's ages with the birth (a few milliseconds each).
+    std::optional<CostsSummary> Costs() const;
+    std::optional<AgeSummary> Ages() const;
     const Separators& LineSeparators() const { return separators_; }
     // The state before row `row` (1 up to one past the rows done), from the
     // nearest checkpoint: the balance, the total and what is in force.
@@ -110,6 +118,7 @@ private:
     ScheduleStepper stepper_;
     Separators separators_;
     std::optional<DeductionPlan> deduction_;
+    BorrowerFigures borrower_;
     std::int64_t rowCount_;
     // The state before rows 1, 1 + kCheckpointInterval, 1 + 2 kCheckpointInterval, …
     std::unique_ptr<ScheduleState[]> checkpoints_;

@@ -17,14 +17,14 @@ std::string WithoutLineEnd(std::string line)
 
 }  // namespace
 
-std::string YearlyHeading(const DeductionPlan* deduction)
+std::string YearlyHeading(const DeductionPlan* deduction, bool withAge)
 {
-    return WithoutLineEnd(YearlyHeader(ListingFormat::TextCp932, deduction));
+    return WithoutLineEnd(YearlyHeader(ListingFormat::TextCp932, deduction, withAge));
 }
 
-std::string YearlyRecordHeading(const DeductionPlan* deduction)
+std::string YearlyRecordHeading(const DeductionPlan* deduction, bool withAge)
 {
-    return WithoutLineEnd(YearlyHeader(ListingFormat::Csv, deduction));
+    return WithoutLineEnd(YearlyHeader(ListingFormat::Csv, deduction, withAge));
 }
 
 YearlyLines::YearlyLines(std::shared_ptr<const ComputedListing> listing)
@@ -137,16 +137,24 @@ std::string YearlyLines::Line(std::int64_t index, ListingFormat format) const
 {
     const YearRecord year = Year(index);
     const auto& plan = listing_->Deduction();
+    const auto& birth = listing_->Borrower().birth;
+    const std::optional<std::int64_t> age = birth ? std::optional(AgeAt(*birth, year.year, 12)) : std::nullopt;
     if (!plan)
-        return WithoutLineEnd(YearlyLine(year, format, listing_->LineSeparators()));
+        return WithoutLineEnd(YearlyLine(year, format, listing_->LineSeparators(), nullptr, age));
     const YearlyDeduction columns{plan->incomeTax.has_value(), DeductionOf(year)};
-    return WithoutLineEnd(YearlyLine(year, format, listing_->LineSeparators(), &columns));
+    return WithoutLineEnd(YearlyLine(year, format, listing_->LineSeparators(), &columns, age));
+}
+
+std::string YearlyLines::Heading(ListingFormat format) const
+{
+    const DeductionPlan* plan = listing_->Deduction() ? &*listing_->Deduction() : nullptr;
+    return WithoutLineEnd(YearlyHeader(format, plan, listing_->Borrower().birth.has_value()));
 }
 
 void YearlyLines::ForEachLine(std::int64_t first, std::int64_t count, const LineSink& onLine) const
 {
     if (count > 0 && first == 0) {
-        onLine(YearlyHeading(listing_->Deduction() ? &*listing_->Deduction() : nullptr));
+        onLine(Heading(ListingFormat::TextCp932));
         ++first;
         --count;
     }
@@ -157,7 +165,7 @@ void YearlyLines::ForEachLine(std::int64_t first, std::int64_t count, const Line
 void YearlyLines::ForEachRecord(std::int64_t first, std::int64_t count, const LineSink& onRecord) const
 {
     if (count > 0 && first == 0) {
-        onRecord(YearlyRecordHeading(listing_->Deduction() ? &*listing_->Deduction() : nullptr));
+        onRecord(Heading(ListingFormat::Csv));
         ++first;
         --count;
     }

@@ -42,6 +42,7 @@ private:
     // The years of the table that have rows.
     std::int64_t RowYears() const;
     std::string Line(std::int64_t index, ListingFormat format) const;
+    std::string Heading(ListingFormat format) const;
 
     std::shared_ptr<const ComputedListing> listing_;
     std::int64_t firstYear_;
@@ -49,8 +50,8 @@ private:
 };
 
 // The heading of the yearly table as the window shows it, and as CSV; with
-// the columns of a deduction when there is one.
-std::string YearlyHeading(const DeductionPlan* deduction = nullptr);
-std::string YearlyRecordHeading(const DeductionPlan* deduction = nullptr);
+// the columns of a deduction when there is one, and the age with a birth.
+std::string YearlyHeading(const DeductionPlan* deduction = nullptr, bool withAge = false);
+std::string YearlyRecordHeading(const DeductionPlan* deduction = nullptr, bool withAge = false);
 
 }  // namespace hensai

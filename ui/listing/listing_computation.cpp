@@ -14,8 +14,8 @@ constexpr int kBackgroundNice = 5;
 }  // namespace
 
 ListingComputation::ListingComputation(const ScheduleStepper& stepper, const Separators& separators,
-                                       std::optional<DeductionPlan> deduction)
-    : listing_(std::make_shared<ComputedListing>(stepper, separators, std::move(deduction)))
+                                       std::optional<DeductionPlan> deduction, BorrowerFigures borrower)
+    : listing_(std::make_shared<ComputedListing>(stepper, separators, std::move(deduction), std::move(borrower)))
 {
     thread_ = std::thread([this] {
         // Behind the window's own thread, which must answer at once even

@@ -18,7 +18,7 @@ class ListingComputation : public QObject {
 
 public:
     ListingComputation(const ScheduleStepper& stepper, const Separators& separators,
-                       std::optional<DeductionPlan> deduction = std::nullopt);
+                       std::optional<DeductionPlan> deduction = std::nullopt, BorrowerFigures borrower = {});
     // Stops the work and waits for its thread.
     ~ListingComputation() override;
     ListingComputation(const ListingComputation&) = delete;

@@ -28,7 +28,7 @@ void ListingSave::Run(QWidget* window)
         if (content_ == Content::YearlyTable) {
             if (listing_)
                 years.emplace(listing_->Stepper(), listing_->RowsToWrite(), format_, listing_->LineSeparators(),
-                              listing_->Deduction());
+                              listing_->Deduction(), listing_->Borrower().birth);
             else
                 headerAlone = YearlyHeader(format_);
         } else if (listing_) {
