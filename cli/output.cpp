@@ -91,13 +91,7 @@ void WriteReport(const Options& options)
         return;
     }
     // Costs added to the loan enlarge the principal everything is worked out on.
-    BorrowerFigures borrower{BorrowingMonth(options.inputs), std::nullopt, std::nullopt};
-    if (options.costs.Shown()) {
-        borrower.costs = ReadCosts(options.costs, terms);
-        AddCostsToLoan(*borrower.costs, terms);
-    }
-    if (options.birth)
-        borrower.birth = ReadBirth(*options.birth, borrower.borrowing);
+    const BorrowerFigures borrower = ReadBorrower(options.costs, options.birth, options.inputs, terms);
     if (options.stress) {
         StressWork work;
         work.threads = std::max(1u, std::thread::hardware_concurrency());

@@ -237,6 +237,28 @@ std::string ThousandthsText(std::int64_t thousandths)
     return text + fraction;
 }
 
+std::string PerCentText(std::int32_t thousandths)
+{
+    std::string text = ThousandthsText(thousandths);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.')
+        text.pop_back();
+    return text + "%";
+}
+
+BorrowerFigures ReadBorrower(const CostsInput& costs, const std::optional<BirthInput>& birth, const LoanInputs& inputs,
+                             LoanTerms& terms)
+{
+    BorrowerFigures borrower{BorrowingMonth(inputs), std::nullopt, std::nullopt};
+    if (costs.Shown()) {
+        borrower.costs = ReadCosts(costs, terms);
+        AddCostsToLoan(*borrower.costs, terms);
+    }
+    if (birth)
+        borrower.birth = ReadBirth(*birth, borrower.borrowing);
+    return borrower;
+}
+
 YearMonth BorrowingMonth(const LoanInputs& inputs)
 {
     return {ParseInteger(inputs.KariireNen), ParseInteger(inputs.KariireTsuki)};

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "calc/schedule/age.h"
 #include "calc/schedule/row.h"
 #include "calc/schedule/schedule.h"
 #include "calc/schedule/summary.h"
@@ -102,8 +103,18 @@ struct BorrowerFigures {
     std::optional<YearMonth> birth;
 };
 
+// Reads the costs (when given, or the effective rate asked for) against the
+// typed terms and adds those for the loan to `terms`, then the birth against
+// the borrowing month of `inputs`, which ReadInput has read: in that order,
+// raising their refusals.
+BorrowerFigures ReadBorrower(const CostsInput& costs, const std::optional<BirthInput>& birth, const LoanInputs& inputs,
+                             LoanTerms& terms);
+
 // "0.934": thousandths (0 or more) of a per cent with three decimals.
 std::string ThousandthsText(std::int64_t thousandths);
+
+// "2.2%": a per cent given in thousandths, as typed without its trailing zeros.
+std::string PerCentText(std::int32_t thousandths);
 
 // The borrowing date's year and month from the boxes, which ReadInput has read.
 YearMonth BorrowingMonth(const LoanInputs& inputs);

@@ -546,18 +546,23 @@ std::string DeductionText(const DeductionSummary& deduction, const std::optional
     return Encoded(LinesText(lines, csv), format);
 }
 
-namespace {
-
-std::string PerCentText(std::int32_t thousandths)
+std::vector<std::pair<std::string, const BorrowingCost*>> CostHeadings(const BorrowingCosts& costs)
 {
-    std::string text = ThousandthsText(thousandths);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.')
-        text.pop_back();
-    return text + "%";
+    std::vector<std::pair<std::string, const BorrowingCost*>> headings;
+    for (const auto& [name, cost] : {std::pair{"事務手数料", &costs.fee}, std::pair{"保証料", &costs.guarantee},
+                                     std::pair{"その他", &costs.other}}) {
+        if (!cost->given)
+            continue;
+        const std::string perCent = cost->perCentThousandths ? PerCentText(*cost->perCentThousandths) + ", " : "";
+        headings.emplace_back(std::string(name) + " (" + perCent + (cost->added ? "借入に加算" : "現金") + ")", cost);
+    }
+    return headings;
 }
 
-}  // namespace
+std::string EffectiveRateText(const EffectiveRate& rate)
+{
+    return rate.thousandths ? ThousandthsText(*rate.thousandths) + " %" : NoEffectiveRateText(rate.reason);
+}
 
 std::string NoEffectiveRateText(NoEffectiveRate reason)
 {
@@ -599,24 +604,17 @@ std::string CostsText(const CostsSummary& figures, ListingFormat format, const S
     Lines lines;
     if (!csv)
         lines.emplace_back("諸費用:", "");
-    const std::pair<const char*, const BorrowingCost*> named[] = {
-        {"事務手数料", &costs.fee}, {"保証料", &costs.guarantee}, {"その他", &costs.other}};
-    for (const auto& [name, cost] : named) {
-        if (!cost->given)
-            continue;
-        const std::string perCent = cost->perCentThousandths ? PerCentText(*cost->perCentThousandths) + ", " : "";
-        lines.emplace_back(indent + name + " (" + perCent + (cost->added ? "借入に加算" : "現金") + ")",
-                           amount(static_cast<double>(cost->amount)));
-    }
+    for (const auto& [heading, cost] : CostHeadings(costs))
+        lines.emplace_back(indent + heading, amount(static_cast<double>(cost->amount)));
     lines.emplace_back(indent + "諸費用 (現金)", amount(static_cast<double>(costs.Cash())));
     lines.emplace_back(indent + "諸費用 (借入に加算)", amount(static_cast<double>(costs.Loan())));
     if (costs.Loan() > 0)
         lines.emplace_back(indent + "諸費用加算後の借入金額", amount(static_cast<double>(costs.borrowed + costs.Loan())));
     lines.emplace_back(indent + "総支払額", amount(wholeCost));
-    if (rate.thousandths)
-        lines.emplace_back(indent + "実質金利", ThousandthsText(*rate.thousandths) + (csv ? "" : " %"));
+    if (csv)
+        lines.emplace_back(indent + "実質金利", rate.thousandths ? ThousandthsText(*rate.thousandths) : "");
     else
-        lines.emplace_back(indent + "実質金利", csv ? "" : NoEffectiveRateText(rate.reason));
+        lines.emplace_back(indent + "実質金利", EffectiveRateText(rate));
     if (!rate.thousandths && csv)
         lines.emplace_back(indent + "実質金利なしの理由", ReasonWord(rate.reason));
     return Encoded(LinesText(lines, csv), format);

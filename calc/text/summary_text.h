@@ -78,6 +78,13 @@ std::string CostsText(const CostsSummary& figures, ListingFormat format, const S
 // warning from 80, and the balances on turning 60 and 65; in JSON "age".
 std::string AgeText(const AgeSummary& ages, ListingFormat format, const Separators& separators);
 
+// Each cost given with its heading, "事務手数料 (2.2%, 現金)": its name, the
+// per cent it was given as, and how it is paid.
+std::vector<std::pair<std::string, const BorrowingCost*>> CostHeadings(const BorrowingCosts& costs);
+
+// 実質金利 as the summary shows it: "0.934 %", or "なし (…)" and why.
+std::string EffectiveRateText(const EffectiveRate& rate);
+
 // What 実質金利 shows when there is none, and why.
 std::string NoEffectiveRateText(NoEffectiveRate reason);
 

@@ -150,6 +150,7 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(SaveFilters(
     connect(RadioGroupKubunItems, &QButtonGroup::idToggled, this, stale);
     connect(DialogKuriageKinri.get(), &EventsDialog::eventsChanged, this, stale);
     connect(DialogKoujo.get(), &DeductionDialog::changed, this, stale);
+    connect(DialogSyohiyou.get(), &CostsDialog::changed, this, stale);
     // 比較 keeps the plan on screen and puts one back.
     Results->Plans->CurrentPlan = [this] { return CurrentPlan(); };
     Results->Plans->RestorePlan = [this](const Plan& plan) { SetPlan(plan); };
@@ -250,12 +251,15 @@ void TFormLoan::StartListing(RepaymentMethod method)
     scenario.fiveYearRule = plan.fiveYearRule && method == RepaymentMethod::LevelPayment;
     // A refusal of the bonus part shows in the dialog too.
     DialogKuriageKinri->CheckBonus();
+    // Costs added to the loan enlarge the principal everything is worked out on.
+    const BorrowerFigures borrower =
+        ReadBorrower(DialogSyohiyou->Input(), DialogSyohiyou->Birth(), Inputs(), LoanTerms);
     const ScheduleStepper stepper = MakeScenario(method, LoanTerms, scenario);
     std::optional<DeductionPlan> deduction;
     if (const auto input = DialogKoujo->Input())
         deduction = ReadDeduction(*input, LoanTerms, ParseInteger(EditKariireNen->text().toStdString()));
 
-    computation_ = std::make_unique<ListingComputation>(stepper, CurrentSeparators(), deduction);
+    computation_ = std::make_unique<ListingComputation>(stepper, CurrentSeparators(), deduction, borrower);
     connect(computation_.get(), &ListingComputation::finished, this,
             [this] { Application::RunHandler([this] { FinishListing(); }); });
     pressMethod_ = method;
@@ -360,7 +364,7 @@ void TFormLoan::ReadInput() { hensai::ReadInput(Inputs(), LoanTerms); }
 Plan TFormLoan::CurrentPlan() const
 {
     return {{}, Inputs(), planMethod_.value_or(RepaymentMethod::LevelPayment), DialogKuriageKinri->Scenario(),
-            DialogKoujo->Input()};
+            DialogKoujo->Input(), DialogSyohiyou->Input(), DialogSyohiyou->Birth()};
 }
 
 void TFormLoan::SetPlan(const Plan& plan)
@@ -376,6 +380,7 @@ void TFormLoan::SetPlan(const Plan& plan)
     RadioGroupKubunItems->button(plan.inputs.Kubun == RepaymentInterval::TwiceYearly ? 1 : 0)->setChecked(true);
     DialogKuriageKinri->SetScenario(plan.scenario);
     DialogKoujo->SetInput(plan.deduction);
+    DialogSyohiyou->SetInput(plan.costs, plan.birth);
     planMethod_ = plan.method;
 }
 

@@ -20,6 +20,7 @@
 #include "calc/schedule/schedule.h"
 #include "calc/text/plan_file.h"
 #include "ui/what_if/borrowing_dialog.h"
+#include "ui/what_if/costs_dialog.h"
 #include "ui/what_if/deduction_dialog.h"
 #include "ui/what_if/events_dialog.h"
 #include "ui/listing/listing_computation.h"
@@ -100,6 +101,8 @@ public:
     std::unique_ptr<DeductionDialog> DialogKoujo;
     // 借入可能額・返済期間, opened from the events dialog.
     std::unique_ptr<BorrowingDialog> DialogKariire;
+    // 諸費用・年齢, opened from the events dialog.
+    std::unique_ptr<CostsDialog> DialogSyohiyou;
     void ButtonKuriageKinriClick(QObject* Sender);
     // The events button's caption without the count: "返済条件(E)…".
     QString EventsButtonCaption() const;

@@ -116,6 +116,10 @@ void TFormLoan::MakeEventsButton()
             held << QStringLiteral("5年ルール・125%ルール");
         if (DialogKoujo->Input())
             held << QStringLiteral("住宅ローン控除");
+        if (DialogSyohiyou->Input().Given())
+            held << QStringLiteral("諸費用");
+        if (DialogSyohiyou->Birth())
+            held << QStringLiteral("生年月");
         const QString text = held.isEmpty() ? QStringLiteral("繰上返済・金利変更(&E)…")
                                             : QStringLiteral("返済条件(&E)… %1件").arg(held.size());
         ButtonKuriageKinri->setText(text);
@@ -143,8 +147,10 @@ void TFormLoan::MakeEventsButton()
         [this] { return DialogKuriageKinri->Scenario(); }, nullptr);
     // Each opened above the events dialog from its button there, or above
     // the window from the one beside the views.
+    DialogSyohiyou = std::make_unique<CostsDialog>([this] { return Inputs(); }, nullptr);
     for (const auto& [button, dialog] : {std::pair<QPushButton*, QDialog*>{DialogKuriageKinri->DeductionButton, DialogKoujo.get()},
-                                         std::pair<QPushButton*, QDialog*>{DialogKuriageKinri->BorrowingButton, DialogKariire.get()}})
+                                         std::pair<QPushButton*, QDialog*>{DialogKuriageKinri->BorrowingButton, DialogKariire.get()},
+                                         std::pair<QPushButton*, QDialog*>{DialogKuriageKinri->CostsButton, DialogSyohiyou.get()}})
         connect(button, &QPushButton::clicked, this, [this, dialog = dialog] { OpenAbove(dialog, DialogKuriageKinri.get()); });
     for (const auto& [action, dialog] : {std::pair<QAction*, QDialog*>{Results->DeductionAction, DialogKoujo.get()},
                                          std::pair<QAction*, QDialog*>{Results->BorrowingAction, DialogKariire.get()}})
@@ -168,6 +174,7 @@ void TFormLoan::MakeEventsButton()
     connect(DialogKuriageKinri.get(), &EventsDialog::eventsChanged, this,
             [this] { Application::RunHandler([this] { DialogKariire->Solve(); }); });
     connect(DialogKoujo.get(), &DeductionDialog::changed, this, showCount);
+    connect(DialogSyohiyou.get(), &CostsDialog::changed, this, showCount);
     showCount();
     // The bonus part is checked against the terms as they change: a refusal
     // the window causes (年２回, say) shows in the dialog while it holds.
@@ -184,6 +191,7 @@ void TFormLoan::MakeEventsButton()
             Application::RunHandler([this] {
                 DialogKoujo->Check();
                 DialogKariire->Solve();
+                DialogSyohiyou->Check();
             });
         });
     connect(RadioGroupKubunItems, &QButtonGroup::idToggled, this,

@@ -162,6 +162,9 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     BorrowingButton = new QPushButton(QStringLiteral("借入可能額・返済期間(&Q)…"), this);
     BorrowingButton->setAccessibleName(QStringLiteral("借入可能額・返済期間…"));
     BorrowingButton->setAutoDefault(false);
+    CostsButton = new QPushButton(QStringLiteral("諸費用・年齢(&G)…"), this);
+    CostsButton->setAccessibleName(QStringLiteral("諸費用・年齢…"));
+    CostsButton->setAutoDefault(false);
     AddButton->setDefault(true);
 
     auto* date = new QHBoxLayout;
@@ -250,6 +253,7 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     auto* deductionRow = new QHBoxLayout;
     deductionRow->addWidget(DeductionButton);
     deductionRow->addWidget(BorrowingButton);
+    deductionRow->addWidget(CostsButton);
     deductionRow->addStretch();
     layout->addLayout(deductionRow);
 
@@ -266,7 +270,7 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     QWidget* const order[] = {EntryKind,    EntryYear,      EntryMonth,  EntryValue,   EntryMode,
                               EntryRows,    EntryCosts,     EntryCostsPaid, FiveYearRule, AddButton,
                               ChangeButton, RemoveButton,   CloseButton, BonusAmount,  BonusMonths,
-                              DeductionButton, BorrowingButton, List};
+                              DeductionButton, BorrowingButton, CostsButton, List};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 

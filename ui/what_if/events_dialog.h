@@ -59,6 +59,8 @@ public:
     QPushButton* DeductionButton;
     // Opens 借入可能額・返済期間, the window's own dialog.
     QPushButton* BorrowingButton;
+    // Opens 諸費用・年齢, the window's own dialog.
+    QPushButton* CostsButton;
     QTreeWidget* List;
     // Why the last entry was refused; empty when it was not.
     QLabel* Message;

@@ -236,6 +236,9 @@ void ResultViews::Start(RepaymentMethod method, const LoanTerms& terms, const Sc
     other_.reset();
     withoutRefinances_.reset();
     refinanceAnswer_.reset();
+    borrowerFigured_ = false;
+    costs_.reset();
+    ages_.reset();
     // The comparisons start once the press has shown its first rows and figures.
     pending_ = PendingComparisons{terms, scenario};
     QTimer::singleShot(0, this, [this] { Application::RunHandler([this] { StartComparisons(); }); });
@@ -425,6 +428,13 @@ void ResultViews::RefreshSummary()
             if (const auto without = YearlyLines(plain_->computation->Listing()).Deduction())
                 figures.plainDeduction = without->total;
     }
+    if (!borrowerFigured_ && shown_->GetOutcome() == ComputedListing::Outcome::Completed) {
+        costs_ = shown_->Costs();
+        ages_ = shown_->Ages();
+        borrowerFigured_ = true;
+    }
+    figures.costs = costs_;
+    figures.ages = ages_;
     figures.stale = stale_;
     if (EventsButtonCaption)
         figures.eventsButton = EventsButtonCaption();

@@ -113,6 +113,10 @@ private:
         ScenarioInput scenario;
     };
     std::optional<PendingComparisons> pending_;
+    // The shown schedule's costs and ages, worked out once it is complete.
+    bool borrowerFigured_ = false;
+    std::optional<CostsSummary> costs_;
+    std::optional<AgeSummary> ages_;
     std::optional<Comparison> plain_;
     std::optional<Comparison> other_;
     std::optional<Comparison> withoutRefinances_;

@@ -383,6 +383,35 @@ void SummaryPanel::Show(const SummaryFigures& figures)
         addNote(QStringLiteral("繰上返済 %1 (期間短縮型): %2")
                     .arg(Utf8(DateText(event.date)), QString::fromUtf8(kTermKeptNote)),
                 true);
+    if (const auto& costs = figures.costs) {
+        QStringList parts;
+        for (const auto& [heading, cost] : CostHeadings(costs->costs))
+            parts << QStringLiteral("%1 %2 円").arg(Utf8(heading), Amount(static_cast<double>(cost->amount), figures.separators));
+        parts << QStringLiteral("総支払額 %1 円").arg(Amount(costs->wholeCost, figures.separators))
+              << QStringLiteral("実質金利 %1").arg(Utf8(EffectiveRateText(costs->rate)));
+        addNote(QStringLiteral("諸費用: ") + parts.join(QStringLiteral(", ")), true);
+    }
+    if (const auto& ages = figures.ages) {
+        const auto age = [](const std::optional<std::int64_t>& years) {
+            return years ? QStringLiteral("%1 歳").arg(*years) : QStringLiteral("なし");
+        };
+        QStringList parts = {QStringLiteral("借入時 %1").arg(age(ages->atBorrowing)),
+                             QStringLiteral("初回返済時 %1").arg(age(ages->atFirst)),
+                             QStringLiteral("完済時 %1").arg(age(ages->atLast))};
+        for (const BalanceAtAge* at : {&ages->at60, &ages->at65})
+            parts << QStringLiteral("%1 歳 (%2/%3) の残高 %4")
+                         .arg(at->age)
+                         .arg(at->year)
+                         .arg(at->month)
+                         .arg(at->balance ? Amount(*at->balance, figures.separators) + QStringLiteral(" 円")
+                                          : QStringLiteral("なし (借入時に %1 歳以上)").arg(at->age));
+        addNote(QStringLiteral("年齢: ") + parts.join(QStringLiteral(", ")), true);
+        if (ages->over80) {
+            const QString warning = QStringLiteral("注意: 完済時年齢が %1 歳で、80 歳以上です").arg(*ages->atLast);
+            notes << QStringLiteral("<p style=\"margin:0; color:#b00020\">%1</p>").arg(warning.toHtmlEscaped());
+            lines << warning;
+        }
+    }
     if (figures.burdenTenths)
         addNote(QStringLiteral("返済負担率 %1 (年収 %2 円)")
                     .arg(QString::fromStdString(PercentOfTenths(*figures.burdenTenths)),

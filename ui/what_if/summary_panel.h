@@ -42,6 +42,10 @@ struct SummaryFigures {
     bool rulesLeftOut = false;
     // 住宅ローン控除 once worked out, and its total without the events.
     std::optional<DeductionSummary> deduction;
+    // 総支払額 and 実質金利 with costs, and the borrower's ages with a birth,
+    // once the schedule is complete.
+    std::optional<CostsSummary> costs;
+    std::optional<AgeSummary> ages;
     std::optional<std::int64_t> plainDeduction;
     // 借り換え: the scenario without the refinances, and what they come to
     // against it once both are complete.
