@@ -37,6 +37,7 @@ const QColor kDeductionColour(0x1f, 0x9e, 0x9e);
 const QColor kPlanColours[] = {QColor(0x1f, 0x5f, 0xa8), QColor(0xd0, 0x6a, 0x1a), QColor(0x2e, 0x8b, 0x57),
                                QColor(0x8e, 0x44, 0xad)};
 const QColor kUnpaidColour(0xc0, 0x20, 0x30);
+const QColor kAgeColour(0x6a, 0x3d, 0x9a);  // the borrower's 60th and 65th birthdays
 
 QString Amount(double amount)
 {
@@ -175,6 +176,13 @@ void ChartView::TakeSamples()
     plain_ = plainListing_ && sampledPlainRows_ > 0 ? SampleBalance(*plainListing_, kBalanceSamples)
                                                      : std::vector<BalancePoint>{};
     years_ = yearly_ ? SampleYears(*yearly_, kYearSamples) : std::vector<YearRecord>{};
+    // The birthdays within the loan, once it is complete.
+    ageMarks_.clear();
+    if (const auto ages = shownListing_ ? shownListing_->Ages() : std::nullopt) {
+        for (const BalanceAtAge* at : {&ages->at60, &ages->at65})
+            if (at->balance && at->afterRow < sampledRows_)
+                ageMarks_.push_back({at->afterRow, QStringLiteral("%1 歳 (%2 年)").arg(at->age).arg(at->year)});
+    }
     allYears_ = !yearly_ || static_cast<std::int64_t>(years_.size()) == yearly_->LineCount() - 1;
     setAccessibleDescription(
         shown_.empty() ? QString()
@@ -317,6 +325,21 @@ void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
         painter.setPen(QPen(kUnpaidColour, 1.5));
         painter.drawPath(path(unpaid));
     }
+    // The months the borrower turns 60 and 65, between the rows around them.
+    // Each label a line below the one before, on the side of its line with room.
+    for (std::size_t i = 0; i < ageMarks_.size(); ++i) {
+        const AgeMark& mark = ageMarks_[i];
+        const qreal x = balancePlot.left() + balancePlot.width() * (static_cast<double>(mark.afterRow) + 0.5) / lastRow;
+        painter.setPen(QPen(kAgeColour, 1, Qt::DashDotLine));
+        painter.drawLine(QPointF(x, balancePlot.top()), QPointF(x, balancePlot.bottom()));
+        painter.setPen(kAgeColour);
+        const qreal width = painter.fontMetrics().horizontalAdvance(mark.text) + 2;
+        const qreal y = balancePlot.top() + 16 * static_cast<qreal>(i);
+        const bool left = x + 3 + width > balancePlot.right();
+        painter.drawText(QRectF(left ? x - 3 - width : x + 3, y, width, 16),
+                         (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop, mark.text);
+    }
+    painter.setPen(Qt::black);
     DrawTicks(painter, balancePlot, 0, lastRow, QStringLiteral(" 回"));
 
     // The legend, top right.

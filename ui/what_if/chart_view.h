@@ -40,6 +40,13 @@ public:
     const std::vector<BalancePoint>& ShownBalance() const { return shown_; }
     const std::vector<BalancePoint>& PlainBalance() const { return plain_; }
     const std::vector<YearRecord>& Years() const { return years_; }
+    // With the borrower's birth, where the balance stands on turning 60 and
+    // 65: the row the birthday follows and what it says ("60 歳 (2051 年)").
+    struct AgeMark {
+        std::int64_t afterRow;
+        QString text;
+    };
+    const std::vector<AgeMark>& AgeMarks() const { return ageMarks_; }
     // Every year of the table is among the bars.
     bool AllYearsShown() const { return allYears_; }
 
@@ -71,6 +78,7 @@ private:
     std::vector<BalancePoint> plain_;
     std::vector<PlanBalance> plans_;
     std::vector<YearRecord> years_;
+    std::vector<AgeMark> ageMarks_;
     bool allYears_ = true;
     std::int64_t sampledRows_ = -1;
     std::int64_t sampledPlainRows_ = -1;
