@@ -57,8 +57,14 @@ QStringList TermsOf(const std::shared_ptr<const ComputedListing>& shared, const 
     const Separators& separators = listing.LineSeparators();
     // A heading and its value, drawn in two columns.
     const auto line = [](const QString& heading, const QString& value) { return heading + QLatin1Char('\t') + value; };
+    const BorrowerFigures& borrower = listing.Borrower();
+    // With costs added to the loan, the amount received and the loan repaid.
+    QString principal = Amount(terms.Gankin, separators) + QStringLiteral(" 円");
+    if (borrower.costs && borrower.costs->Loan() > 0)
+        principal = QStringLiteral("%1 円 (諸費用を加えて %2)")
+                        .arg(Amount(static_cast<double>(borrower.costs->borrowed), separators), principal);
     QStringList lines = {
-        line(QStringLiteral("借入金額"), Amount(terms.Gankin, separators) + QStringLiteral(" 円")),
+        line(QStringLiteral("借入金額"), principal),
         line(QStringLiteral("金利"), QStringLiteral("年 %1 %").arg(Utf8(inputs.Riritsu))),
         line(QStringLiteral("返済方法"), MethodName(MethodOf(stepper))),
         line(QStringLiteral("返済区分"), terms.KubunKaisuu == 2 ? QStringLiteral("年２回") : QStringLiteral("毎月")),
@@ -88,6 +94,12 @@ QStringList TermsOf(const std::shared_ptr<const ComputedListing>& shared, const 
                                                           .arg(bonus->months[1]));
     if (UnderRules(stepper))
         lines << line(QStringLiteral("5年ルール・125%ルール"), QStringLiteral("あり"));
+    if (borrower.costs)
+        for (const auto& [heading, cost] : CostHeadings(*borrower.costs))
+            lines << line(QStringLiteral("諸費用"),
+                          QStringLiteral("%1 %2 円").arg(Utf8(heading), Amount(static_cast<double>(cost->amount), separators)));
+    if (borrower.birth)
+        lines << line(QStringLiteral("生年月"), QStringLiteral("%1/%2").arg(borrower.birth->year).arg(borrower.birth->month));
     if (const auto& plan = listing.Deduction()) {
         const auto deduction = YearlyLines(shared).Deduction();
         QString text = QStringLiteral("%1〜%2 年, 限度額 %3 円, %4.%5 %")
@@ -126,6 +138,11 @@ QStringList SummaryOf(const ComputedListing& listing, const ResultViews& results
         text += RefinanceText(*answer, ListingFormat::TextUtf8, listing.LineSeparators());
     else if (results.WithRefinances() && (!complete || summary.firstRefinanceRow))
         text += "借り換え: (借り換えなしとの比較は計算が終わっていません)\n";
+    // The costs and the ages, as the command line adds them.
+    if (const auto costs = listing.Costs())
+        text += CostsText(*costs, ListingFormat::TextUtf8, listing.LineSeparators());
+    if (const auto ages = listing.Ages())
+        text += AgeText(*ages, ListingFormat::TextUtf8, listing.LineSeparators());
     QStringList lines = Utf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (listing.GetOutcome() == ComputedListing::Outcome::Failed)
         lines.prepend(QStringLiteral("(エラーで終わりました: 1〜%1 回目 の集計) %2")
