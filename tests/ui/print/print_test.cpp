@@ -207,6 +207,33 @@ private slots:
                      qPrintable(font));
     }
 
+    void pageOneListsTheCostsAndTheAges()
+    {
+        for (const auto& [box, text] : {std::pair{form->EditGankin, "30000000"}, std::pair{form->EditKariireNen, "2026"},
+                                        std::pair{form->EditKariireTsuki, "3"}, std::pair{form->EditKariireHi, "27"},
+                                        std::pair{form->EditRiritsu, "0.8"}, std::pair{form->EditKaisuu, "420"},
+                                        std::pair{form->EditSyokaiNen, "2026"}, std::pair{form->EditSyokaiTsuki, "4"},
+                                        std::pair{form->EditSyokaiHi, "27"}})
+            box->setText(text);
+        form->DialogSyohiyou->Fee->setText("2.2%");
+        form->DialogSyohiyou->Guarantee->setText("618420");
+        form->DialogSyohiyou->GuaranteePaid->setCurrentIndex(1);
+        form->DialogSyohiyou->BirthYear->setText("1991");
+        form->DialogSyohiyou->BirthMonth->setText("7");
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("page1.pdf");
+        PrintOptions options;
+        SavePdf(form, QFile::encodeName(path).toStdString(),
+                GatherPrintContent({form->MemoHensai->Listing(), form->Inputs(), form->Results}, options));
+        const QString page = Simplified(PagesOf(path)[0]);
+        for (const char* text : {"借入金額 30,000,000 円 (諸費用を加えて 30,618,420 円)", "事務手数料 (2.2%, 現金) 660,000 円",
+                                 "保証料 (借入に加算) 618,420 円", "生年月 1991/7", "実質金利", "完済時年齢 69 歳",
+                                 "60 歳 (2051/7) の残高"})
+            QVERIFY2(page.contains(text), qPrintable(QString(text) + "\n" + page));
+    }
+
     void theRateColumnIsTheRateInForce()
     {
         EventsDialog* dialog = form->DialogKuriageKinri.get();

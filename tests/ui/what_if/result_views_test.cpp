@@ -496,6 +496,82 @@ private slots:
         QVERIFY(!form->Results->RefinanceAnswer());
     }
 
+    void costsAndAgesInTheWindow()
+    {
+        for (const auto& [box, text] : {std::pair{form->EditGankin, "30000000"}, std::pair{form->EditKariireNen, "2026"},
+                                        std::pair{form->EditKariireTsuki, "3"}, std::pair{form->EditKariireHi, "27"},
+                                        std::pair{form->EditRiritsu, "0.8"}, std::pair{form->EditKaisuu, "420"},
+                                        std::pair{form->EditSyokaiNen, "2026"}, std::pair{form->EditSyokaiTsuki, "4"},
+                                        std::pair{form->EditSyokaiHi, "27"}})
+            box->setText(text);
+        const QStringList terms = {"--method",     "level", "--principal",  "30000000", "--borrow-year", "2026",
+                                   "--borrow-month", "3",   "--borrow-day", "27",       "--rate",        "0.8",
+                                   "--payments",   "420",   "--first-year", "2026",     "--first-month", "4",
+                                   "--first-day",  "27"};
+        CostsDialog* dialog = form->DialogSyohiyou.get();
+        // Reached from the events dialog, as the deduction's is; every control named.
+        QVERIFY(form->DialogKuriageKinri->CostsButton->text().contains("(&G)"));
+        for (QWidget* control : std::initializer_list<QWidget*>{dialog->Fee, dialog->FeePaid, dialog->Guarantee,
+                                                               dialog->GuaranteePaid, dialog->Other, dialog->OtherPaid,
+                                                               dialog->EffectiveRate, dialog->BirthYear, dialog->BirthMonth})
+            QVERIFY(!QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty());
+        // A refusal beside the entry, in the press's words; what a choice means as it is chosen.
+        dialog->Fee->setText("2.2345%");
+        QVERIFY(!dialog->Check());
+        QCOMPARE(dialog->Message->text(), QString("事務手数料 '2.2345%' は小数第 3 位までの百分率ではありません"));
+        dialog->Fee->setText("2.2%");
+        QVERIFY(dialog->Check());
+        QVERIFY2(dialog->Used->text().contains("事務手数料 660,000 円 (借入金額の 2.2%): 借入日に現金で払います"),
+                 qPrintable(dialog->Used->text()));
+        dialog->FeePaid->setCurrentIndex(1);
+        QVERIFY2(dialog->Used->text().contains("返済は 30,660,000 円の借入として計算し、受け取るのは 30,000,000 円です"),
+                 qPrintable(dialog->Used->text()));
+        dialog->BirthYear->setText("1991");
+        dialog->BirthMonth->setText("13");
+        QVERIFY(!dialog->Check());
+        QCOMPARE(dialog->Message->text(), QString("生月 13 は 1 から 12 の月ではありません"));
+        dialog->BirthMonth->setText("7");
+        QVERIFY(dialog->Used->text().contains("借入時 34 歳; 60 歳になるのは 2051 年 7 月、65 歳は 2056 年 7 月"));
+        QCOMPARE(form->ButtonKuriageKinri->text(), QString("返済条件(&E)… 2件"));
+
+        // The press: the larger loan's rows, 年別 with 年齢, 概要's costs and ages, the chart's birthdays.
+        const QStringList with = terms + QStringList{"--fee", "2.2%:loan", "--birth", "1991/7"};
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        form->Results->Refresh();
+        QCOMPARE(form->MemoHensai->toPlainText() + "\n", Cli(terms + QStringList{"--fee", "2.2%:loan"}));
+        QCOMPARE(form->Results->Yearly->toPlainText() + "\n", Cli(with + QStringList{"--yearly"}));
+        const QString figures = form->Results->Summary->Figures();
+        QVERIFY2(figures.contains("諸費用: 事務手数料 (2.2%, 借入に加算) 660,000 円, 総支払額 35,163,454 円, 実質金利 0.931 %"),
+                 qPrintable(figures));
+        QVERIFY2(figures.contains("年齢: 借入時 34 歳, 初回返済時 34 歳, 完済時 69 歳, 60 歳 (2051/7) の残高 9,419,996 円, "
+                                  "65 歳 (2056/7) の残高 4,680,997 円"),
+                 qPrintable(figures));
+        QVERIFY(!figures.contains("80 歳以上"));
+        form->Results->ShowView(ResultViews::ChartPage);
+        QTRY_COMPARE(form->Results->Chart->AgeMarks().size(), std::size_t{2});
+        QCOMPARE(form->Results->Chart->AgeMarks()[0].afterRow, 303);
+        QCOMPARE(form->Results->Chart->AgeMarks()[1].text, QString("65 歳 (2056 年)"));
+
+        // Kept in the plan and put back; from 80 on, the warning.
+        const Plan plan = form->CurrentPlan();
+        QCOMPARE(plan.costs.fee.amount, std::string("2.2%"));
+        QVERIFY(plan.costs.fee.added);
+        QCOMPARE(plan.birth->year, std::string("1991"));
+        dialog->SetInput({}, std::nullopt);
+        QCOMPARE(form->ButtonKuriageKinri->text(), QString("繰上返済・金利変更(&E)…"));
+        form->SetPlan(plan);
+        QCOMPARE(dialog->Fee->text(), QString("2.2%"));
+        QCOMPARE(dialog->FeePaid->currentIndex(), 1);
+        dialog->BirthYear->setText("1981");
+        dialog->BirthMonth->setText("3");
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        form->Results->Refresh();
+        QVERIFY2(form->Results->Summary->Figures().contains("注意: 完済時年齢が 80 歳で、80 歳以上です"),
+                 qPrintable(form->Results->Summary->Figures()));
+    }
+
     void plansSideBySide()
     {
         QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
