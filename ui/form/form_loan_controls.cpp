@@ -28,7 +28,7 @@ constexpr int kEditMaxLength = 1 << 20;
 
 // What the events dialog holds besides the terms, and what it opens.
 const QString kEventsOffer = QStringLiteral("繰上返済、金利変更、借り換え、ボーナス併用払い、5年ルール・125%ルール、"
-                                            "住宅ローン控除、借入可能額・返済期間");
+                                            "住宅ローン控除、借入可能額・返済期間、諸費用・年齢");
 
 }  // namespace
 
@@ -153,7 +153,8 @@ void TFormLoan::MakeEventsButton()
                                          std::pair<QPushButton*, QDialog*>{DialogKuriageKinri->CostsButton, DialogSyohiyou.get()}})
         connect(button, &QPushButton::clicked, this, [this, dialog = dialog] { OpenAbove(dialog, DialogKuriageKinri.get()); });
     for (const auto& [action, dialog] : {std::pair<QAction*, QDialog*>{Results->DeductionAction, DialogKoujo.get()},
-                                         std::pair<QAction*, QDialog*>{Results->BorrowingAction, DialogKariire.get()}})
+                                         std::pair<QAction*, QDialog*>{Results->BorrowingAction, DialogKariire.get()},
+                                         std::pair<QAction*, QDialog*>{Results->CostsAction, DialogSyohiyou.get()}})
         connect(action, &QAction::triggered, this, [this, dialog = dialog] { OpenAbove(dialog, this); });
     connect(Results->RefinanceAction, &QAction::triggered, this, [this] {
         Application::RunHandler([this] {

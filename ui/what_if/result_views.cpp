@@ -122,6 +122,7 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
     RefinanceAction = decisions->addAction(QStringLiteral("借り換え(&R)…"));
     DeductionAction = decisions->addAction(QStringLiteral("住宅ローン控除(&J)…"));
     BorrowingAction = decisions->addAction(QStringLiteral("借入可能額・返済期間(&Q)…"));
+    CostsAction = decisions->addAction(QStringLiteral("諸費用・年齢(&G)…"));
     DecisionsButton->setMenu(decisions);
     row->addWidget(DecisionsButton);
     column->insertWidget(at + 4, viewsRow_);

@@ -52,6 +52,7 @@ public:
     QAction* RefinanceAction;      // "借り換え…"
     QAction* DeductionAction;      // "住宅ローン控除…"
     QAction* BorrowingAction;      // "借入可能額・返済期間…"
+    QAction* CostsAction;          // "諸費用・年齢…"
     ListingView* Listing;
     ListingView* Yearly;  // "年別返済額"
     QWidget* ChartPage_;

@@ -1229,7 +1229,8 @@ private slots:
     void theDecisionsAreNamedWhereANewUserLooks()
     {
         // Before a press: the empty listing and the events button name them all.
-        const QString offer = "繰上返済、金利変更、借り換え、ボーナス併用払い、5年ルール・125%ルール、住宅ローン控除、借入可能額・返済期間";
+        const QString offer =
+            "繰上返済、金利変更、借り換え、ボーナス併用払い、5年ルール・125%ルール、住宅ローン控除、借入可能額・返済期間、諸費用・年齢";
         QCOMPARE(form->ButtonKuriageKinri->toolTip(), offer);
         QCOMPARE(QAccessible::queryAccessibleInterface(form->ButtonKuriageKinri)->text(QAccessible::Description), offer);
         QCOMPARE(QAccessible::queryAccessibleInterface(form->MemoHensai)->text(QAccessible::Description),
@@ -1249,9 +1250,11 @@ private slots:
         QVERIFY2(form->Results->Summary->text().contains("返済条件(E)… で、繰上返済・金利変更・借り換えの効果を比べられます"),
                  qPrintable(form->Results->Summary->text()));
         QMenu* menu = form->Results->DecisionsButton->menu();
-        QCOMPARE(menu->actions().size(), 3);
+        QCOMPARE(menu->actions().size(), 4);
         form->Results->DeductionAction->trigger();
         QVERIFY(form->DialogKoujo->isVisible());
+        form->Results->CostsAction->trigger();
+        QVERIFY(form->DialogSyohiyou->isVisible());
         form->Results->BorrowingAction->trigger();
         QVERIFY(form->DialogKariire->isVisible());
         EventsDialog* events = form->DialogKuriageKinri.get();
