@@ -16,6 +16,7 @@
 #include "calc/terms/separators.h"
 #include "calc/text/cp932.h"
 #include "calc/text/listing.h"
+#include "calc/text/summary_text.h"
 #include "calc/views/yearly_lines.h"
 #include "save/listing_file.h"
 #include "ui/application.h"
@@ -27,10 +28,11 @@ namespace {
 
 // 総返済額 is what the schedule pays, costs added to the loan among it;
 // 総支払額 adds the costs paid in cash, the same for every plan however
-// it pays them.
+// it pays them, and 実質金利 sets what was received against all of it.
 const QStringList kRows = {QStringLiteral("毎回の返済額 (当初)"),     QStringLiteral("毎回の返済額 (変更後)"),
-                           QStringLiteral("完済"),                   QStringLiteral("返済回数"),
-                           QStringLiteral("総返済額"),               QStringLiteral("総支払額 (諸費用込み)"),
+                           QStringLiteral("完済"),                   QStringLiteral("完済時年齢"),
+                           QStringLiteral("返済回数"),               QStringLiteral("総返済額"),
+                           QStringLiteral("総支払額 (諸費用込み)"),  QStringLiteral("実質金利"),
                            QStringLiteral("利息総額"),               QStringLiteral("繰上返済額"),
                            QStringLiteral("諸費用 (現金)"),          QStringLiteral("諸費用 (借入に加算)"),
                            QStringLiteral("損益分岐 (案 A に対して)"), QStringLiteral("控除見込み額"),
@@ -39,9 +41,11 @@ enum Row {
     kFirstPayment,
     kFinalPayment,
     kPaidOff,
+    kLastAge,
     kRowCount,
     kTotal,
     kTotalWithCosts,
+    kEffectiveRate,
     kInterest,
     kPrepaid,
     kCostsCash,
@@ -101,7 +105,20 @@ struct Numbers {
            costsLoan = 0;
     std::int64_t rows = 0;
     std::optional<std::int64_t> deduction;
+    std::optional<std::int64_t> rateThousandths;  // 実質金利, when the plan has costs or asks for it
+    std::optional<std::int64_t> lastAge;          // 完済時年齢, with the borrower's birth
 };
+
+// "0.934 %" and under it "(+0.131 %)": the rate and how far it is from 案 A's.
+QString RateAgainstFirst(std::int64_t thousandths, const std::optional<std::int64_t>& first)
+{
+    QString text = QString::fromStdString(ThousandthsText(thousandths)) + QStringLiteral(" %");
+    if (first && *first != thousandths)
+        text += QStringLiteral("\n(%1%2 %)")
+                    .arg(thousandths > *first ? QStringLiteral("+") : QStringLiteral("−"),
+                         QString::fromStdString(ThousandthsText(std::abs(thousandths - *first))));
+    return text;
+}
 
 // The message of the error that ended a listing.
 QString FailureOf(const ComputedListing& listing)
@@ -115,7 +132,8 @@ QString FailureOf(const ComputedListing& listing)
     return QStringLiteral("予期しないエラー");
 }
 
-Numbers NumbersOf(const std::shared_ptr<const ComputedListing>& shared, const BorrowingCosts& costs)
+Numbers NumbersOf(const std::shared_ptr<const ComputedListing>& shared, const std::optional<CostsSummary>& costs,
+                  const std::optional<AgeSummary>& ages)
 {
     const ComputedListing& listing = *shared;
     const ScheduleSummary summary = listing.SummarySoFar();
@@ -125,10 +143,18 @@ Numbers NumbersOf(const std::shared_ptr<const ComputedListing>& shared, const Bo
     numbers.total = summary.totalPaid;
     numbers.interest = summary.interestPaid;
     numbers.prepaid = summary.prepaid;
-    // The costs at borrowing and the refinances'.
-    numbers.totalWithCosts = WholeCost(summary, costs);
-    numbers.costsCash = Store(Add(static_cast<double>(costs.Cash()), summary.refinanceCostsCash));
-    numbers.costsLoan = Store(Add(static_cast<double>(costs.Loan()), summary.refinanceCostsLoan));
+    numbers.totalWithCosts = Store(Add(summary.totalPaid, summary.refinanceCostsCash));
+    numbers.costsCash = summary.refinanceCostsCash;
+    numbers.costsLoan = summary.refinanceCostsLoan;
+    // With costs at borrowing: those too, and what was received against all that was paid.
+    if (costs) {
+        numbers.totalWithCosts = costs->wholeCost;
+        numbers.costsCash = Store(Add(numbers.costsCash, static_cast<double>(costs->costs.Cash())));
+        numbers.costsLoan = Store(Add(numbers.costsLoan, static_cast<double>(costs->costs.Loan())));
+        numbers.rateThousandths = costs->rate.thousandths;
+    }
+    if (ages)
+        numbers.lastAge = ages->atLast;
     numbers.rows = summary.rows;
     if (listing.Deduction())
         if (const auto deduction = YearlyLines(shared).Deduction())
@@ -291,16 +317,14 @@ void ComparisonView::Start(int slot, Plan plan)
     try {
         LoanTerms terms;
         ReadInput(kept.plan.inputs, terms);
-        // Costs added to the loan enlarge the principal, as hensai-cli --plan does.
-        kept.costs = ReadCosts(kept.plan.costs, terms);
-        AddCostsToLoan(kept.costs, terms);
+        const BorrowerFigures borrower = ReadBorrower(kept.plan.costs, kept.plan.birth, kept.plan.inputs, terms);
         ScenarioInput scenario = kept.plan.scenario;
         scenario.fiveYearRule = scenario.fiveYearRule && kept.plan.method == RepaymentMethod::LevelPayment;
         const ScheduleStepper stepper = MakeScenario(kept.plan.method, terms, scenario);
         std::optional<DeductionPlan> deduction;
         if (kept.plan.deduction)
             deduction = ReadDeduction(*kept.plan.deduction, terms, ParseInteger(kept.plan.inputs.KariireNen));
-        kept.computation = std::make_unique<ListingComputation>(stepper, CurrentSeparators(), deduction);
+        kept.computation = std::make_unique<ListingComputation>(stepper, CurrentSeparators(), deduction, borrower);
         connect(kept.computation.get(), &ListingComputation::finished, this,
                 [this] { Application::RunHandler([this] { Refresh(); }); });
     } catch (const Error& error) {
@@ -402,11 +426,19 @@ QStringList ComparisonView::Figures(const Kept& kept, const Kept* first) const
     case ComputedListing::Outcome::Completed:
         break;
     }
-    const Numbers mine = NumbersOf(kept.computation->Listing(), kept.costs);
+    const auto numbers = [](const Kept& plan) {
+        if (!plan.figured) {
+            plan.costs = plan.computation->Listing()->Costs();
+            plan.ages = plan.computation->Listing()->Ages();
+            plan.figured = true;
+        }
+        return NumbersOf(plan.computation->Listing(), plan.costs, plan.ages);
+    };
+    const Numbers mine = numbers(kept);
     std::optional<Numbers> theirs;
     if (first != nullptr && first != &kept && first->computation &&
         first->computation->Listing()->GetOutcome() == ComputedListing::Outcome::Completed)
-        theirs = NumbersOf(first->computation->Listing(), first->costs);
+        theirs = numbers(*first);
     const auto of = [&](auto member) -> std::optional<double> {
         if (!theirs)
             return std::nullopt;
@@ -420,6 +452,21 @@ QStringList ComparisonView::Figures(const Kept& kept, const Kept* first) const
                                     QStringLiteral(" 回"));
     cells[kTotal] = AgainstFirst(mine.total, of(&Numbers::total));
     cells[kTotalWithCosts] = AgainstFirst(mine.totalWithCosts, of(&Numbers::totalWithCosts));
+    if (kept.costs && !mine.rateThousandths)
+        cells[kEffectiveRate] = QString::fromStdString(NoEffectiveRateText(kept.costs->rate.reason));
+    else
+        cells[kEffectiveRate] = mine.rateThousandths ? RateAgainstFirst(*mine.rateThousandths,
+                                                                         theirs ? theirs->rateThousandths : std::nullopt)
+                                                     : QStringLiteral("—");
+    cells[kLastAge] = QStringLiteral("—");
+    if (mine.lastAge) {
+        cells[kLastAge] = AgainstFirst(static_cast<double>(*mine.lastAge),
+                                       theirs && theirs->lastAge ? std::optional<double>(static_cast<double>(*theirs->lastAge))
+                                                                 : std::nullopt,
+                                       QStringLiteral(" 歳"));
+        if (*mine.lastAge >= kScreenedAge)
+            cells[kLastAge] += QStringLiteral("\n80 歳以上");
+    }
     cells[kInterest] = AgainstFirst(mine.interest, of(&Numbers::interest));
     cells[kPrepaid] = AgainstFirst(mine.prepaid, of(&Numbers::prepaid));
     cells[kCostsCash] = AgainstFirst(mine.costsCash, of(&Numbers::costsCash));

@@ -93,7 +93,10 @@ private:
         QString failure;  // what kept it from starting
         QString toolTip;  // its column's: the plan's lines
         std::unique_ptr<BreakEven> againstFirst = nullptr;
-        BorrowingCosts costs = {};  // at borrowing, from a plan file
+        // Its costs at borrowing and 実質金利, and its ages, worked out once it is complete.
+        mutable bool figured = false;
+        mutable std::optional<CostsSummary> costs = std::nullopt;
+        mutable std::optional<AgeSummary> ages = std::nullopt;
     };
     void Start(int slot, Plan plan);
     // 案 A's listing when it is complete, and whether plan `slot` has a

@@ -572,6 +572,43 @@ private slots:
                  qPrintable(form->Results->Summary->Figures()));
     }
 
+    void twoBanksOffersSideBySide()
+    {
+        for (const auto& [box, text] : {std::pair{form->EditGankin, "30000000"}, std::pair{form->EditKariireNen, "2026"},
+                                        std::pair{form->EditKariireTsuki, "3"}, std::pair{form->EditKariireHi, "27"},
+                                        std::pair{form->EditRiritsu, "0.8"}, std::pair{form->EditKaisuu, "420"},
+                                        std::pair{form->EditSyokaiNen, "2026"}, std::pair{form->EditSyokaiTsuki, "4"},
+                                        std::pair{form->EditSyokaiHi, "27"}})
+            box->setText(text);
+        CostsDialog* dialog = form->DialogSyohiyou.get();
+        dialog->BirthYear->setText("1991");
+        dialog->BirthMonth->setText("7");
+        // A fee of 2.2 % in cash against a guarantee in cash, then the fee added to the loan.
+        ComparisonView* plans = form->Results->Plans;
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        dialog->Fee->setText("2.2%");
+        plans->Keep(0);
+        dialog->Fee->clear();
+        dialog->Guarantee->setText("618420");
+        plans->Keep(1);
+        dialog->Guarantee->clear();
+        dialog->Fee->setText("2.2%");
+        dialog->FeePaid->setCurrentIndex(1);
+        plans->Keep(2);
+        QTRY_VERIFY(plans->Finished());
+        plans->Refresh();
+        QCOMPARE(Cell(plans, "実質金利", 0), QString("0.934 %"));
+        QCOMPARE(Cell(plans, "実質金利", 1), QString("0.925 %\n(−0.009 %)"));
+        QCOMPARE(Cell(plans, "実質金利", 2), QString("0.931 %\n(−0.003 %)"));
+        QCOMPARE(Cell(plans, "総支払額 (諸費用込み)", 0), QString("35,066,488"));
+        QCOMPARE(Cell(plans, "総支払額 (諸費用込み)", 1), QString("35,024,908\n(−41,580)"));
+        QCOMPARE(Cell(plans, "総支払額 (諸費用込み)", 2), QString("35,163,454\n(+96,966)"));
+        QCOMPARE(Cell(plans, "諸費用 (現金)", 1), QString("618,420\n(−41,580)"));
+        QCOMPARE(Cell(plans, "諸費用 (借入に加算)", 2), QString("660,000\n(+660,000)"));
+        QCOMPARE(Cell(plans, "完済時年齢", 1), QString("69 歳"));
+    }
+
     void plansSideBySide()
     {
         QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
@@ -636,7 +673,7 @@ private slots:
         QCOMPARE(plans->Plans().size(), 4u);
         QTRY_VERIFY(plans->Finished());
         plans->Refresh();
-        QVERIFY(plans->Lines().size() == 14 && plans->Lines()[0].contains("案 D"));
+        QVERIFY(plans->Lines().size() == 16 && plans->Lines()[0].contains("案 D"));
     }
 
     void refinancesSideBySide()
