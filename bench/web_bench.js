@@ -16,10 +16,17 @@ const RATE = '0.5';
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
+// Until the page has read its address with the worker's engine.
+async function waitReady(page) {
+  while (!(await page.evaluate(() => document.body.dataset.ready === 'yes'))) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
 // From a press to the first row shown, and to the listing worked out, in ms.
 async function pressTimes(page, method, count) {
   await page.goto(`${pageUrl}?method=${method}&rate=${RATE}&payments=${count}`);
-  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300))); // the worker's engine ready
+  await waitReady(page);
   return page.evaluate((button) => new Promise((resolve) => {
     const start = performance.now();
     let firstRow = null;
@@ -47,8 +54,8 @@ function nativeSeconds(method, count) {
 async function main() {
   const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-      '--no-first-run'],
+    args: ['--disable-gpu', '--disable-quic', '--disable-background-networking', '--disable-component-update',
+      '--disable-sync', '--no-first-run', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
   });
   const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
   const paints = [];
@@ -76,7 +83,7 @@ async function main() {
   }
   // The first rows of the longest listing.
   await page.goto(`${pageUrl}?method=equal&payments=2147483647`);
-  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+  await waitReady(page);
   const firstOfLongest = await page.evaluate(() => new Promise((resolve) => {
     const start = performance.now();
     const body = document.querySelector('#listing tbody');

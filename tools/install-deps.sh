@@ -26,7 +26,7 @@ test=(
 sanitize=(clang libclang-rt-14-dev)
 arm64=(g++-aarch64-linux-gnu qemu-user googletest)
 # Debian's emscripten runs with Debian's acorn, from node-acorn.
-web=(emscripten node-acorn python3)
+web=(emscripten node-acorn python3 librsvg2-bin)
 web_test=("${web[@]}" chromium fonts-ipafont-gothic)
 # Node and npm from Debian unless the machine has its own.
 command -v node >/dev/null || web_test+=(nodejs)

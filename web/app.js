@@ -1,8 +1,12 @@
-// The page: the window's form, the listing and its views, over the engine
-// in a worker. The address holds the plan, as hensai-cli's long options.
+// The page: the window's form, the answer, the listing and its views, and
+// 比較, over the engine in a worker. The address holds the plan, as
+// hensai-cli's long options. The page does no arithmetic: every figure is
+// the engine's text.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
+
+// ---- The form's names ------------------------------------------------------------
 
 // The boxes, by hensai-cli's options: the terms and the deduction's figures.
 const TERMS = ['principal', 'rate', 'payments', 'borrow-year', 'borrow-month', 'borrow-day',
@@ -11,31 +15,80 @@ const TERMS = ['principal', 'rate', 'payments', 'borrow-year', 'borrow-month', '
 const BUDGET = ['budget', 'income', 'burden', 'other-repayments'];
 const DEDUCTION_FIGURES = ['move-in', 'price', 'deduction-cap', 'deduction-years', 'deduction-rate', 'income-tax',
   'taxable-income'];
-const KIND_NAMES = { prepay: '繰上返済', 'rate-change': '金利変更', refinance: '借り換え' };
-const MODE_NAMES = { shorten: '期間短縮型', reduce: '返済額軽減型', keep: '期間短縮型（返済額据置）' };
-// Where a refusal of the press shows: beside the box it is about.
-const ERROR_PLACES = {
-  principal: 'principal', rate: 'rate', payments: 'payments', 'borrow-year': 'borrow', 'borrow-month': 'borrow',
-  'borrow-day': 'borrow', 'first-year': 'first', 'first-month': 'first', 'first-day': 'first', events: 'events',
-  bonus: 'bonus', deduction: 'deduction', plan: 'events', terms: 'press', solve: 'solve',
-};
+
+// The kinds of event the list holds, by their option: the name, what the
+// entry asks for, and the list's cells of a value as hensai-cli takes it.
+// A new kind is one more entry here and its boxes in the entry (data-kinds).
+const MODE_NAMES = new Map([['shorten', '期間短縮型'], ['reduce', '返済額軽減型'], ['keep', '期間短縮型（返済額据置）']]);
+const EVENT_KINDS = new Map([
+  ['prepay', {
+    name: '繰上返済',
+    valueLabel: '金額 (円)',
+    value: (date, amount) => `${date}:${amount}:${$('event-mode').value}`,
+    cells: ([amount, mode]) => [`${amount ?? ''} 円`, MODE_NAMES.get(mode ?? 'shorten') ?? mode],
+  }],
+  ['rate-change', {
+    name: '金利変更',
+    valueLabel: '利率 (年 %)',
+    value: (date, rate) => `${date}:${rate}`,
+    cells: ([rate]) => [`${rate ?? ''} %`, ''],
+  }],
+  ['refinance', {
+    name: '借り換え',
+    valueLabel: '利率 (年 %)',
+    value: (date, rate) => `${date}:${rate}:${$('event-rows').value.trim()}:${$('event-costs').value.trim()}:${$('event-paid').value}`,
+    cells: ([rate, rows, costs, paid]) => {
+      const terms = [rows ? `${rows} 回` : '残りの回数'];
+      if (costs) terms.push(`諸費用 ${costs} 円 (${paid === 'loan' ? '借入に加算' : '現金'})`);
+      return [`${rate} %`, terms.join(', ')];
+    },
+  }],
+]);
+
+// The options a plan has, in the address and in the engine: nothing else
+// of the address is read.
+const PLAN_KEYS = new Set(['method', ...TERMS, 'interval', ...EVENT_KINDS.keys(), 'bonus', 'five-year-rule',
+  'deduction', 'family', ...DEDUCTION_FIGURES]);
+const FLAGS = new Set(['five-year-rule', 'family']);
+
+// Where a refusal or a warning shows: beside the box it is about.
+const PLACES = new Map([
+  ['principal', 'principal'], ['rate', 'rate'], ['payments', 'payments'], ['borrow-year', 'borrow'],
+  ['borrow-month', 'borrow'], ['borrow-day', 'borrow'], ['first-year', 'first'], ['first-month', 'first'],
+  ['first-day', 'first'], ['events', 'events'], ['bonus-amount', 'bonus'], ['terms', 'terms'], ['solve', 'solve'],
+  ['plans', 'plans'], ...['deduction-kind', ...DEDUCTION_FIGURES].map((box) => [box, 'deduction']),
+]);
+const placeOf = (box) => PLACES.get(box) ?? 'terms';
+// What a refused box's text should look like.
+const SHAPES = new Map([
+  ['principal', '半角数字の円で、区切りなしに (例: 30000000)'],
+  ['rate', '年利の百分率を半角数字で (例: 0.5)'],
+  ['payments', '回数を半角数字で (例: 420)'],
+  ['borrow', '西暦の年・月・日を半角数字で (例: 2026 年 4 月 27 日)'],
+  ['first', '西暦の年・月・日を半角数字で (例: 2026 年 5 月 27 日)'],
+]);
 
 const state = {
   events: [], // { kind, value } as hensai-cli writes them: 'prepay', '2030/4:1000000:shorten'
   method: null, // 'level' | 'equal', the last pressed
+  pressed: null, // the options of the last press that worked out
   lines: 0,
   rows: 0,
   outcome: null,
   serial: 0,
+  selection: null, // { anchor, focus }: lines of the listing
+  comparison: null,
+  selectedPlan: null,
 };
 
-// ---- The plan: the form as hensai-cli's options, and back -------------------
+// ---- The plan: the form as hensai-cli's options, and back -------------------------
+
+const interval = () => document.querySelector('input[name=interval]:checked').value;
 
 function planOptions() {
   const options = [];
-  if (state.method) options.push(['method', state.method]);
   for (const name of TERMS) options.push([name, $(name).value]);
-  options.push(['interval', document.querySelector('input[name=interval]:checked').value]);
+  options.push(['interval', interval()]);
   for (const event of state.events) options.push([event.kind, event.value]);
   if ($('bonus-amount').value) options.push(['bonus', `${$('bonus-amount').value}:${$('bonus-month').value}`]);
   if ($('five-year-rule').checked) options.push(['five-year-rule', 'yes']);
@@ -47,68 +100,86 @@ function planOptions() {
   return options;
 }
 
-// The plan as the engine reads it: a plan file's lines.
-function planText() {
-  return planOptions().map(([key, value]) => `${key}=${value}`).join('\n');
-}
-
 const budgetTexts = () => BUDGET.map((name) => $(name).value.trim());
 
 function writeAddress() {
   const params = new URLSearchParams();
+  if (state.method) params.append('method', state.method);
   for (const [key, value] of planOptions()) params.append(key, value);
   for (const name of BUDGET) if ($(name).value.trim()) params.append(name, $(name).value.trim());
-  const address = `${location.pathname}?${params.toString()}`;
+  // A shared link opens with the answer the sender saw.
+  if (state.pressed) params.append('press', state.method);
   try {
-    history.replaceState(null, '', address);
+    history.replaceState(null, '', `${location.pathname}?${params.toString()}`);
   } catch (error) {
     // A page opened from a file may not change its address everywhere.
   }
 }
 
-function readAddress() {
-  const params = new URLSearchParams(location.search);
-  for (const name of TERMS) if (params.has(name)) $(name).value = params.get(name);
-  if (params.get('interval') === 'twice-yearly') document.querySelector('input[value=twice-yearly]').checked = true;
-  if (params.has('method')) state.method = params.get('method') === 'level' ? 'level' : 'equal';
-  for (const [key, value] of params) {
-    if (key in KIND_NAMES) state.events.push({ kind: key, value });
+// The form from a plan's options, read already by the engine; what they do
+// not give keeps its text, the list and the extras start empty.
+function fillForm(options) {
+  state.events = [];
+  $('bonus-amount').value = '';
+  $('bonus-month').value = '6';
+  $('five-year-rule').checked = false;
+  $('deduction-on').checked = false;
+  $('family').checked = false;
+  for (const name of DEDUCTION_FIGURES) $(name).value = '';
+  for (const [key, value] of options) {
+    if (TERMS.includes(key) || DEDUCTION_FIGURES.includes(key)) $(key).value = value;
+    else if (key === 'method') state.method = value;
+    else if (key === 'interval') document.querySelector(`input[name=interval][value="${value}"]`).checked = true;
+    else if (EVENT_KINDS.has(key)) state.events.push({ kind: key, value });
+    else if (FLAGS.has(key)) $(key).checked = value === 'yes';
+    else if (key === 'bonus') {
+      const colon = value.lastIndexOf(':');
+      $('bonus-amount').value = value.slice(0, colon);
+      // The select names each pair by its first month.
+      const month = value.slice(colon + 1);
+      $('bonus-month').value = [...$('bonus-month').options].find((option) => option.text.split('・')
+        .includes(`${month}月`)).value;
+    } else if (key === 'deduction') {
+      const [kind, grade] = value.split(':');
+      $('deduction-on').checked = true;
+      $('deduction-kind').value = kind;
+      $('deduction-grade').value = grade;
+    }
   }
-  if (params.has('bonus')) {
-    const value = params.get('bonus');
-    const colon = value.lastIndexOf(':');
-    $('bonus-amount').value = colon < 0 ? value : value.slice(0, colon);
-    const month = Number(value.slice(colon + 1));
-    if (month >= 1 && month <= 12) $('bonus-month').value = String(month > 6 ? month - 6 : month);
+  if (state.events.length || $('bonus-amount').value || $('five-year-rule').checked || $('deduction-on').checked) {
+    $('extras').open = true;
   }
-  const flag = (name) => params.has(name) && params.get(name) !== 'no';
-  $('five-year-rule').checked = flag('five-year-rule');
-  if (params.has('deduction')) {
-    $('deduction-on').checked = true;
-    const [kind, grade] = params.get('deduction').split(':');
-    if (kind) $('deduction-kind').value = kind;
-    if (grade) $('deduction-grade').value = grade;
-  }
-  $('family').checked = flag('family');
-  for (const name of DEDUCTION_FIGURES) if (params.has(name)) $(name).value = params.get(name);
-  for (const name of BUDGET) if (params.has(name)) $(name).value = params.get(name);
-  if (BUDGET.some((name) => params.has(name))) $('solve').open = true;
   showEvents();
-  return params.get('press');
 }
 
-// ---- The events' list --------------------------------------------------------
+// The address's own parameters: the plan's options, what can be paid, press.
+function addressOptions() {
+  const params = new URLSearchParams(location.search);
+  const options = [...params].filter(([key]) => PLAN_KEYS.has(key) && key !== 'method');
+  const method = params.get('method');
+  const budget = [...params].filter(([key]) => BUDGET.includes(key));
+  return { options, method, budget, press: params.get('press') };
+}
+
+// Today's borrowing and the first payment a month on, so a fresh page
+// lists a loan that starts now; the address carries the dates it was given.
+function startFromToday() {
+  const today = new Date();
+  const year = today.getFullYear();
+  const month = today.getMonth() + 1;
+  $('borrow-year').value = String(year);
+  $('borrow-month').value = String(month);
+  $('borrow-day').value = String(today.getDate());
+  $('first-year').value = String(month === 12 ? year + 1 : year);
+  $('first-month').value = String(month === 12 ? 1 : month + 1);
+  $('first-day').value = String(today.getDate());
+}
+
+// ---- The events' list --------------------------------------------------------------
 
 function eventCells(event) {
   const [date, ...rest] = event.value.split(':');
-  if (event.kind === 'prepay') return [date, `${rest[0] ?? ''} 円`, MODE_NAMES[rest[1] ?? 'shorten'] ?? rest[1]];
-  if (event.kind === 'refinance') {
-    const [rate, rows, costs, paid] = rest;
-    const terms = [rows ? `${rows} 回` : '残りの回数'];
-    if (costs) terms.push(`諸費用 ${costs} 円 (${paid === 'loan' ? '借入に加算' : '現金'})`);
-    return [date, `${rate} %`, terms.join(', ')];
-  }
-  return [date, `${rest[0] ?? ''} %`, ''];
+  return [date, ...EVENT_KINDS.get(event.kind).cells(rest)];
 }
 
 function showEvents() {
@@ -116,20 +187,19 @@ function showEvents() {
   body.replaceChildren();
   state.events.forEach((event, index) => {
     const row = body.insertRow();
-    const name = row.insertCell();
-    name.textContent = KIND_NAMES[event.kind];
+    row.insertCell().textContent = EVENT_KINDS.get(event.kind).name;
     for (const text of eventCells(event)) row.insertCell().textContent = text;
     const remove = document.createElement('button');
     remove.type = 'button';
     remove.textContent = '削除';
-    remove.setAttribute('aria-label', `${KIND_NAMES[event.kind]} ${eventCells(event)[0]} を削除`);
+    remove.setAttribute('aria-label', `${EVENT_KINDS.get(event.kind).name} ${eventCells(event)[0]} を削除`);
     remove.addEventListener('click', () => {
       state.events.splice(index, 1);
-      showEvents();
-      writeAddress();
+      formChanged();
     });
     row.insertCell().append(remove);
   });
+  $('events').hidden = state.events.length === 0;
   const held = state.events.length + ($('bonus-amount').value ? 1 : 0) + ($('five-year-rule').checked ? 1 : 0) +
     ($('deduction-on').checked ? 1 : 0);
   $('extras-count').textContent = held ? `(${held} 件)` : '';
@@ -137,9 +207,12 @@ function showEvents() {
 
 function showEntryKind() {
   const kind = $('event-kind').value;
-  $('event-value-label').textContent = kind === 'prepay' ? '金額 (円)' : '利率 (年 %)';
-  $('event-mode').disabled = kind !== 'prepay';
-  for (const id of ['event-rows', 'event-costs', 'event-paid']) $(id).disabled = kind !== 'refinance';
+  $('event-value-label').textContent = EVENT_KINDS.get(kind).valueLabel;
+  for (const pair of document.querySelectorAll('#event-entry [data-kinds]')) {
+    const shown = pair.dataset.kinds.split(' ').includes(kind);
+    pair.hidden = !shown;
+    for (const control of pair.querySelectorAll('input, select')) control.disabled = !shown;
+  }
 }
 
 function addEvent() {
@@ -147,66 +220,122 @@ function addEvent() {
   const year = $('event-year').value.trim();
   const month = $('event-month').value.trim();
   const value = $('event-value').value.trim();
-  const problem = !/^-?\d+$/.test(year) ? ['event-year', '年を整数で入れてください']
-    : !/^-?\d+$/.test(month) ? ['event-month', '月を整数で入れてください']
-      : !value || value.includes(':') ? ['event-value', kind === 'prepay' ? '金額を入れてください' : '利率を入れてください']
-        : null;
+  const problem = !year ? ['event-year', '年を入れてください'] : !month ? ['event-month', '月を入れてください']
+    : !value ? ['event-value', kind === 'prepay' ? '金額を入れてください' : '利率を入れてください'] : null;
   clearError('events');
   if (problem) {
-    showError('events', problem[1], problem[0]);
+    showError('events', problem[1], problem[0], true);
     return;
   }
-  let text = `${year}/${month}:${value}`;
-  if (kind === 'prepay') text += `:${$('event-mode').value}`;
-  if (kind === 'refinance') text += `:${$('event-rows').value.trim()}:${$('event-costs').value.trim()}:${$('event-paid').value}`;
-  state.events.push({ kind, value: text });
-  showEvents();
-  writeAddress();
-  $('event-value').focus();
+  const event = { kind, value: EVENT_KINDS.get(kind).value(`${year}/${month}`, value) };
+  // The engine reads it as the press will: a mistyped entry is refused here.
+  read([...planOptions(), [event.kind, event.value]], 'event', (answer) => {
+    if (!answer.ok) {
+      showError('events', answer.message, 'event-value', true);
+      return;
+    }
+    state.events.push(event);
+    $('event-mode').value = 'shorten';
+    formChanged();
+    $('event-value').focus();
+  });
 }
 
-// ---- Refusals beside their boxes ----------------------------------------------
+// ---- Refusals and warnings beside their boxes --------------------------------------
 
 function clearError(place) {
   const error = $(`${place}-error`);
   error.textContent = '';
-  for (const box of document.querySelectorAll(`[aria-describedby="${place}-error"]`)) {
+  for (const box of document.querySelectorAll(`[aria-errormessage="${place}-error"]`)) {
     box.removeAttribute('aria-invalid');
-    box.removeAttribute('aria-describedby');
+    box.removeAttribute('aria-errormessage');
   }
 }
 
 function clearErrors() {
-  for (const place of new Set(Object.values(ERROR_PLACES))) clearError(place);
+  for (const place of new Set(PLACES.values())) clearError(place);
   clearError('listing');
 }
 
-function showError(place, message, boxId) {
-  $(`${place}-error`).textContent = message;
+// The message beside its box, the box marked; `focus` takes the focus there.
+function showError(place, message, boxId, focus) {
+  const shape = SHAPES.get(place);
+  $(`${place}-error`).textContent = shape && boxId && PLACES.get(boxId) === place ? `${message} ${shape}` : message;
   const box = boxId ? $(boxId) : null;
-  if (box) {
-    box.setAttribute('aria-invalid', 'true');
-    box.setAttribute('aria-describedby', `${place}-error`);
+  if (!box) return;
+  if (box.closest('details')) box.closest('details').open = true;
+  box.setAttribute('aria-invalid', 'true');
+  box.setAttribute('aria-errormessage', `${place}-error`);
+  if (focus) {
     box.focus();
     if (box.select) box.select();
   }
 }
 
-// ---- The worker ---------------------------------------------------------------
+function showWarnings(warnings) {
+  for (const element of document.querySelectorAll('.warning')) element.textContent = '';
+  for (const [box, text] of warnings) {
+    const element = $(`${placeOf(box)}-warning`);
+    element.textContent = element.textContent ? `${element.textContent} ${text}` : `注意: ${text}`;
+  }
+}
+
+// Full-width digits, signs and spaces, as a Japanese keyboard types them,
+// become the ASCII ones calc reads, in the box as they are typed.
+const FULL_WIDTH = /[\uFF10-\uFF19\uFF0E\uFF0C\uFF0D\u2212\u3000\u00A0]/g;
+function normaliseBox(box) {
+  if (!FULL_WIDTH.test(box.value)) return;
+  const at = box.selectionStart;
+  box.value = box.value.replace(FULL_WIDTH, (c) => {
+    if (c === '\u3000' || c === '\u00A0') return ' ';
+    if (c === '\u2212') return '-';
+    return String.fromCharCode(c.charCodeAt(0) - 0xFEE0);
+  });
+  box.setSelectionRange(at, at);
+}
+
+// ---- The worker ----------------------------------------------------------------------
 
 const worker = new Worker(URL.createObjectURL(new Blob([$('worker-source').textContent],
   { type: 'text/javascript' })));
 
+// Asks the engine whether options read; `then` has its answer.
+const reading = new Map();
+function read(options, purpose, then) {
+  state.serial += 1;
+  reading.set(state.serial, then);
+  worker.postMessage({ type: 'read', options, purpose, serial: state.serial });
+}
+
 function press(method) {
   state.method = method;
   state.serial += 1;
-  writeAddress();
   clearErrors();
-  worker.postMessage({ type: 'press', plan: planText(), method: method === 'level' ? 2 : 1, budget: budgetTexts(),
-    serial: state.serial });
+  $('progress').textContent = '';
+  worker.postMessage({ type: 'press', options: planOptions(), method: method === 'level' ? 2 : 1,
+    budget: budgetTexts(), serial: state.serial });
 }
 
-// ---- 借入可能額・返済期間, answered as it is typed ----------------------------
+// After a press, a changed form marks the results as the last press's.
+function markStale() {
+  const stale = state.pressed !== null && JSON.stringify(planOptions()) !== JSON.stringify(state.pressed);
+  $('stale').hidden = !stale;
+  $('results').classList.toggle('is-stale', stale);
+}
+
+let warningTimer = 0;
+function formChanged() {
+  showEvents();
+  writeAddress();
+  markStale();
+  solve();
+  clearTimeout(warningTimer);
+  warningTimer = setTimeout(() => read(planOptions(), 'warnings', (answer) => {
+    if (answer.ok) showWarnings(answer.warnings);
+  }), 150);
+}
+
+// ---- 借入可能額・返済期間, answered as it is typed ----------------------------------
 
 const question = () => Number(document.querySelector('input[name=question]:checked').value);
 
@@ -220,7 +349,7 @@ function solve() {
     $('solve-use').disabled = true;
     return;
   }
-  worker.postMessage({ type: 'solve', plan: planText(), question: question(), budget: budgetTexts(),
+  worker.postMessage({ type: 'solve', options: planOptions(), question: question(), budget: budgetTexts(),
     serial: state.solveSerial });
 }
 
@@ -237,28 +366,26 @@ function showSolved(message) {
     return;
   }
   $('solve-answer').textContent = '';
-  const place = ERROR_PLACES[message.box] ?? 'solve';
   // The answer follows the typing: the message goes beside the box, the focus stays.
-  $(`${place}-error`).textContent = message.message;
-  const box = $(message.box);
-  if (box) {
-    box.setAttribute('aria-invalid', 'true');
-    box.setAttribute('aria-describedby', `${place}-error`);
-  }
+  showError(placeOf(message.box), message.message, message.box, false);
 }
 
 function useSolved() {
   if (state.solved === null || state.solved === undefined) return;
-  $(question() === 1 ? 'principal' : 'payments').value = String(state.solved);
-  writeAddress();
-  solve();
-  $(question() === 1 ? 'principal' : 'payments').focus();
+  const box = question() === 1 ? 'principal' : 'payments';
+  $(box).value = String(state.solved);
+  formChanged();
+  $(box).focus();
 }
 
-// ---- Lines shown a window at a time --------------------------------------------
+// ---- Lines shown a window at a time ----------------------------------------------------
+
+// The width of a text in half-width characters: a full-width one counts two.
+const textWidth = (text) => [...text].reduce((width, c) => width + (c.charCodeAt(0) > 0xff ? 2 : 1), 0);
 
 // A view of lines made on demand: the listing or the yearly table. Only the
-// lines in sight are elements; a long listing's scroll bar is scaled.
+// lines in sight are elements; a long listing's scroll bar is scaled. Column
+// widths only grow, so they never shift while the rows scroll by.
 class Lines {
   constructor(id, request) {
     this.box = $(id);
@@ -268,8 +395,10 @@ class Lines {
     this.count = 0;
     this.whole = true;
     this.shown = -1; // lines shown when whole
+    this.first = 0; // the first line shown
     this.pending = false;
     this.generation = 0; // lines asked for before a press are not shown after it
+    this.widths = [];
     this.box.addEventListener('scroll', () => {
       if (!this.whole) this.fetch();
     });
@@ -290,6 +419,8 @@ class Lines {
   reset() {
     this.table.tHead.replaceChildren();
     this.table.tBodies[0].replaceChildren();
+    this.table.removeAttribute('style');
+    this.widths = [];
     this.box.scrollTop = 0;
     this.count = 0;
     this.shown = -1;
@@ -329,6 +460,23 @@ class Lines {
     this.request(first, Math.min(inSight + (first === 0 ? 1 : 0), this.count + 1 - first), this.generation);
   }
 
+  // Each column as wide as the widest text it has shown.
+  fitColumns(rows) {
+    let grown = false;
+    for (const row of rows) {
+      if (row.cells.length === 1) continue;
+      [...row.cells].forEach((cell, i) => {
+        const width = textWidth(cell.textContent);
+        if (!(this.widths[i] >= width)) {
+          this.widths[i] = width;
+          grown = true;
+        }
+      });
+    }
+    if (!grown) return;
+    this.widths.forEach((width, i) => this.table.style.setProperty(`--column-${i + 1}`, `${width}ch`));
+  }
+
   show(first, items, generation) {
     this.pending = false;
     if (generation !== this.generation) {
@@ -345,16 +493,22 @@ class Lines {
       else rows.push(item);
     }
     if (headerItem && !head.rows.length) head.append(lineRow(headerItem, true));
-    body.replaceChildren(...rows.map((item, i) => {
+    const firstLine = first + (headerItem ? 1 : 0);
+    const elements = rows.map((item, i) => {
       const row = lineRow(item, false);
-      row.setAttribute('aria-rowindex', String(first + i + (headerItem ? 2 : 1)));
+      row.dataset.line = String(firstLine + i);
+      row.setAttribute('aria-rowindex', String(firstLine + i + 1));
       return row;
-    }));
+    });
+    body.replaceChildren(...elements);
+    this.fitColumns([...head.rows, ...elements]);
+    this.first = firstLine;
     this.table.setAttribute('aria-rowcount', String(this.count + 1));
     // The rows stand where the scroll bar says.
     this.table.style.transform = this.whole ? '' : `translateY(${this.box.scrollTop}px)`;
     this.shown = this.whole && first === 0 ? rows.length : -1;
     this.box.dataset.shown = String(rows.length);
+    if (this.onShown) this.onShown();
     if (this.again) {
       this.again = false;
       this.fetch();
@@ -366,30 +520,24 @@ class Lines {
 // its row header; an event's line across the columns.
 function lineRow(item, header) {
   const row = document.createElement('tr');
-  if (item.header) {
-    for (const text of item.header) {
-      const cell = document.createElement('th');
-      cell.scope = 'col';
-      cell.textContent = text;
-      row.append(cell);
-    }
-    return row;
-  }
-  if (item.cells) {
-    item.cells.forEach((text, i) => {
-      const cell = document.createElement(i === 0 ? 'th' : 'td');
-      if (i === 0) cell.scope = 'row';
+  const cells = item.header ?? item.heading ?? item.cells;
+  if (cells) {
+    cells.forEach((text, i) => {
+      const cell = document.createElement(header || i === 0 ? 'th' : 'td');
+      cell.scope = header ? 'col' : 'row';
       cell.textContent = text;
       row.append(cell);
     });
     return row;
   }
-  const cell = document.createElement(header ? 'th' : 'td');
-  if (header) cell.scope = 'col';
+  const cell = document.createElement('td');
   cell.colSpan = 7;
-  cell.textContent = item.text ?? item.heading;
+  // An event's line runs past the columns without widening them.
+  const text = document.createElement('span');
+  text.textContent = item.text;
+  cell.append(text);
   row.append(cell);
-  if (!header) row.className = 'event';
+  row.className = 'event';
   return row;
 }
 
@@ -398,7 +546,102 @@ const listing = new Lines('listing', (first, count, generation) => worker.postMe
 const yearly = new Lines('yearly', (first, count, generation) => worker.postMessage({ type: 'yearly', view: 'yearly',
   first, count, generation }));
 
-// ---- The views -----------------------------------------------------------------
+// ---- Selecting and copying the listing's lines ------------------------------------------
+
+function showSelection() {
+  const range = selectedRange();
+  for (const row of listing.table.tBodies[0].rows) {
+    const line = Number(row.dataset.line);
+    row.setAttribute('aria-selected', String(Boolean(range) && line >= range[0] && line <= range[1]));
+  }
+}
+
+function selectedRange() {
+  const selection = state.selection;
+  if (!selection) return null;
+  return [Math.min(selection.anchor, selection.focus), Math.max(selection.anchor, selection.focus)];
+}
+
+listing.onShown = showSelection;
+listing.table.addEventListener('click', (event) => {
+  const row = event.target.closest('tbody tr');
+  if (!row) return;
+  const line = Number(row.dataset.line);
+  state.selection = event.shiftKey && state.selection ? { anchor: state.selection.anchor, focus: line }
+    : { anchor: line, focus: line };
+  showSelection();
+});
+
+// The largest copy: as the window's, the clipboard holds its text in memory.
+const MOST_COPIED_LINES = 1000000;
+
+function copyText(text) {
+  const done = () => { $('copied').textContent = 'コピーしました'; };
+  if (navigator.clipboard?.writeText) {
+    navigator.clipboard.writeText(text).then(done, () => copyByCommand(text, done));
+  } else {
+    copyByCommand(text, done);
+  }
+}
+
+// Where the clipboard's interface is not offered (a page opened from a file
+// in some browsers), the old command copies a selected text.
+function copyByCommand(text, done) {
+  const area = document.createElement('textarea');
+  area.value = text;
+  area.setAttribute('aria-hidden', 'true');
+  area.className = 'hidden';
+  document.body.append(area);
+  area.select();
+  if (document.execCommand('copy')) done();
+  else $('copied').textContent = 'コピーできませんでした';
+  area.remove();
+}
+
+// The selected lines, or all of them, as text (`table` false) or as the
+// spreadsheet's tab-separated records.
+function copyLines(table) {
+  const [first, last] = selectedRange() ?? [1, state.lines - 1];
+  $('copied').textContent = '';
+  if (last - first + 1 > MOST_COPIED_LINES) {
+    $('copied').textContent = `コピーは ${MOST_COPIED_LINES.toLocaleString('ja-JP')} 行までです。保存してください`;
+    return;
+  }
+  if (table) {
+    askWorker({ type: 'records', first, last }, 'records').then((message) => copyText(message.text));
+    return;
+  }
+  askWorker({ type: 'lines', view: 'copy', first, count: last - first + 1 }, 'lines', 'copy').then((message) => {
+    copyText(message.items.map((item) => (item.cells ? item.cells.join('') : item.text)).join('\n') + '\n');
+  });
+}
+
+// One answer of the worker's, by its type (and view).
+function askWorker(message, type, view) {
+  return new Promise((resolve) => {
+    const waiting = (event) => {
+      if (event.data.type !== type || (view && event.data.view !== view)) return;
+      worker.removeEventListener('message', waiting);
+      resolve(event.data);
+    };
+    worker.addEventListener('message', waiting);
+    worker.postMessage(message);
+  });
+}
+
+// ---- The views -----------------------------------------------------------------------------
+
+// The views by their tab: what each asks for when it is shown. A new view
+// is a tab, a panel and an entry here.
+const VIEWS = new Map([
+  ['tab-listing', () => listing.fetch()],
+  ['tab-yearly', () => yearly.fetch()],
+  ['tab-chart', () => worker.postMessage({ type: 'chart' })],
+  ['tab-summary', () => worker.postMessage({ type: 'summary' })],
+  ['tab-compare', () => worker.postMessage({ type: 'comparison' })],
+]);
+
+const shownView = () => document.querySelector('[role=tab][aria-selected=true]').id;
 
 function selectTab(tab) {
   for (const other of document.querySelectorAll('[role=tab]')) {
@@ -407,51 +650,141 @@ function selectTab(tab) {
     other.tabIndex = selected ? 0 : -1;
     $(other.getAttribute('aria-controls')).hidden = !selected;
   }
-  if (tab.id === 'tab-yearly') yearly.fetch();
-  if (tab.id === 'tab-chart') worker.postMessage({ type: 'chart' });
-  if (tab.id === 'tab-summary') worker.postMessage({ type: 'summary' });
-  if (tab.id === 'tab-listing') listing.fetch();
+  VIEWS.get(tab.id)();
 }
 
+// ---- The answer and 概要 -------------------------------------------------------------------
+
+function showSummary(message) {
+  const figures = message.headline.map(({ heading, value, unit }) => {
+    const term = document.createElement('dt');
+    term.textContent = heading;
+    const figure = document.createElement('dd');
+    figure.textContent = unit ? `${value} ${unit}` : value;
+    const pair = document.createElement('div');
+    pair.className = /返済額/.test(heading) && !/総/.test(heading) ? 'figure main' : 'figure';
+    pair.append(term, figure);
+    return pair;
+  });
+  $('headline').replaceChildren(...figures);
+  $('answer-title').textContent = message.complete ? '答え' : '答え (計算中の途中経過)';
+  const body = $('summary').tBodies[0];
+  body.replaceChildren(...message.cells.map(([heading, value]) => {
+    const row = document.createElement('tr');
+    const name = document.createElement('th');
+    name.scope = 'row';
+    name.textContent = heading;
+    row.append(name);
+    if (value) {
+      const cell = document.createElement('td');
+      cell.textContent = value;
+      row.append(cell);
+    } else {
+      name.colSpan = 2;
+      row.className = 'part';
+    }
+    return row;
+  }));
+  $('summary').dataset.text = message.text;
+}
+
+// ---- The chart -------------------------------------------------------------------------------
+
+const PLAN_NAMES = ['案 A', '案 B', '案 C', '案 D'];
+
+// Round steps for an axis up to `top`: 1, 2 or 5 times a power of ten.
+function axisSteps(top, count) {
+  const raw = top / count;
+  const power = 10 ** Math.floor(Math.log10(raw || 1));
+  const step = [1, 2, 5, 10].map((k) => k * power).find((candidate) => candidate >= raw);
+  const steps = [];
+  for (let value = 0; value <= top; value += step) steps.push(value);
+  return steps;
+}
+
+// Yen on an axis: 万円 from ten thousand on.
+const axisYen = (amount) => (amount >= 10000 ? `${(amount / 10000).toLocaleString('ja-JP')}万` : amount.toLocaleString('ja-JP'));
+
 function drawChart(chart) {
-  const width = 760;
-  const height = 460;
-  const svg = ['<svg xmlns="http://www.w3.org/2000/svg" role="img" viewBox="0 0 760 460"'];
+  const width = Math.max(320, Math.round($('chart').clientWidth || 760));
+  const narrow = width < 560;
+  const left = narrow ? 52 : 70;
   const balance = chart.balance;
+  const years = chart.years;
   const label = balance.length
     ? `残高 ${balance[0][1].toLocaleString('ja-JP')} 円から ${balance[balance.length - 1][0]} 回で ${balance[balance.length - 1][1].toLocaleString('ja-JP')} 円まで`
     : '残高なし';
-  svg.push(` aria-label="${label}"><title>${label}</title>`);
-  const plot = { left: 80, right: width - 10, top: 20, bottom: 240 };
-  const top = Math.max(1, ...balance.map((point) => point[1]));
-  const last = Math.max(1, ...balance.map((point) => point[0]));
+  const body = [];
+  // The balance, and 比較's plans' beside it.
+  const plot = { left, right: width - 12, top: 34, bottom: narrow ? 250 : 230 };
+  const lines = [{ name: '残高', points: balance, className: 'balance' },
+    ...chart.plans.map((plan) => ({ name: `${PLAN_NAMES[plan.slot]} の残高`, points: plan.balance, className: `plan plan-${plan.slot}` }))];
+  const top = Math.max(1, ...lines.flatMap((line) => line.points.map((point) => point[1])));
+  const last = Math.max(1, ...lines.flatMap((line) => line.points.map((point) => point[0])));
   const x = (row) => plot.left + ((plot.right - plot.left) * row) / last;
   const y = (amount) => plot.bottom - ((plot.bottom - plot.top) * amount) / top;
-  svg.push(`<text x="4" y="14">残高 (円)</text><text x="4" y="${plot.top + 10}">${top.toLocaleString('ja-JP')}</text>`);
-  svg.push(`<line x1="${plot.left}" y1="${plot.bottom}" x2="${plot.right}" y2="${plot.bottom}" stroke="currentColor"/>`);
-  svg.push(`<polyline fill="none" stroke="#1f6fc5" stroke-width="2" points="${balance.map((p) => `${x(p[0]).toFixed(1)},${y(p[1]).toFixed(1)}`).join(' ')}"/>`);
-  svg.push(`<text x="${plot.right - 60}" y="${plot.bottom + 16}">${last} 回</text>`);
-  // The years: interest, principal and prepayments stacked.
-  const years = chart.years;
-  const bars = { left: 80, right: width - 10, top: 280, bottom: height - 24 };
+  body.push('<text x="4" y="14" class="caption">残高 (円)</text>');
+  for (const value of axisSteps(top, 4)) {
+    body.push(`<line x1="${plot.left}" y1="${y(value).toFixed(1)}" x2="${plot.right}" y2="${y(value).toFixed(1)}" class="grid"/>`);
+    body.push(`<text x="${plot.left - 4}" y="${(y(value) + 4).toFixed(1)}" text-anchor="end">${axisYen(value)}</text>`);
+  }
+  for (const row of axisSteps(last, narrow ? 3 : 6)) {
+    body.push(`<text x="${x(row).toFixed(1)}" y="${plot.bottom + 16}" text-anchor="middle">${row}</text>`);
+  }
+  body.push(`<text x="${plot.right}" y="${plot.bottom + 32}" text-anchor="end">返済回 (回目)</text>`);
+  body.push(`<line x1="${plot.left}" y1="${plot.bottom}" x2="${plot.right}" y2="${plot.bottom}" class="axis"/>`);
+  for (const line of lines) {
+    body.push(`<polyline class="${line.className}" fill="none" points="${line.points.map((p) => `${x(p[0]).toFixed(1)},${y(p[1]).toFixed(1)}`).join(' ')}"/>`);
+  }
+  // The key: a swatch and a name each, the lines, then the bars in the order they are stacked.
+  const parts = [['利息', 1, 'interest'], ['元金', 2, 'principal'], ['繰上返済', 3, 'prepaid']];
+  const key = [...lines.map((line) => ({ name: line.name, className: line.className, line: true })),
+    ...parts.map(([name, , className]) => ({ name, className }))];
+  let at = 4;
+  let keyRow = plot.bottom + 56;
+  for (const entry of key) {
+    const room = 26 + textWidth(entry.name) * 7;
+    if (at + room > width) {
+      at = 4;
+      keyRow += 20;
+    }
+    body.push(entry.line
+      ? `<line x1="${at}" y1="${keyRow - 4}" x2="${at + 18}" y2="${keyRow - 4}" class="${entry.className}"/>`
+      : `<rect x="${at}" y="${keyRow - 12}" width="14" height="12" class="${entry.className}"/>`);
+    body.push(`<text x="${at + 22}" y="${keyRow}">${entry.name}</text>`);
+    at += room + 10;
+  }
+  // The years: interest, principal and prepayments stacked in that order from the axis.
+  const bars = { left, right: width - 12, top: keyRow + 50, bottom: keyRow + 50 + (narrow ? 190 : 170) };
+  const height = bars.bottom + 40;
   const most = Math.max(1, ...years.map((year) => year[1] + year[2] + year[3]));
   const slot = (bars.right - bars.left) / Math.max(1, years.length);
-  svg.push(`<text x="4" y="${bars.top - 6}">年ごとの返済額 (円): 利息・元金・繰上返済</text>`);
+  const barY = (amount) => bars.bottom - ((bars.bottom - bars.top) * amount) / most;
+  body.push(`<text x="4" y="${bars.top - 18}" class="caption">年ごとの返済額 (円): 利息・元金・繰上返済</text>`);
+  for (const value of axisSteps(most, 3)) {
+    body.push(`<line x1="${bars.left}" y1="${barY(value).toFixed(1)}" x2="${bars.right}" y2="${barY(value).toFixed(1)}" class="grid"/>`);
+    body.push(`<text x="${bars.left - 4}" y="${(barY(value) + 4).toFixed(1)}" text-anchor="end">${axisYen(value)}</text>`);
+  }
   years.forEach((year, i) => {
     let base = bars.bottom;
-    [[year[2], '#2e8b57'], [year[1], '#e07b28'], [year[3], '#9b6fc4']].forEach(([amount, colour]) => {
-      const tall = ((bars.bottom - bars.top) * amount) / most;
-      svg.push(`<rect x="${(bars.left + slot * i + slot * 0.15).toFixed(1)}" y="${(base - tall).toFixed(1)}" width="${(slot * 0.7).toFixed(1)}" height="${tall.toFixed(1)}" fill="${colour}"/>`);
+    for (const [name, index, className] of parts) {
+      const tall = ((bars.bottom - bars.top) * year[index]) / most;
+      body.push(`<rect class="${className}" x="${(bars.left + slot * i + slot * 0.15).toFixed(1)}" y="${(base - tall).toFixed(1)}" width="${Math.max(1, slot * 0.7).toFixed(1)}" height="${tall.toFixed(1)}"><title>${year[0]} 年 ${name} ${year[index].toLocaleString('ja-JP')} 円</title></rect>`);
       base -= tall;
-    });
+    }
   });
-  if (years.length) {
-    svg.push(`<text x="${bars.left}" y="${height - 6}">${years[0][0]} 年</text>`);
-    svg.push(`<text x="${bars.right - 60}" y="${height - 6}">${years[years.length - 1][0]} 年</text>`);
-  }
-  svg.push('</svg>');
-  $('chart').innerHTML = svg.join('');
+  body.push(`<line x1="${bars.left}" y1="${bars.bottom}" x2="${bars.right}" y2="${bars.bottom}" class="axis"/>`);
+  const every = Math.max(1, Math.ceil(years.length / (narrow ? 4 : 8)));
+  years.forEach((year, i) => {
+    if (i % every === 0 || i === years.length - 1) {
+      body.push(`<text x="${(bars.left + slot * (i + 0.5)).toFixed(1)}" y="${bars.bottom + 16}" text-anchor="middle">${year[0]}</text>`);
+    }
+  });
+  body.push(`<text x="${bars.right}" y="${bars.bottom + 32}" text-anchor="end">年</text>`);
+  $('chart').innerHTML = `<svg xmlns="http://www.w3.org/2000/svg" role="img" width="${width}" height="${height}" viewBox="0 0 ${width} ${height}" aria-label="${label}"><title>${label}</title>${body.join('')}</svg>`;
 }
+
+// ---- Progress ---------------------------------------------------------------------------------
 
 function showProgress(progress) {
   state.lines = progress.lines;
@@ -467,27 +800,173 @@ function showProgress(progress) {
   if (progress.outcome !== 'running') {
     yearly.setCount(0);
     worker.postMessage({ type: 'yearly', view: 'yearly-count', first: 0, count: 1 });
-    if (!$('panel-summary').hidden) worker.postMessage({ type: 'summary' });
+    worker.postMessage({ type: 'summary' });
     if (!$('panel-chart').hidden) worker.postMessage({ type: 'chart' });
   }
+}
+
+// A refused press leaves no result of another plan to read or save.
+function clearResults() {
+  state.pressed = null;
+  $('results').hidden = true;
+  listing.reset();
+  yearly.reset();
+  writeAddress();
+}
+
+function pressed(message) {
+  if (message.serial !== state.serial) return;
+  if (!message.ok) {
+    clearResults();
+    showError(placeOf(message.box), message.message, $(message.box) ? message.box : null, true);
+    return;
+  }
+  state.pressed = planOptions();
+  state.pressedTexts = Object.fromEntries(TERMS.map((name) => [name, $(name).value]));
+  state.selection = null;
+  $('results').hidden = false;
+  listing.reset();
+  yearly.reset();
+  $('headline').replaceChildren();
+  $('summary').tBodies[0].replaceChildren();
+  $('answer-notes').textContent = message.rulesLeftOut
+    ? '5年ルール・125%ルールは元利均等返済にのみ適用されます (この元金均等返済には適用していません)' : '';
+  markStale();
+  writeAddress();
+  // The answer comes into sight, on a phone above all.
+  const answer = $('answer');
+  const box = answer.getBoundingClientRect();
+  if (box.top < 0 || box.top > window.innerHeight - 80) answer.scrollIntoView({ block: 'start' });
+}
+
+// ---- 比較 ---------------------------------------------------------------------------------------
+
+function showComparison(message) {
+  state.comparison = message;
+  const table = $('comparison');
+  const head = document.createElement('tr');
+  head.append(document.createElement('td'));
+  message.plans.forEach((plan, slot) => {
+    const name = document.createElement('th');
+    name.scope = 'col';
+    name.textContent = PLAN_NAMES[slot];
+    name.dataset.slot = String(slot);
+    name.tabIndex = 0;
+    name.setAttribute('aria-selected', String(state.selectedPlan === slot));
+    if (plan) name.title = plan.options.map(([key, value]) => `${key}=${value}`).join('\n');
+    head.append(name);
+  });
+  table.tHead.replaceChildren(head);
+  const rows = message.headings.map((heading, index) => {
+    const row = document.createElement('tr');
+    const name = document.createElement('th');
+    name.scope = 'row';
+    name.textContent = heading;
+    row.append(name);
+    for (const plan of message.plans) {
+      const cell = document.createElement('td');
+      const figure = plan?.figures[index];
+      if (figure) {
+        cell.textContent = figure[0];
+        if (figure[1]) {
+          const difference = document.createElement('span');
+          difference.className = 'difference';
+          difference.textContent = figure[1];
+          cell.append(document.createElement('br'), difference);
+        }
+      }
+      row.append(cell);
+    }
+    return row;
+  });
+  const states = document.createElement('tr');
+  const stateName = document.createElement('th');
+  stateName.scope = 'row';
+  stateName.textContent = '状態';
+  states.append(stateName);
+  for (const plan of message.plans) {
+    const cell = document.createElement('td');
+    cell.textContent = !plan ? 'なし' : plan.state === 'completed' ? '完了'
+      : plan.state === 'running' ? `計算中: ${plan.rows.toLocaleString('ja-JP')} 回目まで`
+        : `エラー: ${plan.error}`;
+    states.append(cell);
+  }
+  table.tBodies[0].replaceChildren(...rows, states);
+  if (!$('panel-chart').hidden) worker.postMessage({ type: 'chart' });
+}
+
+function selectPlan(slot) {
+  state.selectedPlan = slot;
+  $('plan-slot').value = String(slot);
+  for (const name of $('comparison').tHead.querySelectorAll('th')) {
+    name.setAttribute('aria-selected', String(Number(name.dataset.slot) === slot));
+  }
+}
+
+function keepPlan() {
+  const slot = Number($('plan-slot').value);
+  clearError('plans');
+  worker.postMessage({ type: 'keep', options: planOptions(), slot, method: (state.method ?? 'level') === 'level' ? 2 : 1 });
+  // The next kept goes to the next empty place.
+  const plans = state.comparison?.plans ?? [null, null, null, null];
+  const next = [0, 1, 2, 3].find((place) => place !== slot && !plans[place]);
+  if (next !== undefined) $('plan-slot').value = String(next);
+}
+
+function restorePlan() {
+  const slot = state.selectedPlan ?? Number($('plan-slot').value);
+  const plan = state.comparison?.plans[slot];
+  if (!plan) {
+    showError('plans', `${PLAN_NAMES[slot]} はありません`);
+    return;
+  }
+  clearError('plans');
+  fillForm(plan.options);
+  formChanged();
+  $('principal').focus();
+}
+
+function openPlanFile(file) {
+  if (!file) return;
+  clearError('plans');
+  // A plan file is a few kilobytes: a large file is no plan file.
+  if (file.size > 1 << 20) {
+    showError('plans', `${file.name} は比較案のファイルではありません (1 MiB を超えています)`);
+    return;
+  }
+  file.text().then((text) => worker.postMessage({ type: 'open-plans', text }));
+}
+
+// ---- Downloads --------------------------------------------------------------------------------
+
+// A file named after the plan pressed: 返済予定表_30000000円_0.5%_420回.txt.
+function downloadName(kind, suffix) {
+  const texts = state.pressedTexts;
+  const name = `${texts.principal}円_${texts.rate}%_${texts.payments}回`.replace(/[\\/:*?"<>|\s]/g, '');
+  return `${kind === 3 ? '年別' : '返済予定表'}_${name}${suffix}`;
+}
+
+function saveDownload(message) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(message.blob);
+  link.download = message.name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
 worker.onmessage = (event) => {
   const message = event.data;
   switch (message.type) {
+    case 'read': {
+      const then = reading.get(message.serial);
+      reading.delete(message.serial);
+      if (then) then(message);
+      break;
+    }
     case 'pressed':
-      if (message.serial !== state.serial) break;
-      if (!message.ok) {
-        showError(ERROR_PLACES[message.box] ?? 'events', message.message, message.box in ERROR_PLACES &&
-          $(message.box) ? message.box : null);
-        if (message.box === 'bonus') $('extras').open = true, $('bonus-amount').focus();
-        if (['events', 'deduction', 'plan'].includes(message.box)) $('extras').open = true;
-        break;
-      }
-      $('results').hidden = false;
-      listing.reset();
-      yearly.reset();
-      $('summary').textContent = '';
+      pressed(message);
       break;
     case 'progress':
       showProgress(message);
@@ -495,27 +974,26 @@ worker.onmessage = (event) => {
     case 'lines':
       if (message.view === 'listing') listing.show(message.first, message.items, message.generation);
       else if (message.view === 'yearly-count') yearly.setCount(Math.max(0, message.count - 1));
-      else yearly.show(message.first, message.items, message.generation);
+      else if (message.view === 'yearly') yearly.show(message.first, message.items, message.generation);
       break;
     case 'solved':
       showSolved(message);
       break;
     case 'summary':
-      $('summary').textContent = message.text;
+      showSummary(message);
       break;
     case 'chart':
       drawChart(message.chart);
       break;
-    case 'download': {
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(message.blob);
-      link.download = message.name;
-      document.body.append(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    case 'comparison':
+      showComparison(message);
       break;
-    }
+    case 'plans-refused':
+      showError('plans', message.message);
+      break;
+    case 'download':
+      saveDownload(message);
+      break;
     default:
       break;
   }
@@ -532,12 +1010,12 @@ function termsLines() {
     `返済方法        ${state.method === 'level' ? '元利均等返済' : '元金均等返済'}`,
     `借入金額        ${value('principal')} 円`,
     `利率            年 ${value('rate')} %`,
-    `返済区分        ${document.querySelector('input[name=interval]:checked').value === 'monthly' ? '毎月' : '年２回'}`,
+    `返済区分        ${interval() === 'monthly' ? '毎月' : '年２回'}`,
     `返済回数        ${value('payments')} 回`,
     `借入日          ${value('borrow-year')}/${value('borrow-month')}/${value('borrow-day')}`,
     `初回返済        ${value('first-year')}/${value('first-month')}/${value('first-day')}`,
   ];
-  for (const event of state.events) lines.push(`${KIND_NAMES[event.kind]}        ${eventCells(event).join('  ')}`);
+  for (const event of state.events) lines.push(`${EVENT_KINDS.get(event.kind).name}        ${eventCells(event).join('  ')}`);
   if (value('bonus-amount')) lines.push(`ボーナス返済分  ${value('bonus-amount')} 円 (${$('bonus-month').selectedOptions[0].text})`);
   if ($('five-year-rule').checked) lines.push('5年ルール・125%ルール');
   if ($('deduction-on').checked) {
@@ -546,47 +1024,33 @@ function termsLines() {
   return lines;
 }
 
-function preparePrint() {
-  const pages = $('print-pages');
-  pages.replaceChildren();
-  const title = document.createElement('h2');
-  title.textContent = '返済予定表';
-  const terms = document.createElement('pre');
-  terms.textContent = termsLines().join('\n');
-  const summary = document.createElement('pre');
-  summary.textContent = $('summary').textContent;
-  pages.append(title, terms, summary);
-}
-
 $('print').addEventListener('click', () => {
-  worker.postMessage({ type: 'summary' });
-  const printed = new Promise((resolve) => {
-    const waiting = (event) => {
-      if (event.data.type !== 'lines' || event.data.view !== 'print') return;
-      worker.removeEventListener('message', waiting);
-      resolve(event.data.items);
-    };
-    worker.addEventListener('message', waiting);
-  });
-  worker.postMessage({ type: 'lines', view: 'print', first: 0, count: Math.min(state.lines, MOST_PRINTED_LINES) });
-  printed.then((items) => {
-    preparePrint();
-    const table = document.createElement('table');
-    table.className = 'listing';
-    const head = table.createTHead();
-    const body = table.createTBody();
-    for (const item of items) (item.header ? head : body).append(lineRow(item, Boolean(item.header)));
-    $('print-pages').append(table);
-    if (state.lines > MOST_PRINTED_LINES) {
-      const more = document.createElement('p');
-      more.textContent = `(${MOST_PRINTED_LINES.toLocaleString('ja-JP')} 行まで: 全体は保存してください)`;
-      $('print-pages').append(more);
-    }
-    window.print();
-  });
+  Promise.all([askWorker({ type: 'summary' }, 'summary'),
+    askWorker({ type: 'lines', view: 'print', first: 0, count: Math.min(state.lines, MOST_PRINTED_LINES) }, 'lines', 'print')])
+    .then(([summary, lines]) => {
+      const pages = $('print-pages');
+      const title = document.createElement('h2');
+      title.textContent = '返済予定表';
+      const terms = document.createElement('pre');
+      terms.textContent = termsLines().join('\n');
+      const figures = document.createElement('pre');
+      figures.textContent = summary.text;
+      const table = document.createElement('table');
+      table.className = 'listing';
+      const head = table.createTHead();
+      const body = table.createTBody();
+      for (const item of lines.items) (item.header ? head : body).append(lineRow(item, Boolean(item.header)));
+      pages.replaceChildren(title, terms, figures, table);
+      if (state.lines > MOST_PRINTED_LINES) {
+        const more = document.createElement('p');
+        more.textContent = `(${MOST_PRINTED_LINES.toLocaleString('ja-JP')} 行まで: 全体は保存してください)`;
+        pages.append(more);
+      }
+      window.print();
+    });
 });
 
-// ---- Wiring ---------------------------------------------------------------------
+// ---- Wiring -------------------------------------------------------------------------------------
 
 $('level').addEventListener('click', () => press('level'));
 $('equal').addEventListener('click', () => press('equal'));
@@ -594,15 +1058,28 @@ $('stop').addEventListener('click', () => worker.postMessage({ type: 'stop' }));
 document.addEventListener('keydown', (event) => {
   if (event.key === 'Escape' && state.outcome === 'running') worker.postMessage({ type: 'stop' });
 });
+for (const [kind, { name }] of EVENT_KINDS) $('event-kind').add(new Option(name, kind));
 $('event-kind').addEventListener('change', showEntryKind);
 $('event-add').addEventListener('click', addEvent);
+$('terms').addEventListener('input', (event) => {
+  if (event.target.matches('input[inputmode]') && !event.isComposing) normaliseBox(event.target);
+});
+$('terms').addEventListener('compositionend', (event) => {
+  if (event.target.matches('input[inputmode]')) normaliseBox(event.target);
+});
 for (const happening of ['input', 'change']) {
-  $('terms').addEventListener(happening, () => {
-    showEvents();
-    writeAddress();
-    solve();
+  $('terms').addEventListener(happening, (event) => {
+    if (!event.target.closest('#event-entry')) formChanged();
   });
 }
+// Enter in a box presses the button last pressed (元利均等返済 at first); in
+// the event's entry it adds the entry.
+$('terms').addEventListener('keydown', (event) => {
+  if (event.key !== 'Enter' || event.isComposing || !event.target.matches('input:not([type=checkbox]):not([type=radio])')) return;
+  event.preventDefault();
+  if (event.target.closest('#event-entry')) addEvent();
+  else if (!event.target.closest('#solve')) press(state.method ?? 'level');
+});
 $('solve').addEventListener('toggle', solve);
 $('solve-use').addEventListener('click', useSolved);
 for (const tab of document.querySelectorAll('[role=tab]')) {
@@ -617,11 +1094,115 @@ for (const tab of document.querySelectorAll('[role=tab]')) {
   });
 }
 for (const button of document.querySelectorAll('[data-download]')) {
-  button.addEventListener('click', () => worker.postMessage({ type: 'download', kind: Number(button.dataset.download),
-    name: button.dataset.name }));
+  const kind = Number(button.dataset.download);
+  button.addEventListener('click', () => worker.postMessage({ type: 'download', kind,
+    name: downloadName(kind, button.dataset.suffix) }));
+}
+$('all-columns').addEventListener('change', () => $('listing').classList.toggle('few-columns', !$('all-columns').checked));
+$('copy').addEventListener('click', () => copyLines(false));
+$('copy-table').addEventListener('click', () => copyLines(true));
+$('listing').addEventListener('keydown', (event) => {
+  if ((event.ctrlKey || event.metaKey) && event.key === 'c') {
+    event.preventDefault();
+    copyLines(false);
+  } else if ((event.ctrlKey || event.metaKey) && event.key === 'a') {
+    event.preventDefault();
+    state.selection = { anchor: 1, focus: Math.max(1, state.lines - 1) };
+    showSelection();
+  }
+});
+$('plan-keep').addEventListener('click', keepPlan);
+$('plan-restore').addEventListener('click', restorePlan);
+$('plan-remove').addEventListener('click', () => {
+  const slot = state.selectedPlan ?? Number($('plan-slot').value);
+  worker.postMessage({ type: 'remove', slot });
+});
+$('plan-save').addEventListener('click', () => worker.postMessage({ type: 'plan-file', name: '比較案.txt' }));
+$('plan-open').addEventListener('change', () => {
+  openPlanFile($('plan-open').files[0]);
+  $('plan-open').value = '';
+});
+$('comparison').addEventListener('click', (event) => {
+  const name = event.target.closest('th[data-slot]');
+  if (name) selectPlan(Number(name.dataset.slot));
+});
+$('comparison').addEventListener('keydown', (event) => {
+  const name = event.target.closest('th[data-slot]');
+  if (name && (event.key === 'Enter' || event.key === ' ')) {
+    event.preventDefault();
+    selectPlan(Number(name.dataset.slot));
+  }
+});
+$('compare-drop').addEventListener('dragover', (event) => event.preventDefault());
+$('compare-drop').addEventListener('drop', (event) => {
+  event.preventDefault();
+  openPlanFile(event.dataTransfer.files[0]);
+});
+
+// ---- Start-up: the address's plan, read by the engine ---------------------------------------
+
+function start() {
+  showEntryKind();
+  for (const box of document.querySelectorAll('input[placeholder]')) {
+    box.style.setProperty('--placeholder', String(textWidth(box.placeholder) / 2));
+  }
+  startFromToday();
+  const address = addressOptions();
+  for (const [key, value] of address.budget) $(key).value = value;
+  if (address.method === 'level' || address.method === 'equal') state.method = address.method;
+  // A shared link's plan goes into the form once the engine has read it:
+  // until then nothing typed would stay.
+  $('terms').inert = address.options.length > 0;
+  read(address.options, 'address', (answer) => {
+    $('terms').inert = false;
+    document.body.dataset.ready = 'yes';
+    if (!address.options.length) {
+      if (address.press === 'level' || address.press === 'equal') press(address.press);
+      formChanged();
+      return;
+    }
+    if (!answer.ok) {
+      // What reads goes into the form; the rest is refused beside its box.
+      const good = address.options.slice(0, answer.index);
+      fillForm(good);
+      formChanged();
+      showError(placeOf(answer.box), answer.message, $(answer.box) ? answer.box : null, false);
+      return;
+    }
+    fillForm(address.options);
+    if (address.method && address.method !== 'level' && address.method !== 'equal') {
+      showError('terms', `method の値 '${address.method}' が読めません。level か equal です`);
+    } else if (address.press === 'level' || address.press === 'equal') {
+      press(address.press);
+    }
+    formChanged();
+  });
 }
 
-showEntryKind();
-const pressed = readAddress();
-if (pressed === 'level' || pressed === 'equal') press(pressed);
-else writeAddress();
+start();
+
+// ---- Offline: served over http(s), a service worker keeps the page ----------------------------
+
+if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+  navigator.serviceWorker.register('sw.js').then((registration) => {
+    // A new page served: offered, not forced on a listing being read.
+    const offer = (waiting) => {
+      $('update').hidden = false;
+      $('update-now').onclick = () => waiting.postMessage({ type: 'skip-waiting' });
+    };
+    if (registration.waiting && navigator.serviceWorker.controller) offer(registration.waiting);
+    registration.addEventListener('updatefound', () => {
+      const installing = registration.installing;
+      installing.addEventListener('statechange', () => {
+        if (installing.state === 'installed' && navigator.serviceWorker.controller) offer(installing);
+      });
+    });
+  }, () => {});
+  let reloaded = false;
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (!reloaded && !$('update').hidden) {
+      reloaded = true;
+      location.reload();
+    }
+  });
+}

@@ -1,15 +1,19 @@
 // The page's engine: calc in WebAssembly, run in the page's worker. A plan
-// comes in as plan-file text (the address's options); the listing is worked
-// out a few chunks at a time between the worker's messages, kept as
-// checkpoints as the window keeps it, and any line is made again when the
-// page shows it. Everything the page shows is calc's own text: the lines as
-// hensai-cli prints them, the summary and the yearly table as it writes
-// them. Answers go back as JSON.
+// comes in as options and their values, one call each, and is read by the
+// plan file's reader, so no value can stand for another option; the listing
+// is worked out a few chunks at a time between the worker's messages, kept
+// as checkpoints as the window keeps it, and any line is made again when
+// the page shows it. Everything the page shows is calc's own text: the lines
+// as hensai-cli prints them, the summary and the yearly table as it writes
+// them, the plans side by side. Answers go back as JSON.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calc/number/errors.h"
@@ -18,6 +22,7 @@
 #include "calc/schedule/scenario.h"
 #include "calc/schedule/solve.h"
 #include "calc/terms/parse.h"
+#include "calc/text/comparison_text.h"
 #include "calc/text/cp932.h"
 #include "calc/text/event_lines.h"
 #include "calc/text/listing.h"
@@ -35,26 +40,91 @@ using namespace hensai;
 namespace {
 
 const Separators kSeparators{',', '.'};
+constexpr int kMostPlans = 4;  // 案 A to D
 
-struct Session {
+// A refusal of what the page gave, with the box (or the part of the form)
+// it is about.
+struct Refusal {
+    std::string box;
+    std::string message;
+    std::size_t option = 0;  // among the options given, the one refused
+};
+
+// A plan worked out: the listing and what it was made from.
+struct Worked {
     Plan plan;
     LoanTerms terms;
     ScenarioInput scenario;
     std::optional<ScheduleStepper> stepper;
     std::optional<DeductionPlan> deduction;
-    BudgetInput budget;  // an income makes 概要 show the burden ratio
     std::shared_ptr<ComputedListing> listing;
+    bool rulesLeftOut = false;  // the 5-year rules asked for with equal principal
+};
+
+struct Session {
+    Worked worked;
+    BudgetInput budget;  // an income makes 概要 show the burden ratio
     std::optional<ListingText> download;
     std::optional<YearlyText> yearlyDownload;
 };
 
+std::vector<std::pair<std::string, std::string>> options;  // the plan being given
 std::unique_ptr<Session> session = std::make_unique<Session>();
+// 比較's plans, and why one could not be worked out.
+std::array<std::optional<Worked>, kMostPlans> plans;
+std::array<std::string, kMostPlans> planFailures;
 std::string answer;  // what the last call returns, valid until the next
 
 const char* Answer(std::string text)
 {
     answer = std::move(text);
     return answer.c_str();
+}
+
+std::string RefusalJson(const Refusal& refusal)
+{
+    return "{\"ok\":false,\"box\":" + JsonString(refusal.box) + ",\"message\":" + JsonString(refusal.message) +
+           ",\"index\":" + std::to_string(refusal.option) + "}";
+}
+
+std::string Message(const Error& error) { return WithFullStop(error.what()); }
+
+// The box an option's value stands in: the events' values in their list.
+std::string BoxOfOption(const std::string& key)
+{
+    if (key == "prepay" || key == "rate-change" || key == "refinance")
+        return "events";
+    if (key == "deduction" || key == "family")
+        return "deduction-kind";
+    if (key == "bonus")
+        return "bonus-amount";
+    if (key == "method" || key == "interval")
+        return "terms";
+    return key;
+}
+
+// The options given, read as a plan file's lines by its reader: a section
+// of one plan, an option a line. A value with a control character is
+// refused first, a line's end or a NUL being no part of a box's text, so no
+// value can stand for another line; a refusal names the option, not a line.
+std::optional<Refusal> ReadOptions(Plan& plan)
+{
+    std::string text = "[A]\n";
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const auto& [key, value] = options[i];
+        const bool control =
+            std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+        if (control)
+            return Refusal{BoxOfOption(key), key + " の値に制御文字があります.", i};
+        text += key + "=" + value + "\n";
+    }
+    try {
+        plan = ReadPlans(text).front();
+    } catch (const EPlanError& error) {
+        const std::size_t i = error.Line() >= 2 ? error.Line() - 2 : 0;
+        return Refusal{i < options.size() ? BoxOfOption(options[i].first) : "terms", WithFullStop(error.Why()), i};
+    }
+    return std::nullopt;
 }
 
 // The box a conversion error of the terms is about: the first, in the order
@@ -85,9 +155,78 @@ std::string BoxOf(const LoanInputs& inputs)
     return "rate";  // the rate's overflow
 }
 
-std::string Refusal(const std::string& box, const Error& error)
+// The box of the deduction a refusal is about: the first figure that does
+// not read, or the one the table's refusal names.
+std::string DeductionBox(const DeductionInput& input, const std::string& message)
 {
-    return "{\"ok\":false,\"box\":" + JsonString(box) + ",\"message\":" + JsonString(WithFullStop(error.what())) + "}";
+    const std::pair<const char*, const std::string*> figures[] = {
+        {"move-in", &input.moveIn},   {"price", &input.price},           {"deduction-cap", &input.cap},
+        {"deduction-years", &input.years}, {"income-tax", &input.incomeTax}, {"taxable-income", &input.taxableIncome}};
+    for (const auto& [name, text] : figures) {
+        if (text->empty())
+            continue;
+        try {
+            ParseInteger(*text);
+        } catch (const Error&) {
+            return name;
+        }
+    }
+    if (message.find("控除率") != std::string::npos)
+        return "deduction-rate";
+    if (message.find("所得税額") != std::string::npos)
+        return "income-tax";
+    if (message.find("入居年") != std::string::npos)
+        return "move-in";
+    return "deduction-kind";
+}
+
+// Works out `plan` with its method as a press does: everything a schedule
+// works out before its first row, each refusal with its box.
+std::optional<Refusal> Start(Worked& worked, Plan plan)
+{
+    worked = Worked{};
+    worked.plan = std::move(plan);
+    if (worked.plan.costs.Shown() || worked.plan.birth)
+        return Refusal{"plans", "諸費用・実質金利・年齢はこのページではまだ計算できません."};
+    try {
+        ReadInput(worked.plan.inputs, worked.terms);
+    } catch (const Error& error) {
+        return Refusal{BoxOf(worked.plan.inputs), Message(error)};
+    }
+    worked.scenario = worked.plan.scenario;
+    const bool level = worked.plan.method == RepaymentMethod::LevelPayment;
+    // The rules are for level payments: an equal-principal press leaves them out, and says so.
+    worked.rulesLeftOut = worked.scenario.fiveYearRule && !level;
+    worked.scenario.fiveYearRule = worked.scenario.fiveYearRule && level;
+    if (worked.scenario.bonus) {
+        try {
+            ParseInteger(worked.scenario.bonus->amount);  // the bonus's other refusals name it
+        } catch (const Error& error) {
+            return Refusal{"bonus-amount", Message(error)};
+        }
+    }
+    try {
+        worked.stepper = MakeScenario(worked.plan.method, worked.terms, worked.scenario);
+    } catch (const EZeroDivide& error) {
+        if (level && worked.terms.Riritsu == 0)
+            return Refusal{"rate", "元利均等返済では利率を 0 より大きくしてください: " + Message(error)};
+        return Refusal{"terms", Message(error)};
+    } catch (const Error& error) {
+        // The events' and the bonus's own refusals; what else fails here is
+        // the terms' arithmetic, shown under the buttons.
+        const std::string message = error.what();
+        const bool aboutEvents = dynamic_cast<const EEventError*>(&error) || dynamic_cast<const EConvertError*>(&error);
+        return Refusal{message.starts_with("ボーナス") ? "bonus-amount" : aboutEvents ? "events" : "terms", Message(error)};
+    }
+    if (worked.plan.deduction) {
+        try {
+            worked.deduction = ReadDeduction(*worked.plan.deduction, worked.terms, ParseInteger(worked.plan.inputs.KariireNen));
+        } catch (const Error& error) {
+            return Refusal{DeductionBox(*worked.plan.deduction, error.what()), Message(error)};
+        }
+    }
+    worked.listing = std::make_shared<ComputedListing>(*worked.stepper, kSeparators, worked.deduction);
+    return std::nullopt;
 }
 
 std::string Outcome(const ComputedListing& listing)
@@ -133,73 +272,156 @@ std::string RowCells(const ListingRow& row)
     return cells + "]";
 }
 
+// A yearly line's cells, whose text joined is the line: each figure (or
+// heading) with the spaces before it. No figure has a space of its own, and
+// a wide one widens its column rather than touch the one before.
+std::string YearlyCells(std::string_view cp932)
+{
+    std::string json = "[";
+    for (std::size_t at = 0; at < cp932.size();) {
+        const std::size_t word = cp932.find_first_not_of(' ', at);
+        const std::size_t end = std::min(cp932.find(' ', word), cp932.size());
+        json += (at ? "," : "") + JsonString(Cp932ToUtf8(cp932.substr(at, end - at)));
+        at = end;
+    }
+    return json + "]";
+}
+
+std::string Array(const std::vector<std::string>& items)
+{
+    std::string json = "[";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        json += (i ? "," : "") + items[i];
+    return json + "]";
+}
+
+std::string EffectsJson(const std::vector<Effect>& effects)
+{
+    std::vector<std::string> items;
+    for (const Effect& effect : effects)
+        items.push_back("{\"heading\":" + JsonString(effect.heading) + ",\"value\":" + JsonString(effect.value) +
+                        ",\"unit\":" + JsonString(effect.unit) + "}");
+    return Array(items);
+}
+
+std::string OptionsJson(const Plan& plan)
+{
+    std::vector<std::string> items;
+    for (const auto& [key, value] : PlanOptions(plan))
+        items.push_back("[" + JsonString(key) + "," + JsonString(value) + "]");
+    return Array(items);
+}
+
+std::string BalanceJson(const ComputedListing& listing, std::int64_t count)
+{
+    std::vector<std::string> points;
+    if (listing.RowsDone() > 0)
+        for (const BalancePoint& point : SampleBalance(listing, count))
+            points.push_back("[" + std::to_string(point.row) + "," + PlainAmount(point.balance) + "]");
+    return Array(points);
+}
+
+bool Completed(const std::optional<Worked>& worked)
+{
+    return worked && worked->listing && worked->listing->GetOutcome() == ComputedListing::Outcome::Completed;
+}
+
+PlanOutcome OutcomeOf(const Worked& worked)
+{
+    PlanOutcome outcome{worked.listing->SummarySoFar(), std::nullopt};
+    if (worked.deduction)
+        if (const auto deduction = YearlyLines(worked.listing).Deduction())
+            outcome.deduction = deduction->total;
+    return outcome;
+}
+
 }  // namespace
 
 extern "C" {
 
-// Reads the plan (plan-file text) and starts its listing with `method` (1
-// equal principal, 2 level); what fails before the first row is refused
-// with the box it concerns.
-EMSCRIPTEN_KEEPALIVE const char* hw_press(const char* planText, int method, const char* budget, const char* income,
-                                          const char* burden, const char* otherRepayments)
+// The plan being given: cleared, then an option and its value (`length`
+// bytes, any of them) a call.
+EMSCRIPTEN_KEEPALIVE void hw_options_clear() { options.clear(); }
+
+EMSCRIPTEN_KEEPALIVE void hw_option(const char* key, const char* value, int length)
+{
+    options.emplace_back(key, std::string(value, static_cast<std::size_t>(length)));
+}
+
+// Whether the options read, and what they hold that no loan has: a warning
+// for each such box.
+EMSCRIPTEN_KEEPALIVE const char* hw_read()
+{
+    Plan plan;
+    if (const auto refusal = ReadOptions(plan))
+        return Answer(RefusalJson(*refusal));
+    std::vector<std::string> warnings;
+    const auto warn = [&](const char* box, const std::string& text) {
+        warnings.push_back("[" + JsonString(box) + "," + JsonString(text) + "]");
+    };
+    const auto integer = [](const std::string& text) -> std::optional<std::int32_t> {
+        try {
+            return ParseInteger(text);
+        } catch (const Error&) {
+            return std::nullopt;
+        }
+    };
+    const LoanInputs& inputs = plan.inputs;
+    if (const auto principal = integer(inputs.Gankin); principal && *principal <= 0)
+        warn("principal", "借入金額が 0 円以下です");
+    try {
+        if (ParseReal(inputs.Riritsu) < 0)
+            warn("rate", "利率が負です");
+    } catch (const Error&) {
+    }
+    if (const auto payments = integer(inputs.Kaisuu); payments && *payments < 0)
+        warn("payments", "返済回数が負です");
+    const std::pair<const char*, const std::string*> months[] = {{"borrow-month", &inputs.KariireTsuki},
+                                                                 {"first-month", &inputs.SyokaiTsuki}};
+    for (const auto& [box, text] : months)
+        if (const auto month = integer(*text); month && (*month < 1 || *month > 12))
+            warn(box, "月は 1〜12 です");
+    const std::pair<const char*, const std::string*> days[] = {{"borrow-day", &inputs.KariireHi},
+                                                               {"first-day", &inputs.SyokaiHi}};
+    for (const auto& [box, text] : days)
+        if (const auto day = integer(*text); day && (*day < 1 || *day > 31))
+            warn(box, "日は 1〜31 です");
+    return Answer("{\"ok\":true,\"warnings\":" + Array(warnings) + "}");
+}
+
+// Starts the listing of the plan given with `method` (1 equal principal, 2
+// level); what fails before the first row is refused with the box it concerns.
+EMSCRIPTEN_KEEPALIVE const char* hw_press(int method, const char* budget, const char* income, const char* burden,
+                                          const char* otherRepayments)
 {
     session = std::make_unique<Session>();
     session->budget = {budget, income, burden, otherRepayments};
-    try {
-        const std::vector<Plan> plans = ReadPlans(planText);
-        session->plan = plans.empty() ? Plan{"A"} : plans.front();
-    } catch (const Error& error) {
-        return Answer(Refusal("plan", error));
+    Plan plan;
+    if (const auto refusal = ReadOptions(plan))
+        return Answer(RefusalJson(*refusal));
+    plan.method = method == 2 ? RepaymentMethod::LevelPayment : RepaymentMethod::EqualPrincipal;
+    if (const auto refusal = Start(session->worked, std::move(plan))) {
+        session = std::make_unique<Session>();
+        return Answer(RefusalJson(*refusal));
     }
-    session->plan.method = method == 2 ? RepaymentMethod::LevelPayment : RepaymentMethod::EqualPrincipal;
-    try {
-        ReadInput(session->plan.inputs, session->terms);
-    } catch (const Error& error) {
-        return Answer(Refusal(BoxOf(session->plan.inputs), error));
-    }
-    session->scenario = session->plan.scenario;
-    // The rules are for level payments: an equal-principal press leaves them out.
-    session->scenario.fiveYearRule =
-        session->scenario.fiveYearRule && session->plan.method == RepaymentMethod::LevelPayment;
-    try {
-        session->stepper = MakeScenario(session->plan.method, session->terms, session->scenario);
-    } catch (const Error& error) {
-        // The events' and the bonus's own refusals; what else fails here is
-        // the terms' arithmetic, shown under the buttons.
-        const std::string message = error.what();
-        const bool aboutEvents = dynamic_cast<const EEventError*>(&error) || dynamic_cast<const EConvertError*>(&error);
-        return Answer(Refusal(message.starts_with("ボーナス") ? "bonus" : aboutEvents ? "events" : "terms", error));
-    }
-    try {
-        if (session->plan.deduction)
-            session->deduction = ReadDeduction(*session->plan.deduction, session->terms,
-                                              ParseInteger(session->plan.inputs.KariireNen));
-    } catch (const Error& error) {
-        return Answer(Refusal("deduction", error));
-    }
-    session->listing = std::make_shared<ComputedListing>(*session->stepper, kSeparators, session->deduction);
-    return Answer("{\"ok\":true,\"rows\":" + std::to_string(RowCount(*session->stepper)) + "}");
+    return Answer("{\"ok\":true,\"rows\":" + std::to_string(RowCount(*session->worked.stepper)) +
+                  ",\"rulesLeftOut\":" + (session->worked.rulesLeftOut ? "true" : "false") + "}");
 }
 
-// 借入可能額 (`question` 1) or 返済期間 (2) for the plan's terms and what can
+// 借入可能額 (`question` 1) or 返済期間 (2) for the plan given and what can
 // be paid: {"ok":true,"text":…,"answer":{…}} as hensai-cli --solve writes
 // them, or a refusal with the box it concerns.
-EMSCRIPTEN_KEEPALIVE const char* hw_solve(const char* planText, int question, const char* budget, const char* income,
-                                          const char* burden, const char* otherRepayments, const char* step)
+EMSCRIPTEN_KEEPALIVE const char* hw_solve(int question, const char* budget, const char* income, const char* burden,
+                                          const char* otherRepayments, const char* step)
 {
-    Plan plan{"A"};
+    Plan plan;
     LoanTerms terms;
-    try {
-        const std::vector<Plan> plans = ReadPlans(planText);
-        if (!plans.empty())
-            plan = plans.front();
-    } catch (const Error& error) {
-        return Answer(Refusal("plan", error));
-    }
+    if (const auto refusal = ReadOptions(plan))
+        return Answer(RefusalJson(*refusal));
     try {
         ReadInput(plan.inputs, terms);
     } catch (const Error& error) {
-        return Answer(Refusal(BoxOf(plan.inputs), error));
+        return Answer(RefusalJson({BoxOf(plan.inputs), Message(error)}));
     }
     try {
         CheckSolvable(RepaymentMethod::LevelPayment, terms, plan.scenario);
@@ -211,16 +433,16 @@ EMSCRIPTEN_KEEPALIVE const char* hw_solve(const char* planText, int question, co
             json.pop_back();
         return Answer("{\"ok\":true,\"text\":" + JsonString(text) + ",\"answer\":" + json + "}");
     } catch (const Error& error) {
-        return Answer(Refusal("solve", error));
+        return Answer(RefusalJson({"solve", Message(error)}));
     }
 }
 
 // Works out `chunks` more chunks of rows; where the listing stands.
 EMSCRIPTEN_KEEPALIVE const char* hw_compute(int chunks)
 {
-    if (!session->listing)
+    if (!session->worked.listing)
         return Answer("{}");
-    ComputedListing& listing = *session->listing;
+    ComputedListing& listing = *session->worked.listing;
     listing.ComputeMore(chunks);
     return Answer("{\"rows\":" + std::to_string(listing.RowsDone()) + ",\"lines\":" +
                   std::to_string(listing.LineCount()) + ",\"outcome\":\"" + Outcome(listing) +
@@ -229,8 +451,8 @@ EMSCRIPTEN_KEEPALIVE const char* hw_compute(int chunks)
 
 EMSCRIPTEN_KEEPALIVE void hw_stop()
 {
-    if (session->listing)
-        session->listing->StopComputing();
+    if (session->worked.listing)
+        session->worked.listing->StopComputing();
 }
 
 // Lines first .. first + count - 1 of the listing (0 the header): a row as
@@ -238,9 +460,9 @@ EMSCRIPTEN_KEEPALIVE void hw_stop()
 // event's line or the unpaid interest's as its text.
 EMSCRIPTEN_KEEPALIVE const char* hw_lines(double first, int count)
 {
-    if (!session->listing)
+    if (!session->worked.listing)
         return Answer("[]");
-    const ComputedListing& listing = *session->listing;
+    const ComputedListing& listing = *session->worked.listing;
     auto line = static_cast<std::int64_t>(first);
     std::vector<std::string> items;
     if (line == 0 && count > 0) {
@@ -266,65 +488,100 @@ EMSCRIPTEN_KEEPALIVE const char* hw_lines(double first, int count)
                                    items[rows[next++].first] = "{\"cells\":" + RowCells(row) + "}";
                            });
     }
-    std::string json = "[";
-    for (std::size_t i = 0; i < items.size(); ++i)
-        json += (i ? "," : "") + items[i];
-    return Answer(json + "]");
+    return Answer(Array(items));
 }
 
-// The summary as hensai-cli --summary writes it: the plan's, complete; the
-// figures so far while it is being worked out.
+// Lines first .. last of the listing as a spreadsheet pastes them: the
+// CSV's heading and records, tab-separated, a line each.
+EMSCRIPTEN_KEEPALIVE const char* hw_records(double first, double last)
+{
+    if (!session->worked.listing)
+        return Answer("");
+    const ComputedListing& listing = *session->worked.listing;
+    std::string records;
+    const auto add = [&](std::string_view record) {
+        records += Cp932ToUtf8(record);
+        records += '\n';
+    };
+    listing.ForEachRecord(0, 1, add);
+    const auto from = std::max<std::int64_t>(1, static_cast<std::int64_t>(first));
+    const auto to = static_cast<std::int64_t>(last);
+    if (to >= from)
+        listing.ForEachRecord(from, to - from + 1, add);
+    // Fields hold no comma, tab or quote: the CSV's commas become tabs.
+    std::replace(records.begin(), records.end(), ',', '\t');
+    return Answer(records);
+}
+
+// 概要: the summary as hensai-cli --summary writes it (the plan's, complete;
+// the figures so far while it is being worked out), as text and as its
+// headings and values, and the answer a borrower reads first.
 EMSCRIPTEN_KEEPALIVE const char* hw_summary()
 {
-    if (!session->listing)
-        return Answer("");
-    const ComputedListing& listing = *session->listing;
+    const Worked& worked = session->worked;
+    if (!worked.listing)
+        return Answer("{\"text\":\"\",\"cells\":[],\"headline\":[]}");
+    const ComputedListing& listing = *worked.listing;
     const ScheduleSummary shown = listing.SummarySoFar();
+    const bool complete = listing.GetOutcome() == ComputedListing::Outcome::Completed;
+    const bool withEvents = !worked.scenario.events.empty();
+    std::string text;
+    std::optional<ScheduleSummary> plain;
     try {
-        if (listing.GetOutcome() == ComputedListing::Outcome::Completed)
-            return Answer(SummaryReport(session->plan.method, session->terms, session->scenario, *session->stepper,
-                                        session->deduction, session->budget, {}, ListingFormat::TextUtf8, kSeparators, &shown));
-        return Answer(SummaryText(shown, nullptr, session->terms.KubunTsuki, ListingFormat::TextUtf8, kSeparators));
+        if (complete && withEvents)
+            plain = Summarize(MakeStepper(worked.plan.method, worked.terms));
+        text = complete ? SummaryReport(worked.plan.method, worked.terms, worked.scenario, *worked.stepper,
+                                        worked.deduction, session->budget, {}, ListingFormat::TextUtf8, kSeparators, &shown)
+                        : SummaryText(shown, nullptr, worked.terms.KubunTsuki, ListingFormat::TextUtf8, kSeparators);
     } catch (const Error& error) {
-        return Answer(WithFullStop(error.what()) + "\n");
+        text = Message(error) + "\n";
     }
+    std::vector<std::string> cells;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const auto [heading, value] = SummaryCells(std::string_view(text).substr(at, end - at));
+        cells.push_back("[" + JsonString(heading) + "," + JsonString(value) + "]");
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    const std::string headline =
+        EffectsJson(Headline(shown, plain ? &*plain : nullptr, worked.terms.KubunTsuki, kSeparators));
+    return Answer("{\"text\":" + JsonString(text) + ",\"cells\":" + Array(cells) + ",\"headline\":" + headline +
+                  ",\"complete\":" + (complete ? "true" : "false") + "}");
 }
 
-// Lines first .. first + count - 1 of the yearly table (0 its heading), and how many it has.
+// Lines first .. first + count - 1 of the yearly table (0 its heading) as
+// their text and cells, and how many it has.
 EMSCRIPTEN_KEEPALIVE const char* hw_yearly(double first, int count)
 {
-    if (!session->listing)
+    if (!session->worked.listing)
         return Answer("{\"count\":0,\"lines\":[]}");
-    const YearlyLines years(session->listing);
-    std::string lines = "{\"count\":" + std::to_string(years.LineCount()) + ",\"lines\":[";
-    bool any = false;
+    const YearlyLines years(session->worked.listing);
+    std::vector<std::string> lines;
     years.ForEachLine(static_cast<std::int64_t>(first), count, [&](std::string_view cp932) {
-        lines += (any ? "," : "") + JsonString(Cp932ToUtf8(cp932));
-        any = true;
+        lines.push_back("{\"text\":" + JsonString(Cp932ToUtf8(cp932)) + ",\"cells\":" + YearlyCells(cp932) + "}");
     });
-    return Answer(lines + "]}");
+    return Answer("{\"count\":" + std::to_string(years.LineCount()) + ",\"lines\":" + Array(lines) + "}");
 }
 
-// What the chart draws: the balance sampled, and the years' interest and principal.
+// What the chart draws: the balance sampled, the years' interest and
+// principal, and the balances of 比較's plans.
 EMSCRIPTEN_KEEPALIVE const char* hw_chart()
 {
-    if (!session->listing || session->listing->RowsDone() == 0)
-        return Answer("{\"balance\":[],\"years\":[]}");
-    std::string chart = "{\"balance\":[";
-    bool any = false;
-    for (const BalancePoint& point : SampleBalance(*session->listing, 200)) {
-        chart += (any ? "," : "") + std::string("[") + std::to_string(point.row) + "," + PlainAmount(point.balance) + "]";
-        any = true;
+    std::string chart = "{\"balance\":";
+    std::vector<std::string> years;
+    if (session->worked.listing && session->worked.listing->RowsDone() > 0) {
+        chart += BalanceJson(*session->worked.listing, 200);
+        for (const YearRecord& year : SampleYears(YearlyLines(session->worked.listing), 60))
+            years.push_back("[" + std::to_string(year.year) + "," + PlainAmount(year.interest) + "," +
+                            PlainAmount(year.principal) + "," + PlainAmount(year.prepaid) + "]");
+    } else {
+        chart += "[]";
     }
-    chart += "],\"years\":[";
-    any = false;
-    const YearlyLines years(session->listing);
-    for (const YearRecord& year : SampleYears(years, 60)) {
-        chart += (any ? "," : "") + std::string("[") + std::to_string(year.year) + "," + PlainAmount(year.interest) + "," +
-                 PlainAmount(year.principal) + "," + PlainAmount(year.prepaid) + "]";
-        any = true;
-    }
-    return Answer(chart + "]}");
+    std::vector<std::string> kept;
+    for (int slot = 0; slot < kMostPlans; ++slot)
+        if (plans[slot] && plans[slot]->listing && plans[slot]->listing->RowsDone() > 0)
+            kept.push_back("{\"slot\":" + std::to_string(slot) + ",\"balance\":" + BalanceJson(*plans[slot]->listing, 100) + "}");
+    return Answer(chart + ",\"years\":" + Array(years) + ",\"plans\":" + Array(kept) + "}");
 }
 
 // A download: the listing (0 text in code page 932 with CR LF, as the
@@ -332,16 +589,17 @@ EMSCRIPTEN_KEEPALIVE const char* hw_chart()
 // the rows done; then its bytes a piece at a time.
 EMSCRIPTEN_KEEPALIVE int hw_download_start(int kind)
 {
-    if (!session->listing)
+    const Worked& worked = session->worked;
+    if (!worked.listing)
         return 0;
     session->download.reset();
     session->yearlyDownload.reset();
     const ListingFormat formats[] = {ListingFormat::TextCp932, ListingFormat::Csv, ListingFormat::JsonLines};
     if (kind == 3)
-        session->yearlyDownload.emplace(*session->stepper, session->listing->RowsToWrite(), ListingFormat::Csv, kSeparators,
-                                       session->deduction);
+        session->yearlyDownload.emplace(*worked.stepper, worked.listing->RowsToWrite(), ListingFormat::Csv, kSeparators,
+                                       worked.deduction);
     else
-        session->download.emplace(session->listing->Text(formats[kind]));
+        session->download.emplace(worked.listing->Text(formats[kind]));
     return 1;
 }
 
@@ -360,5 +618,106 @@ EMSCRIPTEN_KEEPALIVE const char* hw_download_next()
 }
 
 EMSCRIPTEN_KEEPALIVE int hw_download_length() { return static_cast<int>(pieceLength); }
+
+// 比較: the plan given, with `method`, kept as plan `slot` (0 for 案 A) and
+// worked out; what keeps it from starting stands in its column.
+EMSCRIPTEN_KEEPALIVE const char* hw_keep(int slot, int method)
+{
+    Plan plan;
+    if (const auto refusal = ReadOptions(plan))
+        return Answer(RefusalJson(*refusal));
+    plan.name = std::string(1, static_cast<char>('A' + slot));
+    plan.method = method == 2 ? RepaymentMethod::LevelPayment : RepaymentMethod::EqualPrincipal;
+    plans[slot].emplace();
+    const auto refusal = Start(*plans[slot], std::move(plan));
+    planFailures[slot] = refusal ? refusal->message : "";
+    return Answer("{\"ok\":true}");
+}
+
+EMSCRIPTEN_KEEPALIVE void hw_remove(int slot)
+{
+    plans[slot].reset();
+    planFailures[slot].clear();
+}
+
+// A plan file's plans in place of those kept (the first four), or why it
+// does not read.
+EMSCRIPTEN_KEEPALIVE const char* hw_open_plans(const char* text, int length)
+{
+    std::vector<Plan> read;
+    try {
+        read = ReadPlans(std::string_view(text, static_cast<std::size_t>(length)), kMostPlans);
+    } catch (const Error& error) {
+        return Answer(RefusalJson({"plans", Message(error)}));
+    }
+    if (read.empty())
+        return Answer(RefusalJson({"plans", "このファイルに案がありません."}));
+    for (int slot = 0; slot < kMostPlans; ++slot) {
+        hw_remove(slot);
+        if (slot < static_cast<int>(read.size())) {
+            Plan plan = read[static_cast<std::size_t>(slot)];
+            plans[slot].emplace();
+            const auto refusal = Start(*plans[slot], std::move(plan));
+            planFailures[slot] = refusal ? refusal->message : "";
+        }
+    }
+    return Answer("{\"ok\":true,\"plans\":" + std::to_string(read.size()) + "}");
+}
+
+// Works out `chunks` more chunks of the first plan still running; whether any is.
+EMSCRIPTEN_KEEPALIVE int hw_compute_plans(int chunks)
+{
+    for (auto& worked : plans) {
+        if (worked && worked->listing && worked->listing->GetOutcome() == ComputedListing::Outcome::Running) {
+            worked->listing->ComputeMore(chunks);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The plans side by side: the rows' headings, and for each place its name,
+// its options, its state, and its figures against 案 A's once worked out.
+EMSCRIPTEN_KEEPALIVE const char* hw_comparison()
+{
+    std::vector<std::string> headings;
+    for (const std::string& heading : ComparisonHeadings())
+        headings.push_back(JsonString(heading));
+    const std::optional<PlanOutcome> first = Completed(plans[0]) ? std::optional(OutcomeOf(*plans[0])) : std::nullopt;
+    std::vector<std::string> columns;
+    for (int slot = 0; slot < kMostPlans; ++slot) {
+        const auto& worked = plans[slot];
+        if (!worked) {
+            columns.push_back("null");
+            continue;
+        }
+        std::string column = "{\"options\":" + OptionsJson(worked->plan);
+        if (!worked->listing) {
+            column += ",\"state\":\"failed\",\"error\":" + JsonString(planFailures[slot]) + ",\"figures\":[]";
+        } else {
+            const ComputedListing& listing = *worked->listing;
+            column += ",\"state\":\"" + Outcome(listing) + "\",\"rows\":" + std::to_string(listing.RowsDone()) +
+                      ",\"error\":" + JsonString(ErrorOf(listing)) + ",\"figures\":";
+            std::vector<std::string> figures;
+            if (Completed(worked))
+                for (const ComparedFigure& figure :
+                     ComparisonColumn(OutcomeOf(*worked), slot > 0 && first ? &*first : nullptr, kSeparators))
+                    figures.push_back("[" + JsonString(figure.value) + "," + JsonString(figure.difference) + "]");
+            column += Array(figures);
+        }
+        columns.push_back(column + "}");
+    }
+    return Answer("{\"headings\":" + Array(headings) + ",\"plans\":" + Array(columns) + "}");
+}
+
+// The plans kept, as a plan file.
+EMSCRIPTEN_KEEPALIVE const char* hw_plan_file()
+{
+    std::vector<Plan> kept;
+    for (const auto& worked : plans)
+        if (worked)
+            kept.push_back(worked->plan);
+    return Answer(PlanText(kept));
+}
 
 }  // extern "C"

@@ -1,13 +1,15 @@
 // The page's worker: the engine (calc in WebAssembly) works the listing out
-// a few chunks at a time, answering the page's questions between them, so
-// the page never waits on the arithmetic.
+// a few chunks at a time, and 比較's plans after it, answering the page's
+// questions between them, so the page never waits on the arithmetic.
 /* global HensaiEngine */
 'use strict';
 
 const CHUNKS_A_SLICE = 4; // 4 × 4,096 rows between two looks at the messages
 
 let engine = null;
-let running = false;
+let running = false; // the listing
+let planning = false; // 比較's plans
+let stepping = false;
 const waiting = [];
 
 function call(name, returns, types, args) {
@@ -18,12 +20,37 @@ function json(name, types = [], args = []) {
   return JSON.parse(call(name, 'string', types, args));
 }
 
+// A string and its length in bytes: any character of it, NUL too, reaches the engine.
+const withLength = (text) => [text, engine.lengthBytesUTF8(text)];
+
+// The plan as its options and values, one call each.
+function giveOptions(options) {
+  call('hw_options_clear', null, [], []);
+  for (const [key, value] of options) call('hw_option', null, ['string', 'string', 'number'], [key, ...withLength(value)]);
+}
+
+function comparison() {
+  postMessage({ type: 'comparison', ...json('hw_comparison') });
+}
+
 function step() {
-  if (!running) return;
-  const progress = json('hw_compute', ['number'], [CHUNKS_A_SLICE]);
-  running = progress.outcome === 'running';
-  postMessage({ type: 'progress', ...progress });
-  if (running) setTimeout(step, 0);
+  stepping = false;
+  if (running) {
+    const progress = json('hw_compute', ['number'], [CHUNKS_A_SLICE]);
+    running = progress.outcome === 'running';
+    postMessage({ type: 'progress', ...progress });
+  } else if (planning) {
+    planning = call('hw_compute_plans', 'number', ['number'], [CHUNKS_A_SLICE]) === 1;
+    if (!planning) comparison();
+  }
+  schedule();
+}
+
+function schedule() {
+  if ((running || planning) && !stepping) {
+    stepping = true;
+    setTimeout(step, 0);
+  }
 }
 
 // Pieces are gathered into blobs a few MiB at a time: the browser may keep
@@ -51,16 +78,27 @@ function download(kind, name) {
   postMessage({ type: 'download', name, blob: new Blob(blobs, { type: 'application/octet-stream' }) });
 }
 
+function startPlans() {
+  planning = true;
+  comparison();
+  schedule();
+}
+
 function handle(message) {
   switch (message.type) {
+    case 'read':
+      giveOptions(message.options);
+      postMessage({ type: 'read', purpose: message.purpose, serial: message.serial, ...json('hw_read') });
+      break;
     case 'press': {
       running = false;
-      const pressed = json('hw_press', ['string', 'number', 'string', 'string', 'string', 'string'],
-        [message.plan, message.method, ...message.budget]);
+      giveOptions(message.options);
+      const pressed = json('hw_press', ['number', 'string', 'string', 'string', 'string'],
+        [message.method, ...message.budget]);
       postMessage({ type: 'pressed', serial: message.serial, ...pressed });
       if (pressed.ok) {
         running = true;
-        step();
+        schedule();
       }
       break;
     }
@@ -73,26 +111,54 @@ function handle(message) {
       postMessage({ type: 'lines', view: message.view, first: message.first, generation: message.generation,
         items: json('hw_lines', ['number', 'number'], [message.first, message.count]) });
       break;
+    case 'records':
+      postMessage({ type: 'records', text: call('hw_records', 'string', ['number', 'number'], [message.first, message.last]) });
+      break;
     case 'yearly': {
       const yearly = json('hw_yearly', ['number', 'number'], [message.first, message.count]);
       postMessage({ type: 'lines', view: message.view, first: message.first, generation: message.generation,
         count: yearly.count,
-        items: yearly.lines.map((text, i) => (message.first + i === 0 ? { heading: text } : { text })) });
+        items: yearly.lines.map((line, i) => (message.first + i === 0 ? { heading: line.cells } : line)) });
       break;
     }
     case 'solve':
+      giveOptions(message.options);
       postMessage({ type: 'solved', serial: message.serial,
-        ...json('hw_solve', ['string', 'number', 'string', 'string', 'string', 'string', 'string'],
-          [message.plan, message.question, ...message.budget, '10000']) });
+        ...json('hw_solve', ['number', 'string', 'string', 'string', 'string', 'string'],
+          [message.question, ...message.budget, '10000']) });
       break;
     case 'summary':
-      postMessage({ type: 'summary', text: call('hw_summary', 'string', [], []) });
+      postMessage({ type: 'summary', ...json('hw_summary') });
       break;
     case 'chart':
       postMessage({ type: 'chart', chart: json('hw_chart') });
       break;
     case 'download':
       download(message.kind, message.name);
+      break;
+    case 'keep': {
+      giveOptions(message.options);
+      const kept = json('hw_keep', ['number', 'number'], [message.slot, message.method]);
+      if (!kept.ok) postMessage({ type: 'plans-refused', ...kept });
+      startPlans();
+      break;
+    }
+    case 'remove':
+      call('hw_remove', null, ['number'], [message.slot]);
+      comparison();
+      break;
+    case 'open-plans': {
+      const opened = json('hw_open_plans', ['string', 'number'], withLength(message.text));
+      if (!opened.ok) postMessage({ type: 'plans-refused', ...opened });
+      startPlans();
+      break;
+    }
+    case 'comparison':
+      comparison();
+      break;
+    case 'plan-file':
+      postMessage({ type: 'download', name: message.name,
+        blob: new Blob([call('hw_plan_file', 'string', [], [])], { type: 'text/plain;charset=utf-8' }) });
       break;
     default:
       break;

@@ -219,7 +219,7 @@ private:
 }  // namespace
 
 EPlanError::EPlanError(std::size_t line, const std::string& why)
-    : Error("比較案のファイルの " + std::to_string(line) + " 行目: " + why)
+    : Error("比較案のファイルの " + std::to_string(line) + " 行目: " + why), line_(line), why_(why)
 {
 }
 
@@ -395,6 +395,15 @@ std::optional<BirthInput> ParseBirthValue(std::string_view value)
     if (slash == std::string_view::npos)
         return std::nullopt;
     return BirthInput{std::string(value.substr(0, slash)), std::string(value.substr(slash + 1))};
+}
+
+std::vector<std::pair<std::string, std::string>> PlanOptions(const Plan& plan)
+{
+    std::vector<std::pair<std::string, std::string>> options;
+    ForEachLine(
+        {plan}, [](const Plan&) {},
+        [&](const Plan&, std::string_view key, const std::string& value) { options.emplace_back(key, value); });
+    return options;
 }
 
 std::string PlanText(const std::vector<Plan>& plans)

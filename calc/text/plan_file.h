@@ -54,8 +54,15 @@ struct Plan {
 // is on a line), or plans that cannot be written to one.
 class EPlanError : public Error {
 public:
-    explicit EPlanError(const std::string& message) : Error(message) {}
+    explicit EPlanError(const std::string& message) : Error(message), why_(message) {}
     EPlanError(std::size_t line, const std::string& why);
+    // The line it is about (0: none), and why without the line.
+    std::size_t Line() const { return line_; }
+    const std::string& Why() const { return why_; }
+
+private:
+    std::size_t line_ = 0;
+    std::string why_;
 };
 
 // A plan file is a few kilobytes: what is larger is no plan file.
@@ -81,6 +88,9 @@ std::optional<std::pair<HomeKind, EnergyGrade>> ParseHomeValue(std::string_view 
 std::optional<CostInput> ParseCostValue(std::string_view value);
 // "Y/M".
 std::optional<BirthInput> ParseBirthValue(std::string_view value);
+
+// A plan's options and their values, as its section of a plan file lists them.
+std::vector<std::pair<std::string, std::string>> PlanOptions(const Plan& plan);
 
 // The plans as a plan file's text.
 std::string PlanText(const std::vector<Plan>& plans);

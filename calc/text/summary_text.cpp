@@ -222,6 +222,75 @@ std::string EventKind(const ScheduleEvent& event)
 
 }  // namespace
 
+std::string TermText(std::int64_t rows, std::int32_t monthsPerRow)
+{
+    const std::int64_t months = rows * monthsPerRow;
+    return std::to_string(months / 12) + " 年 " + std::to_string(months % 12) + " か月 (" + std::to_string(rows) +
+           " 回)";
+}
+
+std::vector<Effect> Headline(const ScheduleSummary& summary, const ScheduleSummary* plain, std::int32_t monthsPerRow,
+                             const Separators& separators)
+{
+    const auto amount = [&](double value) { return Cp932ToUtf8(FormatAmount(value, separators)); };
+    std::vector<Effect> figures;
+    const std::string each = monthsPerRow == 1 ? "毎月の返済額" : "毎回の返済額";
+    if (summary.bonus && summary.bonus->monthlyPayment) {
+        const std::string first = summary.firstPayment ? "" : " (初回)";
+        figures.push_back({"毎月の返済額" + first, amount(*summary.bonus->monthlyPayment), "円"});
+        if (summary.bonus->bonusMonthPayment)
+            figures.push_back({"ボーナス月の返済額" + first, amount(*summary.bonus->bonusMonthPayment), "円"});
+    } else if (summary.firstPayment) {
+        const bool changed = summary.finalPayment && *summary.finalPayment != *summary.firstPayment;
+        figures.push_back({each + (changed ? " (当初)" : ""), amount(*summary.firstPayment), "円"});
+        if (changed)
+            figures.push_back({each + " (変更後)", amount(*summary.finalPayment), "円"});
+    } else if (summary.rows > 0) {
+        figures.push_back({"初回の返済額", amount(summary.firstRowPayment), "円"});
+        figures.push_back({"最終回の返済額", amount(summary.lastRowPayment), "円"});
+    }
+    figures.push_back({"総返済額", amount(summary.totalPaid), "円"});
+    figures.push_back({"利息総額", amount(summary.interestPaid), "円"});
+    figures.push_back({"完済", LastDateText(summary), ""});
+    figures.push_back({"返済期間", TermText(summary.rows, monthsPerRow), ""});
+    if (plain)
+        for (Effect& effect : Effects(summary, *plain, monthsPerRow, separators))
+            figures.push_back(std::move(effect));
+    return figures;
+}
+
+std::pair<std::string, std::string> SummaryCells(std::string_view line)
+{
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    // A heading narrower than 24 bytes of code page 932 is padded to them,
+    // and its value follows right-aligned; a wider one has a space before
+    // its value, and no space of its own. Every character the summary
+    // writes beyond ASCII takes two bytes there.
+    std::size_t split = std::string_view::npos;
+    std::size_t width = 0;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(line[at]);
+        if ((byte & 0xC0) == 0x80)
+            continue;  // a character's continuing byte
+        if (width == 24 && line[at - 1] == ' ') {
+            split = at;
+            break;
+        }
+        if (width >= 24 && byte == ' ') {
+            split = at;
+            break;
+        }
+        width += byte < 0x80 ? 1 : 2;
+    }
+    const std::size_t value = split == std::string_view::npos ? split : line.find_first_not_of(' ', split);
+    if (value == std::string_view::npos)
+        return {std::string(line), ""};
+    std::string heading(line.substr(0, split));
+    heading.erase(heading.find_last_not_of(' ') + 1);
+    return {heading, std::string(line.substr(value))};
+}
+
 std::vector<Effect> Effects(const ScheduleSummary& summary, const ScheduleSummary& plain, std::int32_t monthsPerRow,
                             const Separators& separators)
 {
@@ -241,12 +310,8 @@ std::vector<Effect> Effects(const ScheduleSummary& summary, const ScheduleSummar
                                (fall > 0 ? " 円減)" : " 円増)"),
                            ""});
     } else {
-        const std::int64_t rows = saved.rows < 0 ? -saved.rows : saved.rows;
-        const std::int64_t months = rows * monthsPerRow;
-        effects.push_back({saved.rows < 0 ? "延長期間" : "短縮期間",
-                           std::to_string(months / 12) + " 年 " + std::to_string(months % 12) + " か月 (" +
-                               std::to_string(rows) + " 回)",
-                           ""});
+        effects.push_back(
+            {saved.rows < 0 ? "延長期間" : "短縮期間", TermText(saved.rows < 0 ? -saved.rows : saved.rows, monthsPerRow), ""});
     }
     effects.push_back({saved.total < 0 ? "総返済額の増加" : "総返済額の減少", amount(saved.total), "円"});
     return effects;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "calc/text/listing_text.h"
@@ -30,6 +32,21 @@ struct Effect {
 };
 std::vector<Effect> Effects(const ScheduleSummary& summary, const ScheduleSummary& plain, std::int32_t monthsPerRow,
                             const Separators& separators);
+
+// "N 年 M か月 (R 回)": a term of `rows` payments, `monthsPerRow` months apart.
+std::string TermText(std::int64_t rows, std::int32_t monthsPerRow);
+
+// The answer a borrower reads first, in the summary's words: the regular
+// payment (at first and after changes; with a bonus part the monthly and
+// the bonus month's; with equal principal the first and the last), the
+// totals, the payoff date and the term, and with events (`plain` the
+// schedule without them) what they did.
+std::vector<Effect> Headline(const ScheduleSummary& summary, const ScheduleSummary* plain, std::int32_t monthsPerRow,
+                             const Separators& separators);
+
+// A line of the summary's text as its heading and its value (empty for a
+// heading alone), as the text lays them out.
+std::pair<std::string, std::string> SummaryCells(std::string_view line);
 
 // The whole summary; with events, `plain` is the schedule without them and
 // what the events save follows. Months per row: 1 monthly, 6 twice a year.

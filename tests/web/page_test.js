@@ -2,11 +2,12 @@
 // plans given as the address's parameters and as the command's options must
 // give the same lines, 概要, refusals and saved bytes.
 //   node page_test.js PAGE.html HENSAI_CLI
-// HENSAI_WEB_PLANS (200) random plans from HENSAI_WEB_SEED (1).
+// HENSAI_WEB_PLANS (200) random plans from HENSAI_WEB_SEED (1);
+// HENSAI_WEB_SCREENSHOTS=DIR writes the README's pictures of the page there.
 'use strict';
 
 const { chromium } = require('playwright-core');
-const { spawnSync } = require('child_process');
+const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -19,6 +20,8 @@ if (!pagePath || !cli) {
 const pageUrl = `file://${path.resolve(pagePath)}`;
 const PLANS = Number(process.env.HENSAI_WEB_PLANS || 200);
 const SEED = Number(process.env.HENSAI_WEB_SEED || 1);
+// HENSAI_WEB_ONLY: the groups of checks to run, by name, comma-separated.
+const ONLY = process.env.HENSAI_WEB_ONLY?.split(',');
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'hensai-web-'));
 
 let passed = 0;
@@ -145,12 +148,23 @@ function cliHead(args, count) {
   return run.stdout.split('\n').slice(0, count);
 }
 
-const address = (options) => `${pageUrl}?${new URLSearchParams(options).toString()}`;
+// The page starts from today's dates, hensai-cli from the window's: an
+// address without dates is given hensai-cli's.
+const CLI_DATES = [['borrow-year', '2005'], ['borrow-month', '8'], ['borrow-day', '30'], ['first-year', '2005'],
+  ['first-month', '9'], ['first-day', '25']];
+const withDates = (options) => [...options, ...CLI_DATES.filter(([key]) => !options.some(([given]) => given === key))];
+const address = (options, base = pageUrl) => `${base}?${new URLSearchParams(withDates(options)).toString()}`;
 
 // ---- The page --------------------------------------------------------------------
 
+// Opens the page and waits until it has read its address.
+async function goTo(page, url) {
+  await page.goto(url);
+  await waitFor(page, () => document.body.dataset.ready === 'yes');
+}
+
 async function openPlan(page, options) {
-  await page.goto(address(options));
+  await goTo(page, address(options));
   await waitFor(page, () => /^(完了|中止|エラー)/.test(document.getElementById('progress').textContent) ||
     [...document.querySelectorAll('.error')].some((error) => error.textContent));
 }
@@ -181,12 +195,52 @@ async function yearlyLines(page, count) {
   return lines;
 }
 
-async function summaryText(page) {
+// 概要 as the engine wrote it and as its table shows it, a row a line.
+async function summaryShown(page) {
   await page.click('#tab-summary');
-  await waitFor(page, () => document.getElementById('summary').textContent.length > 0);
-  const text = await page.textContent('#summary');
+  await waitFor(page, () => document.querySelectorAll('#summary tbody tr').length > 0 &&
+    !document.getElementById('answer-title').textContent.includes('途中'));
+  const shown = await page.evaluate(() => ({
+    text: document.getElementById('summary').dataset.text,
+    rows: [...document.querySelectorAll('#summary tbody tr')].map((row) => [...row.cells].map((cell) => cell.textContent)),
+    headline: [...document.querySelectorAll('#headline .figure')].map((figure) => [figure.querySelector('dt').textContent,
+      figure.querySelector('dd').textContent]),
+  }));
   await page.click('#tab-listing');
-  return text;
+  return shown;
+}
+
+const collapsed = (text) => text.trim().replace(/\s+/g, ' ');
+
+// The table's rows are the summary's lines: the heading, then the value.
+function summaryTableDifference(rows, text) {
+  const lines = text.split('\n').filter((line) => line);
+  if (rows.length !== lines.length) return `${rows.length} rows / ${lines.length} lines`;
+  for (let i = 0; i < rows.length; i += 1) {
+    if (collapsed(rows[i].join(' ')) !== collapsed(lines[i])) return `row ${i + 1}: ${JSON.stringify(rows[i])} / ${lines[i]}`;
+  }
+  return '';
+}
+
+// The answer's figures are hensai-cli's: each one its line of --summary.
+function headlineDifference(headline, text) {
+  const values = new Map();
+  for (const line of text.split('\n')) {
+    const match = /^(\S.*?)\s{2,}(\S.*)$/.exec(line) || /^(\S+)\s+(\S.*)$/.exec(line);
+    if (match && !values.has(match[1])) values.set(match[1], match[2]);
+  }
+  for (const [heading, value] of headline) {
+    const plain = value.replace(/ 円$/, '');
+    if (heading === '返済期間') {
+      if (!value.endsWith(`(${values.get('返済回数')})`)) return `${heading} ${value} / 返済回数 ${values.get('返済回数')}`;
+      continue;
+    }
+    const each = heading.replace(/^毎月/, '毎回');
+    const known = [heading, each, `${each} (当初)`].find((name) => values.has(name));
+    if (!known) return `${heading}: not in hensai-cli's summary`;
+    if (values.get(known) !== plain) return `${heading} ${value} / ${known} ${values.get(known)}`;
+  }
+  return headline.length ? '' : 'no figures';
 }
 
 async function download(page, kind) {
@@ -212,7 +266,7 @@ async function comparePlan(page, options, name, { yearly = false, downloads = fa
   await openPlan(page, [...options, ['press', press]]);
   const shown = await pageState(page);
   if (listing.status !== 0 && !listing.out) {
-    check(`${name}: refused as hensai-cli refuses`, Object.values(shown.errors).includes(listing.message),
+    check(`${name}: refused as hensai-cli refuses`, Object.values(shown.errors).some((error) => error.includes(listing.message)),
       `page ${JSON.stringify(shown.errors)} / hensai-cli ${listing.message}`);
     return 'refused';
   }
@@ -226,8 +280,12 @@ async function comparePlan(page, options, name, { yearly = false, downloads = fa
   }
   const summary = runCli([...cliArguments(options), '--summary']);
   if (summary.status === 0) {
-    const text = await summaryText(page);
-    check(`${name}: 概要`, text === summary.out, firstDifference(text.split('\n'), summary.out.split('\n')));
+    const shown = await summaryShown(page);
+    check(`${name}: 概要`, shown.text === summary.out, firstDifference(shown.text.split('\n'), summary.out.split('\n')));
+    const table = summaryTableDifference(shown.rows, summary.out);
+    check(`${name}: 概要's table`, table === '', table);
+    const headline = headlineDifference(shown.headline, summary.out);
+    check(`${name}: the answer's figures`, headline === '', headline);
   }
   if (yearly) {
     const years = runCli([...cliArguments(options, true), '--yearly']).out.split('\n').slice(0, -1);
@@ -290,7 +348,7 @@ async function knownPlans(page) {
 const REFUSALS = [
   { name: 'principal not a number', options: [['principal', 'abc']], place: 'principal-error', box: 'principal' },
   { name: 'payments not a number', options: [['payments', '12x']], place: 'payments-error', box: 'payments' },
-  { name: 'no payments', options: [['payments', '0']], place: 'press-error' },
+  { name: 'no payments', options: [['payments', '0']], place: 'terms-error' },
   { name: 'rate not a number', options: [['rate', '1..5']], place: 'rate-error', box: 'rate' },
   { name: 'borrowing year', options: [['borrow-year', '20x5']], place: 'borrow-error', box: 'borrow-year' },
   { name: 'first payment day', options: [['first-day', 'x']], place: 'first-error', box: 'first-day' },
@@ -307,7 +365,7 @@ async function refusals(page) {
     await openPlan(page, [...options, ['press', 'level']]);
     const shown = await pageState(page);
     check(`refusal ${refusal.name}: hensai-cli refuses`, expected.status !== 0);
-    check(`refusal ${refusal.name}: beside its box`, shown.errors[refusal.place] === expected.message,
+    check(`refusal ${refusal.name}: beside its box`, shown.errors[refusal.place]?.startsWith(expected.message),
       `page ${JSON.stringify(shown.errors)} / hensai-cli ${expected.message}`);
     if (refusal.box) check(`refusal ${refusal.name}: the box marked`, shown.invalid.includes(refusal.box), shown.invalid);
   }
@@ -327,7 +385,8 @@ const SOLVES = [
 
 async function solves(page) {
   for (const solve of SOLVES) {
-    await page.goto(address(solve.options));
+    await goTo(page, address(solve.options));
+    await page.click('#solve summary');
     await page.check(`input[name=question][value="${solve.question === 'principal' ? 1 : 2}"]`);
     const expected = runCli(['--method', 'level', '--solve', solve.question, ...cliArguments(solve.options)]);
     const answered = await eventually(page, (text) => document.getElementById('solve-answer').textContent === text,
@@ -342,7 +401,8 @@ async function solves(page) {
       String(json[solve.question]));
   }
   // What the questions are not asked of is refused beside them.
-  await page.goto(address([['income', '6000000'], ['prepay', '2006/8:100000']]));
+  await goTo(page, address([['income', '6000000'], ['prepay', '2006/8:100000']]));
+  await page.click('#solve summary');
   const expected = runCli(['--method', 'level', '--solve', 'principal', '--income', '6000000', '--prepay',
     '2006/8:100000']);
   check('solve refused with events', await eventually(page, (text) =>
@@ -351,13 +411,543 @@ async function solves(page) {
   const options = [['method', 'level'], ['income', '6000000'], ['burden', '25']];
   await openPlan(page, [...options, ['press', 'level']]);
   const summary = runCli([...cliArguments(options), '--summary']);
-  check('概要 with the burden ratio', (await summaryText(page)) === summary.out);
+  check('概要 with the burden ratio', (await summaryShown(page)).text === summary.out);
+}
+
+// The boxes as the page shows them, as hensai-cli's options.
+async function boxOptions(page) {
+  return page.evaluate(() => ['principal', 'rate', 'payments', 'borrow-year', 'borrow-month', 'borrow-day',
+    'first-year', 'first-month', 'first-day'].map((name) => [name, document.getElementById(name).value]));
+}
+
+// A crafted address cannot show one loan in the boxes and list another:
+// each value reaches the engine whole, and only the page's own names are read.
+const FORGED = [
+  { name: 'a newline adding plan lines', query: 'prepay=2005/10:1:shorten%0Aprincipal=1000%0Arate=15&press=level',
+    place: 'events-error' },
+  { name: 'a NUL cutting a value', query: 'principal=1000%00000&press=level', place: 'principal-error',
+    box: 'principal' },
+  { name: 'a carriage return in a rate', query: 'rate=1%0D5&press=level', place: 'rate-error', box: 'rate' },
+  { name: 'bonus month 13', query: 'bonus=1000000:13&press=level', place: 'bonus-error', box: 'bonus-amount' },
+];
+
+async function forgedAddresses(page) {
+  for (const forged of FORGED) {
+    await goTo(page, `${pageUrl}?${forged.query}`);
+    await waitFor(page, (place) => document.getElementById(place).textContent !== '', forged.place);
+    const shown = await pageState(page);
+    check(`forged ${forged.name}: refused`, Boolean(shown.errors[forged.place]), JSON.stringify(shown.errors));
+    check(`forged ${forged.name}: nothing listed`, await page.isHidden('#results'));
+    if (forged.box) check(`forged ${forged.name}: the box marked`, shown.invalid.includes(forged.box), shown.invalid);
+    const boxes = await boxOptions(page);
+    check(`forged ${forged.name}: the boxes keep their plan`, boxes[0][1] === '10000000' && boxes[1][1] === '2.375',
+      JSON.stringify(boxes));
+  }
+  // Names that are no option of the page's are not read, whatever they are.
+  await goTo(page, `${pageUrl}?__proto__=x&constructor=2030/1:1&toString=y&hasOwnProperty=z&utm_source=a&method=level&press=level`);
+  await waitFor(page, () => /^完了/.test(document.getElementById('progress').textContent));
+  check('forged: foreign names are no events', (await page.locator('#events tbody tr').count()) === 0);
+  const boxes = await boxOptions(page);
+  const expected = runCli(['--method', 'level', ...boxes.flatMap(([key, value]) => [`--${key}`, value])]);
+  const lines = await listingLines(page, expected.out.split('\n').length - 1);
+  check('forged: the listing is the boxes\' plan', firstDifference(lines, expected.out.split('\n').slice(0, -1)) === '',
+    firstDifference(lines, expected.out.split('\n').slice(0, -1)));
+  const search = await page.evaluate(() => location.search);
+  check('forged: the address keeps only the page\'s names', !/__proto__|constructor|toString|utm_source/.test(search), search);
+}
+
+// Refusals in the words that help, beside the box they are about.
+async function messages(page) {
+  // Level payments at 0 %: at the rate, saying why, then calc's message.
+  await openPlan(page, [['method', 'level'], ['rate', '0'], ['press', 'level']]);
+  let shown = await pageState(page);
+  const zero = runCli(['--method', 'level', '--rate', '0']).message;
+  check('rate 0: at the rate box', shown.errors['rate-error']?.includes('0 より大きく') &&
+    shown.errors['rate-error'].includes(zero), JSON.stringify(shown.errors));
+  check('rate 0: the box marked', shown.invalid.includes('rate'), shown.invalid);
+  // A refinance's row count: no file the user never had.
+  await openPlan(page, [['method', 'level'], ['refinance', '2006/8:1.5:12x'], ['press', 'level']]);
+  shown = await pageState(page);
+  const refinance = runCli(['--method', 'level', '--refinance', '2006/8:1.5:12x']).message;
+  check('refinance rows: hensai-cli\'s words beside the events', shown.errors['events-error'] === refinance &&
+    !refinance.includes('ファイル'), `${JSON.stringify(shown.errors)} / ${refinance}`);
+  // The bonus's amount beside the bonus.
+  await openPlan(page, [['method', 'level'], ['bonus', 'abc:6'], ['press', 'level']]);
+  shown = await pageState(page);
+  check('bonus amount: beside the bonus', Boolean(shown.errors['bonus-error']) && !shown.errors['events-error'],
+    JSON.stringify(shown.errors));
+  check('bonus amount: the box marked', shown.invalid.includes('bonus-amount'), shown.invalid);
+  // The deduction's refusal marks its box and takes the focus there.
+  await goTo(page, address([['method', 'level'], ['deduction', 'new:other'], ['move-in', '2031']]));
+  await page.click('#level');
+  await waitFor(page, () => document.getElementById('deduction-error').textContent !== '');
+  shown = await pageState(page);
+  check('deduction: the box marked', shown.invalid.includes('move-in'), shown.invalid);
+  check('deduction: the focus on it', (await page.evaluate(() => document.activeElement.id)) === 'move-in');
+  // A value of a megabyte wraps: the page is no wider than the window.
+  await goTo(page, address([['method', 'level'], ['principal', '9'.repeat(1 << 20)], ['press', 'level']]));
+  await waitFor(page, () => document.getElementById('principal-error').textContent !== '');
+  check('a long value wraps', await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
+    String(await page.evaluate(() => document.documentElement.scrollWidth)));
+  // The 5-year rules with equal principal are left out, and that is said.
+  await openPlan(page, [['method', 'equal'], ['five-year-rule', 'yes'], ['press', 'equal']]);
+  check('5-year rules with equal principal: said', (await page.textContent('#answer-notes')).includes('元利均等返済にのみ'));
+  // An income in the address is for 概要: 借入可能額 stays closed, with no refusal.
+  await openPlan(page, [['method', 'level'], ['income', '6000000'], ['press', 'level']]);
+  check('an income opens no question', !(await page.evaluate(() => document.getElementById('solve').open)));
+  check('an income: no refusal', (await page.textContent('#solve-error')) === '');
+}
+
+// Results never pass for another plan's; the address keeps the press; Enter presses.
+async function staleResults(page) {
+  await openPlan(page, [['method', 'level'], ['press', 'level']]);
+  check('press: the address keeps press=', await eventually(page, () => location.search.includes('press=level')));
+  await page.fill('#rate', '3');
+  check('changed: the results marked', await page.isVisible('#stale'));
+  await page.fill('#rate', '2.375');
+  check('changed back: no longer marked', await eventually(page, () => document.getElementById('stale').hidden));
+  await page.fill('#rate', '3');
+  await page.press('#rate', 'Enter');
+  await waitFor(page, () => document.getElementById('stale').hidden && /^完了/.test(document.getElementById('progress').textContent));
+  const listed = await page.textContent('#listing tbody tr');
+  const expected = cliHead(['--method', 'level', '--rate', '3', ...CLI_DATES.flatMap(([key, value]) => [`--${key}`, value])], 2)[1];
+  check('Enter in a box presses', listed === expected, `${listed} / ${expected}`);
+  await page.fill('#payments', 'x');
+  await page.press('#payments', 'Enter');
+  await waitFor(page, () => document.getElementById('payments-error').textContent !== '');
+  check('a refused press: the old results gone', await page.isHidden('#results'));
+  check('a refused press: no press in the address', await eventually(page, () => !location.search.includes('press=')));
+}
+
+// Typed as a Japanese keyboard types: full-width digits become ASCII in the
+// box; values no loan has are warned of beside their boxes.
+async function typing(page) {
+  await goTo(page, address([]));
+  await page.fill('#principal', '');
+  await page.type('#principal', '\u3000１０００００００');
+  check('full-width digits become ASCII', (await page.inputValue('#principal')) === ' 10000000',
+    await page.inputValue('#principal'));
+  await page.fill('#rate', '');
+  await page.type('#rate', '２．５');
+  check('a full-width point too', (await page.inputValue('#rate')) === '2.5', await page.inputValue('#rate'));
+  const WARNINGS = [['principal', '0', 'principal-warning'], ['rate', '-1', 'rate-warning'],
+    ['borrow-month', '13', 'borrow-warning'], ['first-day', '40', 'first-warning'], ['payments', '-2', 'payments-warning']];
+  for (const [box, value, place] of WARNINGS) {
+    await goTo(page, address([]));
+    await page.fill(`#${box}`, value);
+    check(`warning: ${box} ${value}`, await eventually(page, (id) => document.getElementById(id).textContent !== '', place));
+  }
+  await page.fill('#payments', '120');
+  check('warning: gone once the value is a loan\'s', await eventually(page, () =>
+    document.getElementById('payments-warning').textContent === ''));
+  // A refused box says what its text should look like.
+  await openPlan(page, [['method', 'level'], ['principal', '30,000,000'], ['press', 'level']]);
+  check('a refusal shows the shape wanted', (await page.textContent('#principal-error')).includes('例: 30000000'));
+}
+
+// Today's dates at first, and the address carrying them; downloads named after the plan.
+async function defaults(page) {
+  await goTo(page, pageUrl);
+  const today = new Date();
+  const [year, month] = [today.getFullYear(), today.getMonth() + 1];
+  const boxes = Object.fromEntries(await boxOptions(page));
+  check('today: the borrowing month', boxes['borrow-year'] === String(year) && boxes['borrow-month'] === String(month),
+    JSON.stringify(boxes));
+  check('today: the first payment a month on', boxes['first-month'] === String(month === 12 ? 1 : month + 1),
+    JSON.stringify(boxes));
+  check('today: the address carries the dates', await eventually(page, (y) =>
+    new URLSearchParams(location.search).get('borrow-year') === y, String(year)));
+  await openPlan(page, [['method', 'level'], ['principal', '30000000'], ['rate', '0.5'], ['payments', '420'],
+    ['press', 'level']]);
+  const [saved] = await Promise.all([page.waitForEvent('download'), page.click('[data-download="0"]')]);
+  check('a download named after the plan', saved.suggestedFilename() === '返済予定表_30000000円_0.5%_420回.txt',
+    saved.suggestedFilename());
+}
+
+// A phone and a desktop: the answer in sight, the listing's first figures
+// within the width, readable chart labels, placeholders whole.
+async function layouts(browser) {
+  const options = [['method', 'level'], ['principal', '30000000'], ['rate', '0.5'], ['payments', '420'],
+    ['prepay', '2030/4:1000000:shorten'], ['rate-change', '2031/1:1.5']];
+  const phone = await browser.newPage({ viewport: { width: 390, height: 844 } });
+  await goTo(phone, address(options));
+  await phone.click('#level');
+  await waitFor(phone, () => /^完了/.test(document.getElementById('progress').textContent) &&
+    document.querySelectorAll('#headline .figure').length > 0);
+  const inSight = await phone.evaluate(() => {
+    const box = document.getElementById('answer').getBoundingClientRect();
+    return box.top >= 0 && box.top < window.innerHeight / 2;
+  });
+  check('phone: the press brings the answer into view', inSight);
+  const fits = await phone.evaluate(() => {
+    const box = document.getElementById('listing');
+    return { scroll: box.scrollWidth, width: box.clientWidth, page: document.documentElement.scrollWidth };
+  });
+  check('phone: the listing fits the width', fits.scroll <= fits.width && fits.page <= 390, JSON.stringify(fits));
+  await phone.check('#all-columns');
+  check('phone: every column at a choice', await phone.evaluate(() =>
+    getComputedStyle(document.querySelector('#listing tbody tr > :nth-child(6)')).display !== 'none'));
+  const cut = await phone.evaluate(() => [...document.querySelectorAll('input[placeholder]')].filter((box) => {
+    const measure = document.createElement('canvas').getContext('2d');
+    measure.font = getComputedStyle(box).font;
+    return box.getClientRects().length && measure.measureText(box.placeholder).width > box.clientWidth;
+  }).map((box) => box.id));
+  await phone.click('#extras summary');
+  await phone.click('#solve summary');
+  const cutOpen = await phone.evaluate(() => [...document.querySelectorAll('input[placeholder]')].filter((box) => {
+    const measure = document.createElement('canvas').getContext('2d');
+    measure.font = getComputedStyle(box).font;
+    return box.getClientRects().length && measure.measureText(box.placeholder).width > box.clientWidth - 4;
+  }).map((box) => box.id));
+  check('phone: no placeholder cut', cut.length === 0 && cutOpen.length === 0, [...cut, ...cutOpen].join(', '));
+  await phone.click('#tab-chart');
+  await waitFor(phone, () => document.querySelector('#chart svg rect'));
+  const smallest = await phone.evaluate(() => Math.min(...[...document.querySelectorAll('#chart text')]
+    .map((text) => parseFloat(getComputedStyle(text).fontSize) * (text.ownerSVGElement.getBoundingClientRect().width /
+      text.ownerSVGElement.viewBox.baseVal.width))));
+  check('phone: chart labels at least 11 px', smallest >= 11, String(smallest));
+  if (process.env.HENSAI_WEB_SCREENSHOTS) {
+    await phone.click('#tab-listing');
+    await phone.evaluate(() => window.scrollTo(0, 0));
+    await phone.click('#level');
+    await waitFor(phone, () => /^完了/.test(document.getElementById('progress').textContent));
+    await phone.waitForTimeout(300);
+    await phone.screenshot({ path: path.join(process.env.HENSAI_WEB_SCREENSHOTS, 'web-phone.png') });
+  }
+  await phone.close();
+  const desktop = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+  await goTo(desktop, address([...options, ['press', 'level']]));
+  await waitFor(desktop, () => /^完了/.test(document.getElementById('progress').textContent));
+  const column = await desktop.evaluate(() => document.getElementById('terms').getBoundingClientRect().width);
+  await desktop.setViewportSize({ width: 1800, height: 900 });
+  const wider = await desktop.evaluate(() => document.getElementById('terms').getBoundingClientRect().width);
+  check('desktop: the form column grows with the window', wider > column, `${column} → ${wider}`);
+  await desktop.setViewportSize({ width: 1280, height: 900 });
+  await desktop.click('#extras summary');
+  const tallest = await desktop.evaluate(() => Math.max(...[...document.querySelectorAll('#events td, #events th')]
+    .map((cell) => cell.getBoundingClientRect().height)));
+  check('desktop: the events table never stacks', tallest < 40, String(tallest));
+  // The header stays in sight as the listing scrolls; the columns keep their widths.
+  const before = await desktop.evaluate(() => [...document.querySelectorAll('#listing thead th')].map((cell) =>
+    cell.getBoundingClientRect().width));
+  await desktop.evaluate(() => { document.getElementById('listing').scrollTop = 3000; });
+  await desktop.waitForTimeout(100);
+  const after = await desktop.evaluate(() => ({
+    widths: [...document.querySelectorAll('#listing thead th')].map((cell) => cell.getBoundingClientRect().width),
+    header: document.querySelector('#listing thead th').getBoundingClientRect().top -
+      document.getElementById('listing').getBoundingClientRect().top,
+  }));
+  check('listing: the header stays in sight', Math.abs(after.header) < 3, String(after.header));
+  check('listing: the widths do not shift', JSON.stringify(before) === JSON.stringify(after.widths),
+    `${before} / ${after.widths}`);
+  if (process.env.HENSAI_WEB_SCREENSHOTS) {
+    await desktop.evaluate(() => { document.getElementById('listing').scrollTop = 0; });
+    await desktop.click('#extras summary');
+    await desktop.screenshot({ path: path.join(process.env.HENSAI_WEB_SCREENSHOTS, 'web-desktop.png') });
+  }
+  await desktop.close();
+}
+
+// 年別 a data table; wide figures apart from their neighbours.
+async function tables(page) {
+  await openPlan(page, [['method', 'level'], ['principal', '2147483647'], ['rate', '15'], ['payments', '600'],
+    ['press', 'level']]);
+  await page.click('#tab-yearly');
+  await waitFor(page, () => document.querySelectorAll('#yearly tbody tr').length > 3);
+  const yearlyTable = await page.evaluate(() => ({
+    headers: document.querySelectorAll('#yearly thead th[scope=col]').length,
+    cells: document.querySelector('#yearly tbody tr').cells.length,
+  }));
+  check('年別: a cell a figure, with headers', yearlyTable.headers === 6 && yearlyTable.cells === 6,
+    JSON.stringify(yearlyTable));
+  await page.click('#tab-listing');
+  const overlaps = await page.evaluate(() => {
+    const row = [...document.querySelectorAll('#listing tbody tr')].pop();
+    const cells = [...row.cells];
+    return cells.slice(1).filter((cell, i) => {
+      const range = document.createRange();
+      range.selectNodeContents(cell);
+      return range.getBoundingClientRect().left < cells[i].getBoundingClientRect().right + 2;
+    }).length;
+  });
+  check('listing: wide figures never run into their neighbours', overlaps === 0, String(overlaps));
+}
+
+// 比較: four plans from a plan file, each worked out as hensai-cli --plan
+// works it out; a plan kept from the form, one put back into it, the file
+// saved and opened again.
+const PLAN_FILE = `# plans
+[A]
+method=level
+principal=30000000
+rate=0.5
+payments=420
+borrow-year=2026
+borrow-month=3
+borrow-day=27
+first-year=2026
+first-month=4
+first-day=27
+
+[B]
+method=level
+principal=30000000
+rate=0.5
+payments=420
+borrow-year=2026
+borrow-month=3
+borrow-day=27
+first-year=2026
+first-month=4
+first-day=27
+prepay=2030/4:1000000:shorten
+
+[C]
+method=equal
+principal=30000000
+rate=0.5
+payments=420
+borrow-year=2026
+borrow-month=3
+borrow-day=27
+first-year=2026
+first-month=4
+first-day=27
+
+[D]
+method=level
+principal=30000000
+rate=3
+payments=420
+borrow-year=2026
+borrow-month=3
+borrow-day=27
+first-year=2026
+first-month=4
+first-day=27
+refinance=2033/3:1.5:336:720000:cash
+`;
+
+// The figures of a column of 比較, by the rows' headings.
+async function comparisonColumns(page) {
+  await waitFor(page, () => {
+    const states = [...document.querySelectorAll('#comparison tbody tr:last-child td')];
+    return states.length === 4 && states.every((cell) => cell.textContent === '完了');
+  });
+  return page.evaluate(() => {
+    const rows = [...document.querySelectorAll('#comparison tbody tr')];
+    return [0, 1, 2, 3].map((slot) => Object.fromEntries(rows.map((row) => [row.cells[0].textContent,
+      row.cells[slot + 1].textContent])));
+  });
+}
+
+const number = (text) => Number(text.replace(/[^\d]/g, ''));
+
+async function plansSideBySide(page) {
+  const file = path.join(scratch, 'plans.txt');
+  fs.writeFileSync(file, PLAN_FILE);
+  await openPlan(page, [['method', 'level'], ['press', 'level']]);
+  await page.click('#tab-compare');
+  await page.setInputFiles('#plan-open', file);
+  const columns = await comparisonColumns(page);
+  const totals = [];
+  for (const [slot, name] of ['A', 'B', 'C', 'D'].entries()) {
+    const summary = runCli(['--plan', file, '--plan-name', name, '--summary']).out;
+    const value = (heading) => new RegExp(`^${heading}\\s+(.*)$`, 'm').exec(summary)?.[1].trim();
+    const column = columns[slot];
+    for (const heading of ['総返済額', '利息総額', '完済', '繰上返済額']) {
+      check(`比較 ${name}: ${heading} as hensai-cli --plan`, column[heading].startsWith(value(heading)),
+        `${column[heading]} / ${value(heading)}`);
+    }
+    check(`比較 ${name}: 返済回数`, column['返済回数'].startsWith(value('返済回数')), `${column['返済回数']} / ${value('返済回数')}`);
+    totals.push(number(value('総返済額')));
+  }
+  const difference = totals[1] - totals[0];
+  check('比較: the difference from 案 A', columns[1]['総返済額'].includes(`(−${Math.abs(difference).toLocaleString('en')})`),
+    `${columns[1]['総返済額']} / ${difference}`);
+  // The plan on screen kept as 案 B.
+  await page.fill('#rate', '1.5');
+  await page.selectOption('#plan-slot', '1');
+  await page.click('#plan-keep');
+  await waitFor(page, () => document.querySelector('#comparison thead th[data-slot="1"]').title.includes('rate=1.5'));
+  const kept = await comparisonColumns(page);
+  const boxes = await boxOptions(page);
+  const keptSummary = runCli(['--method', 'level', ...boxes.flatMap(([key, value]) => [`--${key}`, value]), '--summary']).out;
+  check('比較: the form kept as 案 B', kept[1]['総返済額'].startsWith(/^総返済額\s+(\S+)/m.exec(keptSummary)[1]),
+    `${kept[1]['総返済額']}`);
+  // 案 D back into the form.
+  await page.click('#comparison thead th[data-slot="3"]');
+  await page.click('#plan-restore');
+  check('比較: 案 D back in the form', (await page.inputValue('#rate')) === '3' &&
+    (await page.locator('#events tbody tr').count()) === 1 && (await page.inputValue('#borrow-year')) === '2026');
+  // Saved and opened again: the same plans.
+  const [saved] = await Promise.all([page.waitForEvent('download'), page.click('#plan-save')]);
+  const savedFile = path.join(scratch, 'saved-plans.txt');
+  fs.copyFileSync(await saved.path(), savedFile);
+  for (const name of ['A', 'B', 'C', 'D']) {
+    const original = name === 'B' ? keptSummary : runCli(['--plan', file, '--plan-name', name, '--summary']).out;
+    const again = runCli(['--plan', savedFile, '--plan-name', name, '--summary']);
+    check(`比較: the saved file's ${name} as it was`, again.status === 0 && again.out === original, again.message);
+  }
+  await page.evaluate(() => document.querySelector('#comparison tbody').replaceChildren());
+  await page.setInputFiles('#plan-open', savedFile);
+  const reopened = await comparisonColumns(page);
+  check('比較: the saved file opened again', JSON.stringify(reopened) === JSON.stringify(kept),
+    `${JSON.stringify(reopened[1])} / ${JSON.stringify(kept[1])}`);
+  // A file that is no plan file is refused with its line.
+  fs.writeFileSync(file, '[A]\nrate 1\n');
+  await page.setInputFiles('#plan-open', file);
+  check('比較: a file that does not read', await eventually(page, () =>
+    document.getElementById('plans-error').textContent.includes('2 行目')));
+  // The chart draws the plans' balances with the listing's.
+  await page.click('#tab-chart');
+  check('比較: the plans\' balances on the chart', await eventually(page, () =>
+    document.querySelectorAll('#chart polyline.plan').length === 4));
+  await page.click('#tab-listing');
+}
+
+// Selected lines copied as text and for a spreadsheet.
+async function copying(page) {
+  const options = [['method', 'level'], ['prepay', '2005/11:1000000:shorten']];
+  await openPlan(page, [...options, ['press', 'level']]);
+  await page.evaluate(() => {
+    navigator.clipboard.writeText = (text) => {
+      document.body.dataset.copied = text;
+      return Promise.resolve();
+    };
+  });
+  await page.click('#listing tbody tr:nth-child(2)');
+  await page.click('#listing tbody tr:nth-child(4)', { modifiers: ['Shift'] });
+  check('copy: the lines selected', (await page.locator('#listing tbody tr[aria-selected=true]').count()) === 3);
+  await page.click('#copy');
+  await waitFor(page, () => document.body.dataset.copied !== undefined);
+  const text = await page.evaluate(() => document.body.dataset.copied);
+  const lines = runCli(cliArguments(withDates(options))).out.split('\n');
+  check('copy: the lines as hensai-cli prints them', text === lines.slice(2, 5).join('\n') + '\n',
+    `${JSON.stringify(text)} / ${JSON.stringify(lines.slice(2, 5))}`);
+  await page.evaluate(() => { delete document.body.dataset.copied; });
+  await page.click('#copy-table');
+  await waitFor(page, () => document.body.dataset.copied !== undefined);
+  const table = await page.evaluate(() => document.body.dataset.copied);
+  const csv = runCli([...cliArguments(withDates(options)), '--format', 'csv', '--encoding', 'utf-8']).out
+    .replace(/^\uFEFF/, '').split('\r\n');
+  const expected = [csv[0], ...csv.slice(2, 5)].map((record) => record.replaceAll(',', '\t')).join('\n') + '\n';
+  check('copy: 表計算用にコピー tab-separated', table === expected, `${JSON.stringify(table)} / ${JSON.stringify(expected)}`);
+}
+
+// ---- Served over http: installable, offline, updated; Lighthouse's figures --------------
+
+const http = require('http');
+const zlib = require('zlib');
+
+const TYPES = new Map([['.html', 'text/html; charset=utf-8'], ['.js', 'text/javascript'],
+  ['.webmanifest', 'application/manifest+json'], ['.svg', 'image/svg+xml'], ['.png', 'image/png']]);
+
+// The built page's folder on a loopback address; `newWorker` serves a
+// service worker changed as a new build changes it.
+function serve(folder) {
+  const state = { newWorker: false };
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname).replace(/^\/+/, '') || 'index.html';
+    const file = path.join(folder, path.normalize(name));
+    if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    let body = fs.readFileSync(file);
+    if (name === 'sw.js' && state.newWorker) body = Buffer.from(body.toString().replace(/hensai-[0-9a-f]+/, 'hensai-next'));
+    const headers = { 'Content-Type': TYPES.get(path.extname(file)) ?? 'application/octet-stream', 'Cache-Control': 'no-cache' };
+    // Compressed, as static servers serve text.
+    if (/\bgzip\b/.test(request.headers['accept-encoding'] ?? '') && !name.endsWith('.png')) {
+      body = zlib.gzipSync(body);
+      headers['Content-Encoding'] = 'gzip';
+    }
+    response.writeHead(200, headers);
+    response.end(body);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve({ server, state, url: `http://127.0.0.1:${server.address().port}/` }));
+  });
+}
+
+async function installableAndOffline(launch) {
+  const served = await serve(path.dirname(path.resolve(pagePath)));
+  // A profile of its own: a browser installs no page from a private window.
+  const context = await chromium.launchPersistentContext(fs.mkdtempSync(path.join(scratch, 'profile-')),
+    { ...launch, viewport: { width: 1280, height: 900 } });
+  try {
+    const page = await context.newPage();
+    await goTo(page, `${served.url}index.html?method=level&press=level`);
+    await waitFor(page, () => Boolean(navigator.serviceWorker.controller), 30);
+    const client = await context.newCDPSession(page);
+    const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
+    check('served: installable', installabilityErrors.length === 0, JSON.stringify(installabilityErrors));
+    const manifest = await client.send('Page.getAppManifest');
+    check('served: the manifest reads', manifest.errors.length === 0 && /ローン計算/.test(manifest.data),
+      JSON.stringify(manifest.errors));
+    await context.setOffline(true);
+    await page.reload();
+    await waitFor(page, () => document.body.dataset.ready === 'yes');
+    await page.click('#level');
+    check('offline: the page kept and working', await eventually(page, () =>
+      /^完了/.test(document.getElementById('progress').textContent)));
+    await goTo(page, `${served.url}index.html?method=equal&payments=12&press=equal`);
+    check('offline: another plan\'s address', await eventually(page, () =>
+      document.getElementById('progress').textContent === '完了: 12 回'));
+    await context.setOffline(false);
+    served.state.newWorker = true;
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update()));
+    check('a new version offered', await eventually(page, () => !document.getElementById('update').hidden));
+    await Promise.all([page.waitForEvent('load'), page.click('#update-now')]);
+    await waitFor(page, () => document.body.dataset.ready === 'yes');
+    const cache = await page.evaluate(() => caches.keys());
+    check('the new version taken', JSON.stringify(cache) === '["hensai-next"]', JSON.stringify(cache));
+  } finally {
+    await context.close();
+    served.server.close();
+  }
+}
+
+// Lighthouse on its desktop preset, against the page served on a loopback address.
+async function lighthouse() {
+  const served = await serve(path.dirname(path.resolve(pagePath)));
+  const report = path.join(scratch, 'lighthouse.json');
+  const flags = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--disable-default-apps'];
+  if (process.getuid?.() === 0) flags.push('--no-sandbox');
+  const cli = path.join(__dirname, 'node_modules', 'lighthouse', 'cli', 'index.js');
+  const status = await new Promise((resolve) => {
+    const run = spawn(process.execPath, [cli, `${served.url}index.html`, '--preset=desktop', '--output=json',
+      `--output-path=${report}`, `--chrome-flags=${flags.join(' ')}`, '--quiet',
+      '--only-categories=performance,accessibility,best-practices,seo'],
+    { env: { ...process.env, CHROME_PATH: process.env.CHROMIUM || '/usr/bin/chromium' }, stdio: ['ignore', 'ignore', 'pipe'] });
+    let errors = '';
+    run.stderr.on('data', (data) => { errors += data; });
+    run.on('close', (code) => resolve({ code, errors }));
+  });
+  served.server.close();
+  if (!check('Lighthouse ran', status.code === 0 && fs.existsSync(report), status.errors.slice(-2000))) return;
+  const result = JSON.parse(fs.readFileSync(report, 'utf8'));
+  const score = (name) => Math.round(result.categories[name].score * 100);
+  console.log(`Lighthouse ${result.lighthouseVersion}, desktop: performance ${score('performance')}, ` +
+    `accessibility ${score('accessibility')}, best practices ${score('best-practices')}, SEO ${score('seo')}; ` +
+    `first contentful paint ${result.audits['first-contentful-paint'].displayValue}, ` +
+    `largest ${result.audits['largest-contentful-paint'].displayValue}, ` +
+    `blocking ${result.audits['total-blocking-time'].displayValue}`);
+  const failing = (name) => result.categories[name].auditRefs
+    .filter((ref) => ref.weight > 0 && result.audits[ref.id].score !== null && result.audits[ref.id].score < 1)
+    .map((ref) => `${ref.id}: ${result.audits[ref.id].title}`).join('; ');
+  check('Lighthouse: performance 90 or more', score('performance') >= 90, failing('performance'));
+  check('Lighthouse: accessibility 100', score('accessibility') === 100, failing('accessibility'));
+  check('Lighthouse: best practices 100', score('best-practices') === 100, failing('best-practices'));
+  check('Lighthouse: SEO 100', score('seo') === 100, failing('seo'));
 }
 
 // 2,147,483,647 payments: rows at once, the page answering while the
 // worker works, 中止 stopping it.
 async function longestListing(page) {
-  await page.goto(address([['method', 'equal'], ['payments', '2147483647'], ['press', 'equal']]));
+  await goTo(page, address([['method', 'equal'], ['payments', '2147483647'], ['press', 'equal']]));
   await page.waitForSelector('#listing tbody tr');
   const first = await page.textContent('#listing tbody tr');
   const expected = cliHead(['--payments', '2147483647', '--method', 'equal'], 2)[1];
@@ -471,11 +1061,13 @@ async function accessibility(page) {
 }
 
 async function main() {
-  const browser = await chromium.launch({
+  const launch = {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--no-first-run', '--disable-default-apps', '--disable-domain-reliability'],
-  });
+    args: ['--disable-gpu', '--disable-quic', '--disable-background-networking', '--disable-component-update',
+      '--disable-sync', '--no-first-run', '--disable-default-apps', '--disable-domain-reliability',
+      ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+  };
+  const browser = await chromium.launch(launch);
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 900 } });
   const away = [];
   context.on('request', (request) => {
@@ -492,8 +1084,14 @@ async function main() {
   }));
   page.setDefaultTimeout(60000);
   try {
-    for (const [name, run] of [['address', address_], ['accessibility', accessibility], ['refusals', refusals], ['solve', solves], ['printing', printing],
-      ['longest listing', longestListing], ['known plans', knownPlans], ['random plans', randomPlans]]) {
+    for (const [name, run] of [['address', address_], ['accessibility', accessibility], ['refusals', refusals],
+      ['forged addresses', forgedAddresses], ['messages', messages], ['stale results', staleResults],
+      ['typing', typing], ['defaults', defaults], ['layouts', () => layouts(browser)], ['tables', tables],
+      ['plans side by side', plansSideBySide], ['copying', copying],
+      ['installable and offline', () => installableAndOffline(launch)], ['Lighthouse', lighthouse],
+      ['solve', solves], ['printing', printing], ['longest listing', longestListing], ['known plans', knownPlans],
+      ['random plans', randomPlans]]) {
+      if (ONLY && !ONLY.includes(name)) continue;
       try {
         await run(page);
       } catch (error) {

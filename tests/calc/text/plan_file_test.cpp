@@ -281,5 +281,24 @@ TEST(PlanFile, WhatTheFileCannotHoldIsRefusedWhenWritten)
     }
 }
 
+// A refusal's line and reason apart, for a reader that gave the lines; a
+// plan's options are its section's lines.
+TEST(PlanFile, ARefusalKeepsItsLineAndReasonApart)
+{
+    try {
+        ReadPlans("[A]\nprincipal=1\nbonus=3000000:13\n");
+        ADD_FAILURE();
+    } catch (const EPlanError& error) {
+        EXPECT_EQ(error.Line(), 3u);
+        EXPECT_EQ(error.Why(), "bonus の値 '3000000:13' が読めません");
+    }
+    for (const Plan& kept : FourPlans()) {
+        std::string lines;
+        for (const auto& [key, value] : PlanOptions(kept))
+            lines += key + "=" + value + "\n";
+        EXPECT_EQ("# hensai plans: hensai-cli --plan FILE reads them\n\n[" + kept.name + "]\n" + lines, PlanText({kept}));
+    }
+}
+
 }  // namespace
 }  // namespace hensai
