@@ -236,7 +236,15 @@ void TFormLoan::PlaceEventsDialog()
     // the least of it: to the right, the left, below or above, kept on the screen.
     const QRect window = frameGeometry();
     const QRect screenArea = screen()->availableGeometry();
-    const QSize size = DialogKuriageKinri->frameGeometry().size();
+    // Framed as the window is, until it has a frame of its own; never
+    // taller than the screen (it scrolls).
+    const bool framed = DialogKuriageKinri->windowHandle() != nullptr && !DialogKuriageKinri->windowHandle()->frameMargins().isNull();
+    const QMargins frame = framed ? DialogKuriageKinri->windowHandle()->frameMargins()
+                                  : (windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins());
+    const int room = screenArea.height() - frame.top() - frame.bottom();
+    if (DialogKuriageKinri->height() > room)
+        DialogKuriageKinri->resize(DialogKuriageKinri->width(), room);
+    const QSize size = DialogKuriageKinri->size().grownBy(frame);
     const QPoint candidates[] = {{window.right() + 1, window.top()},
                                  {window.left() - size.width(), window.top()},
                                  {window.right() - size.width() + 1, window.bottom() + 1},

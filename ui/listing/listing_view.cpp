@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/application.h"
 
@@ -107,6 +108,15 @@ void ListingView::ScrollToLine(std::int64_t line)
 
 qreal ListingView::WrapWidth() const { return std::max<qreal>(1, viewport()->width() - 2 * kMargin); }
 
+qreal ListingView::TextLeft() const { return kMargin - horizontalScrollBar()->value(); }
+
+void ListingView::KeepLinesWhole()
+{
+    wholeLines_ = true;
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    UpdateScrollRange();
+}
+
 namespace {
 
 // An event's line ("    * 2006/8 繰上返済 …: 返済額 93,652, 最終回 107, …") is
@@ -140,9 +150,10 @@ QString WithEventBreaks(const QString& text, qreal width, const QFontMetricsF& m
 
 std::unique_ptr<QTextLayout> ListingView::LayOut(const QString& text) const
 {
-    auto layout = std::make_unique<QTextLayout>(WithEventBreaks(text, WrapWidth(), QFontMetricsF(font())), font());
+    auto layout = std::make_unique<QTextLayout>(
+        wholeLines_ ? text : WithEventBreaks(text, WrapWidth(), QFontMetricsF(font())), font());
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wholeLines_ ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
     layout->beginLayout();
@@ -199,6 +210,15 @@ void ListingView::UpdateScrollRange()
     // At most 2^31 - 1: the header and 2,147,483,647 rows, less one line shown.
     verticalScrollBar()->setRange(0, static_cast<int>(lineCount_ - fitting));
     verticalScrollBar()->setPageStep(static_cast<int>(std::max<std::int64_t>(fitting, 1)));
+    if (!wholeLines_)
+        return;
+    // Sideways as far as the widest line on screen reaches: a table's rows are of one width.
+    qreal widest = 0;
+    for (const QString& line : Lines(FirstVisibleLine(), std::max<std::int64_t>(fitting, 1)))
+        widest = std::max(widest, LayOut(line)->lineAt(0).naturalTextWidth());
+    horizontalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(widest - WrapWidth()))));
+    horizontalScrollBar()->setPageStep(static_cast<int>(WrapWidth()));
+    horizontalScrollBar()->setSingleStep(static_cast<int>(QFontMetricsF(font()).averageCharWidth() * 2));
 }
 
 void ListingView::paintEvent(QPaintEvent*)
@@ -221,7 +241,7 @@ void ListingView::paintEvent(QPaintEvent*)
             const int to = line.index == end.line ? end.column : static_cast<int>(line.layout->text().size());
             selections.append({from, to - from, selected});
         }
-        const QPointF origin(kMargin, line.top);
+        const QPointF origin(TextLeft(), line.top);
         line.layout->draw(&painter, origin, selections);
         if (hasFocus() && line.index == cursor_.line)
             line.layout->drawCursor(&painter, origin, cursor_.column);
@@ -283,7 +303,7 @@ ListingView::Position ListingView::HitTest(const QPointF& point) const
         for (int i = 0; i < line.layout->lineCount(); ++i) {
             const QTextLine row = line.layout->lineAt(i);
             if (y < row.y() + row.height() || i == line.layout->lineCount() - 1)
-                return {line.index, row.xToCursor(point.x() - kMargin)};
+                return {line.index, row.xToCursor(point.x() - TextLeft())};
         }
     }
     return {};
@@ -324,8 +344,8 @@ QRect ListingView::CharacterRect(Position at) const
         const QTextLine text = line.layout->lineForTextPosition(at.column);
         if (!text.isValid())
             break;
-        const qreal left = kMargin + text.cursorToX(at.column);
-        const qreal right = kMargin + text.cursorToX(at.column + 1);
+        const qreal left = TextLeft() + text.cursorToX(at.column);
+        const qreal right = TextLeft() + text.cursorToX(at.column + 1);
         const QRectF box(QPointF(left, line.top + text.y()), QPointF(std::max(right, left + 1), line.top + text.y() + text.height()));
         return QRect(viewport()->mapToGlobal(box.topLeft().toPoint()), box.size().toSize());
     }
@@ -353,6 +373,15 @@ void ListingView::MoveCursor(Position to, bool extend)
 
 void ListingView::EnsureCursorVisible()
 {
+    if (wholeLines_) {
+        // Sideways first: the caret's column within the box.
+        const qreal x = LayOut(Line(cursor_.line))->lineAt(0).cursorToX(cursor_.column);
+        QScrollBar* sideways = horizontalScrollBar();
+        if (x < sideways->value())
+            sideways->setValue(static_cast<int>(std::floor(x)));
+        else if (x + 2 > sideways->value() + WrapWidth())
+            sideways->setValue(static_cast<int>(std::ceil(x + 2 - WrapWidth())));
+    }
     if (cursor_.line < FirstVisibleLine()) {
         ScrollToLine(cursor_.line);
         return;
@@ -570,7 +599,7 @@ QPoint ListingView::CaretPoint() const
             continue;
         const QTextLine text = line.layout->lineForTextPosition(cursor_.column);
         if (text.isValid())
-            return QPointF(kMargin + text.cursorToX(cursor_.column), line.top + text.y() + text.height()).toPoint();
+            return QPointF(TextLeft() + text.cursorToX(cursor_.column), line.top + text.y() + text.height()).toPoint();
     }
     return QPoint(kMargin, kMargin);
 }

@@ -1,6 +1,7 @@
 // The listing box: a read-only view of a listing of any length. It makes
 // only the lines it shows, scrolls by whole lines (pixel offsets would
-// overflow long before 2^31 lines) and wraps a line wider than the box.
+// overflow long before 2^31 lines) and wraps a line wider than the box, or
+// (a table's rows) scrolls sideways to it.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -32,6 +33,10 @@ public:
     // The listing shown; none shows the header line alone, as at start.
     void SetListing(std::shared_ptr<const ComputedListing> listing);
     const std::shared_ptr<const ComputedListing>& Listing() const { return listing_; }
+    // Lines wider than the box scroll sideways instead of wrapping: a table's
+    // rows each stay one line.
+    void KeepLinesWhole();
+
     // Any lines made on demand, the yearly table's among them; none is `empty`.
     void SetLines(std::shared_ptr<const LineSource> lines);
     // Takes in the rows worked out since the last call.
@@ -103,6 +108,8 @@ private:
     };
 
     qreal WrapWidth() const;
+    // Where the text starts in the viewport: the margin, less the sideways scroll.
+    qreal TextLeft() const;
     // Where the caret is drawn, in the viewport: a menu from the keyboard opens there.
     QPoint CaretPoint() const;
     std::unique_ptr<QTextLayout> LayOut(const QString& text) const;
@@ -127,6 +134,7 @@ private:
     void DragTo(const QPointF& point);
 
     std::vector<QAction*> menuActions_;
+    bool wholeLines_ = false;
     QString staleCue_;
     QString emptyHint_;
     // The cue, or the hint while there is nothing to show.

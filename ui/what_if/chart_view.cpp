@@ -108,6 +108,68 @@ void DrawTicks(QPainter& painter, const QRectF& plot, std::int64_t first, std::i
     }
 }
 
+// A key of a legend: a line of the pen's style, or a filled box (Qt::NoPen).
+struct LegendKey {
+    QColor colour;
+    Qt::PenStyle style;
+    QString text;
+};
+
+// How far apart a legend's lines are.
+constexpr qreal kLegendLine = 16;
+
+qreal KeyWidth(const LegendKey& key, const QFontMetricsF& metrics)
+{
+    return (key.style == Qt::NoPen ? 14 : 22) + metrics.horizontalAdvance(key.text) + 10;
+}
+
+// A legend's keys in lines, right-aligned to `right`: the first on its
+// title's line after the title, which starts at `left`; those that do not
+// fit there on lines under it, each within the chart's width. The first
+// line is empty when no key fits beside the title.
+std::vector<std::vector<LegendKey>> LegendLines(const std::vector<LegendKey>& keys, const QFontMetricsF& metrics,
+                                                qreal left, qreal title, qreal right)
+{
+    std::vector<std::vector<LegendKey>> lines(1);
+    qreal room = right - left - title - 12;
+    qreal used = 0;
+    for (const LegendKey& key : keys) {
+        const qreal width = KeyWidth(key, metrics);
+        if (used + width > room && !(lines.size() > 1 && lines.back().empty())) {
+            lines.emplace_back();
+            room = right - left;
+            used = 0;
+        }
+        lines.back().push_back(key);
+        used += width;
+    }
+    return lines;
+}
+
+void DrawLegend(QPainter& painter, const std::vector<std::vector<LegendKey>>& lines, qreal right, qreal top)
+{
+    const QFontMetricsF metrics(painter.font());
+    for (const std::vector<LegendKey>& line : lines) {
+        qreal x = right;
+        for (const LegendKey& key : line)
+            x -= KeyWidth(key, metrics);
+        for (const LegendKey& key : line) {
+            if (key.style == Qt::NoPen) {
+                painter.fillRect(QRectF(x, top + 4, 10, 10), key.colour);
+                painter.setPen(Qt::black);
+                painter.drawText(QPointF(x + 14, top + 13), key.text);
+            } else {
+                painter.setPen(QPen(key.colour, 2, key.style));
+                painter.drawLine(QPointF(x, top + 9), QPointF(x + 18, top + 9));
+                painter.setPen(Qt::black);
+                painter.drawText(QPointF(x + 22, top + 13), key.text);
+            }
+            x += KeyWidth(key, metrics);
+        }
+        top += kLegendLine;
+    }
+}
+
 QString MethodName(const ScheduleStepper& stepper)
 {
     return MethodOf(stepper) == RepaymentMethod::LevelPayment ? QStringLiteral("元利均等返済")
@@ -272,13 +334,8 @@ void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
 
     const qreal left = area.left() + 86;
     const qreal right = area.right() - 12;
-    const qreal balanceTop = area.top() + 24;
-    const qreal balanceBottom = area.top() + area.height() * 0.58;
-    const qreal barsTop = balanceBottom + 40;
-    const qreal barsBottom = area.bottom() - 22;
+    const QFontMetricsF metrics(painter.font());
 
-    // The balance over the rows.
-    const QRectF balancePlot(QPointF(left, balanceTop), QPointF(right, balanceBottom));
     double topBalance = 0;
     std::int64_t lastRow = 1;
     std::vector<const std::vector<BalancePoint>*> drawn = {&shown_, &plain_};
@@ -290,8 +347,49 @@ void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
             lastRow = std::max(lastRow, point.row);
         }
     }
-    painter.drawText(QRectF(area.left() + 8, area.top() + 4, area.width() - 16, 18), Qt::AlignLeft,
-                     InManYen(topBalance) ? QStringLiteral("残高 (万円)") : QStringLiteral("残高 (円)"));
+    // Under the 5-year rules, the unpaid interest on the same scale, once there is any.
+    const bool withUnpaid = std::any_of(shown_.begin(), shown_.end(), [](const BalancePoint& p) { return p.unpaid > 0; });
+    std::vector<LegendKey> balanceKeys = {{kShownColour, Qt::SolidLine, QStringLiteral("残高")}};
+    for (std::size_t i = 0; i < plans_.size(); ++i)
+        balanceKeys.push_back({kPlanColours[i % std::size(kPlanColours)], Qt::DotLine, plans_[i].name});
+    if (withUnpaid)
+        balanceKeys.push_back({kUnpaidColour, Qt::SolidLine, QStringLiteral("未払利息")});
+    if (!plain_.empty())
+        balanceKeys.push_back({kPlainColour, Qt::DashLine, QStringLiteral("繰上返済・金利変更なし")});
+    const QString balanceTitle = InManYen(topBalance) ? QStringLiteral("残高 (万円)") : QStringLiteral("残高 (円)");
+    const auto balanceLegend = LegendLines(balanceKeys, metrics, area.left() + 8, metrics.horizontalAdvance(balanceTitle), right);
+
+    // What each year paid, as 年別 adds it up: its interest, its principal
+    // and its prepayments, stacked; with 住宅ローン控除, each year's beside its interest.
+    double topYear = 0;
+    std::vector<double> deductions;
+    for (const YearRecord& year : years_) {
+        topYear = std::max(topYear, year.interest + year.principal + year.prepaid);
+        if (yearly_ && shownListing_->Deduction()) {
+            const auto deduction = yearly_->DeductionOf(year);
+            deductions.push_back(deduction ? static_cast<double>(deduction->amount) : 0);
+            topYear = std::max(topYear, deductions.back());
+        }
+    }
+    const QString unit = InManYen(topYear) ? QStringLiteral("万円") : QStringLiteral("円");
+    const QString barsTitle = allYears_ ? QStringLiteral("年ごとの返済額 (%1)").arg(unit)
+                                        : QStringLiteral("年ごとの返済額 (%1、%2 年を抜き出し)").arg(unit).arg(years_.size());
+    std::vector<LegendKey> barKeys = {{kInterestColour, Qt::NoPen, QStringLiteral("利息")},
+                                      {kPrincipalColour, Qt::NoPen, QStringLiteral("元金")},
+                                      {kPrepaidColour, Qt::NoPen, QStringLiteral("繰上返済")}};
+    if (!deductions.empty())
+        barKeys.push_back({kDeductionColour, Qt::NoPen, QStringLiteral("控除見込み")});
+    const auto barsLegend = LegendLines(barKeys, metrics, area.left() + 8, metrics.horizontalAdvance(barsTitle), right);
+
+    // Each title on its line with its legend's first keys; more keys on lines under it.
+    const qreal balanceTop = area.top() + 24 + kLegendLine * static_cast<qreal>(balanceLegend.size() - 1);
+    const qreal balanceBottom = area.top() + area.height() * 0.58;
+    const qreal barsTop = balanceBottom + 40 + kLegendLine * static_cast<qreal>(barsLegend.size() - 1);
+    const qreal barsBottom = area.bottom() - 22;
+
+    // The balance over the rows.
+    const QRectF balancePlot(QPointF(left, balanceTop), QPointF(right, balanceBottom));
+    painter.drawText(QRectF(area.left() + 8, area.top() + 4, area.width() - 16, 18), Qt::AlignLeft, balanceTitle);
     DrawAmountAxis(painter, balancePlot, topBalance);
     const auto path = [&](const std::vector<BalancePoint>& points) {
         QPainterPath line;
@@ -316,8 +414,6 @@ void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
     }
     painter.setPen(QPen(kShownColour, 2));
     painter.drawPath(path(shown_));
-    // Under the 5-year rules, the unpaid interest on the same scale, once there is any.
-    const bool withUnpaid = std::any_of(shown_.begin(), shown_.end(), [](const BalancePoint& p) { return p.unpaid > 0; });
     if (withUnpaid) {
         std::vector<BalancePoint> unpaid = shown_;
         for (BalancePoint& point : unpaid)
@@ -341,59 +437,12 @@ void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
     }
     painter.setPen(Qt::black);
     DrawTicks(painter, balancePlot, 0, lastRow, QStringLiteral(" 回"));
+    DrawLegend(painter, balanceLegend, right, area.top() + 4);
 
-    // The legend, top right.
-    qreal legendX = right - 360;
-    const auto legend = [&](const QColor& colour, Qt::PenStyle style, const QString& text, bool box) {
-        if (box)
-            painter.fillRect(QRectF(legendX, area.top() + 8, 10, 10), colour);
-        else {
-            painter.setPen(QPen(colour, 2, style));
-            painter.drawLine(QPointF(legendX, area.top() + 13), QPointF(legendX + 18, area.top() + 13));
-        }
-        painter.setPen(Qt::black);
-        painter.drawText(QPointF(legendX + 22, area.top() + 17), text);
-        legendX += 26 + painter.fontMetrics().horizontalAdvance(text) + 10;
-    };
-    legendX -= 60 * static_cast<qreal>(plans_.size());
-    legend(kShownColour, Qt::SolidLine, QStringLiteral("残高"), false);
-    for (std::size_t i = 0; i < plans_.size(); ++i)
-        legend(kPlanColours[i % std::size(kPlanColours)], Qt::DotLine, plans_[i].name, false);
-    if (withUnpaid)
-        legend(kUnpaidColour, Qt::SolidLine, QStringLiteral("未払利息"), false);
-    if (!plain_.empty())
-        legend(kPlainColour, Qt::DashLine, QStringLiteral("繰上返済・金利変更なし"), false);
-
-    // What each year paid, as 年別 adds it up: its interest, its principal
-    // and its prepayments, stacked.
     const QRectF barsPlot(QPointF(left, barsTop), QPointF(right, barsBottom));
-    double topYear = 0;
-    // With 住宅ローン控除, each year's beside its interest.
-    std::vector<double> deductions;
-    for (const YearRecord& year : years_) {
-        topYear = std::max(topYear, year.interest + year.principal + year.prepaid);
-        if (yearly_ && shownListing_->Deduction()) {
-            const auto deduction = yearly_->DeductionOf(year);
-            deductions.push_back(deduction ? static_cast<double>(deduction->amount) : 0);
-            topYear = std::max(topYear, deductions.back());
-        }
-    }
-    const QString unit = InManYen(topYear) ? QStringLiteral("万円") : QStringLiteral("円");
-    painter.drawText(QRectF(area.left() + 8, barsTop - 22, area.width() - 16, 18), Qt::AlignLeft,
-                     allYears_ ? QStringLiteral("年ごとの返済額 (%1)").arg(unit)
-                               : QStringLiteral("年ごとの返済額 (%1、%2 年を抜き出し)").arg(unit).arg(years_.size()));
-    legendX = right - (deductions.empty() ? 210 : 300);
-    const qreal legendY = barsTop - 22;
-    std::vector<std::pair<QColor, QString>> keys = {{kInterestColour, QStringLiteral("利息")},
-                                                    {kPrincipalColour, QStringLiteral("元金")},
-                                                    {kPrepaidColour, QStringLiteral("繰上返済")}};
-    if (!deductions.empty())
-        keys.emplace_back(kDeductionColour, QStringLiteral("控除見込み"));
-    for (const auto& [colour, text] : keys) {
-        painter.fillRect(QRectF(legendX, legendY + 4, 10, 10), colour);
-        painter.drawText(QPointF(legendX + 14, legendY + 13), text);
-        legendX += 20 + painter.fontMetrics().horizontalAdvance(text) + 12;
-    }
+    const qreal barsTitleTop = barsTop - 22 - kLegendLine * static_cast<qreal>(barsLegend.size() - 1);
+    painter.drawText(QRectF(area.left() + 8, barsTitleTop, area.width() - 16, 18), Qt::AlignLeft, barsTitle);
+    DrawLegend(painter, barsLegend, right, barsTitleTop);
     DrawAmountAxis(painter, barsPlot, topYear);
     if (years_.empty() || !(topYear > 0))
         return;
@@ -420,7 +469,6 @@ void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
     const QString yearUnit = QStringLiteral(" 年");
     const auto yearLabel = [&](std::int64_t year) { return QString::number(year) + yearUnit; };
     painter.setPen(Qt::black);
-    const QFontMetricsF metrics(painter.font());
     const std::int64_t firstYear = years_.front().year;
     const std::int64_t lastYear = years_.back().year;
     const auto centre = [&](std::size_t index) { return barsPlot.left() + slot * (static_cast<qreal>(index) + 0.5); };

@@ -512,10 +512,30 @@ void ComparisonView::Fill()
         if (kept && kept->computation && kept->computation->Listing()->RowsDone() > 0)
             lines.push_back({PlanName(slot), SampleBalance(*kept->computation->Listing(), 100)});
     }
+    FitColumns();
     emit balancesChanged(std::move(lines));
 }
 
 void ComparisonView::Refresh() { Fill(); }
+
+void ComparisonView::FitColumns()
+{
+    QHeaderView* header = Table->horizontalHeader();
+    int widest = 0;
+    for (int column = 0; column < kMostPlans; ++column) {
+        widest = std::max(widest, header->sectionSizeHint(column));
+        for (int row = 0; row < Table->rowCount(); ++row)
+            widest = std::max(widest, Table->sizeHintForIndex(Table->model()->index(row, column)).width() + 1);
+    }
+    const bool fits = widest * kMostPlans <= Table->viewport()->width();
+    header->setSectionResizeMode(fits ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+}
+
+void ComparisonView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitColumns();
+}
 
 QStringList ComparisonView::Lines() const
 {

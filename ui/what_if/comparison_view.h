@@ -63,6 +63,9 @@ public:
 
     // Takes in what the work has done since.
     void Refresh();
+    // Equal columns while every plan's figures fit them; else each as wide
+    // as its figures, the table scrolling sideways.
+    void FitColumns();
     bool Finished() const;
     // The table as fixed-width lines, for printing; empty without plans.
     QStringList Lines() const;
@@ -77,6 +80,9 @@ public:
 signals:
     // The plans' balances, for the chart to draw with the shown one's.
     void balancesChanged(std::vector<ChartView::PlanBalance> balances);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // A plan's refinance against 案 A, worked out on a thread of its own.

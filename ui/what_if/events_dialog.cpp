@@ -8,7 +8,10 @@
 #include <QVBoxLayout>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -239,7 +242,17 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(CloseButton);
 
-    auto* layout = new QVBoxLayout(this);
+    // In a scrolling page: on a screen lower than the dialog, every entry
+    // is still there, scrolled to as the keyboard reaches it.
+    auto* page = new QWidget;
+    auto* scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidgetResizable(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroller);
+    auto* layout = new QVBoxLayout(page);
     auto* listLabel = new QLabel(QStringLiteral("次に計算するときに使われます(&L)"), this);
     listLabel->setBuddy(List);
     layout->addWidget(listLabel);
@@ -256,6 +269,13 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     deductionRow->addWidget(CostsButton);
     deductionRow->addStretch();
     layout->addLayout(deductionRow);
+    scroller->setWidget(page);
+    setMinimumWidth(page->minimumSizeHint().width() + scroller->verticalScrollBar()->sizeHint().width());
+    // What the keyboard reaches is scrolled to, by Tab or by its letter.
+    connect(qApp, &QApplication::focusChanged, this, [page, scroller](QWidget*, QWidget* now) {
+        if (now != nullptr && page->isAncestorOf(now))
+            scroller->ensureWidgetVisible(now);
+    });
 
     const auto handled = [this](auto action) { return [this, action] { Application::RunHandler([&] { action(); }); }; };
     connect(AddButton, &QPushButton::clicked, this, handled([this] { AddEntry(); }));

@@ -76,6 +76,7 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
     Yearly = new ListingView(window, std::make_shared<HeadingOnly>(YearlyHeading(), YearlyRecordHeading()));
     Yearly->setAccessibleName(QStringLiteral("年別返済額"));
     Yearly->setFont(listing->font());
+    Yearly->KeepLinesWhole();
 
     ChartPage_ = new QWidget(window);
     Chart = new ChartView(ChartPage_);

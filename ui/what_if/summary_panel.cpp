@@ -31,6 +31,46 @@ QString Amount(double amount, const Separators& separators)
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
+// Room above 概要's first line and below its last, never scrolled.
+constexpr int kPadding = 3;
+
+// A scroll area that shows whole lines of its text, every line `line`
+// pixels high: what its height, less a bar, leaves over is room under
+// them, and it scrolls a line at a time. No line is ever cut.
+class WholeLinesArea : public QScrollArea {
+public:
+    WholeLinesArea(QWidget* parent, int line) : QScrollArea(parent), line_(line)
+    {
+        horizontalScrollBar()->installEventFilter(this);
+        verticalScrollBar()->setSingleStep(line);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        Fit();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            Fit();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    void Fit()
+    {
+        const QScrollBar* bar = horizontalScrollBar();
+        const int room = contentsRect().height() - kPadding - (bar->isVisibleTo(this) ? bar->sizeHint().height() : 0);
+        const QMargins margins(0, kPadding, 0, std::max(0, room - room / line_ * line_));
+        if (margins != viewportMargins())
+            setViewportMargins(margins);
+    }
+
+    int line_;
+};
+
 // How far a schedule's figures go, when not to its end.
 QString Coverage(const SummaryColumn& column)
 {
@@ -64,7 +104,7 @@ Cells CellsOf(const SummaryColumn& column, const Separators& separators)
     cells.total = Amount(summary.totalPaid, separators);
     cells.interest = Amount(summary.interestPaid, separators);
     cells.prepaid = Amount(summary.prepaid, separators);
-    cells.rows = QStringLiteral("%1 回").arg(summary.rows);
+    cells.rows = Amount(static_cast<double>(summary.rows), separators) + QStringLiteral(" 回");
     cells.last = Utf8(DateText(summary.lastDate));
     if (summary.bonus && summary.bonus->monthlyPayment && summary.bonus->bonusMonthPayment) {
         // What a borrower with bonus payments compares first.
@@ -141,11 +181,28 @@ SummaryPanel::SummaryPanel(QWidget* parent) : QLabel(parent)
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFocusPolicy(Qt::ClickFocus);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setContentsMargins(6, 3, 6, 3);
+    setContentsMargins(6, 0, 6, 0);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
 
-    area_ = new QScrollArea(parent);
+    // One height for every press: the table of three schedules and three
+    // lines under it, so that the listing above never moves; longer figures
+    // scroll. Laid out now, the glyphs are loaded too; and the height of a
+    // line, the last one's.
+    SummaryFigures tallest;
+    tallest.shown.summary.rows = tallest.shown.summary.lastDate.year = 1;
+    tallest.shown.outcome = ComputedListing::Outcome::Completed;
+    tallest.plain = tallest.other = tallest.shown;
+    tallest.shown.summary.rules = RulesSummary{};
+    Show(tallest);
+    const int shorter = heightForWidth(4000);
+    tallest.rulesLeftOut = true;
+    Show(tallest);
+    const int height = heightForWidth(4000);
+
+    area_ = new WholeLinesArea(parent, height - shorter);
+    area_->setBackgroundRole(QPalette::Base);
+    area_->setAutoFillBackground(true);
     area_->setWidget(this);
     area_->setWidgetResizable(true);
     area_->setFrameShape(QFrame::NoFrame);
@@ -156,17 +213,7 @@ SummaryPanel::SummaryPanel(QWidget* parent) : QLabel(parent)
     area_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     area_->setMinimumWidth(1);
 
-    // One height for every press: the table of three schedules and three
-    // lines under it, so that the listing above never moves; longer figures
-    // scroll. Laid out now, the glyphs are loaded too.
-    SummaryFigures tallest;
-    tallest.shown.summary.rows = tallest.shown.summary.lastDate.year = 1;
-    tallest.shown.outcome = ComputedListing::Outcome::Completed;
-    tallest.plain = tallest.other = tallest.shown;
-    tallest.shown.summary.rules = RulesSummary{};
-    tallest.rulesLeftOut = true;
-    Show(tallest);
-    area_->setFixedHeight(heightForWidth(4000) + 2 * area_->frameWidth());
+    area_->setFixedHeight(height + 2 * kPadding + 2 * area_->frameWidth());
     Show({});
     figures_.clear();
 }
@@ -220,9 +267,9 @@ void SummaryPanel::Show(const SummaryFigures& figures)
     if (withEvents)
         headings << QStringLiteral("繰上返済額");
     headings << QStringLiteral("返済回数") << QStringLiteral("完済") << QStringLiteral("返済額");
-    QString html = QStringLiteral("<table cellspacing=0 cellpadding=0><tr><th align=left nowrap>概要</th>");
+    QString html = QStringLiteral("<table cellspacing=0 cellpadding=0><tr><th align=left style=\"white-space:nowrap\">概要</th>");
     for (const QString& heading : headings)
-        html += QStringLiteral("<th align=right nowrap>&nbsp;&nbsp;%1</th>").arg(heading);
+        html += QStringLiteral("<th align=right style=\"white-space:nowrap\">&nbsp;&nbsp;%1</th>").arg(heading);
     html += QStringLiteral("</tr>");
     QStringList lines;
     // Under the table, each wrapped to the window's width: what is not
@@ -241,9 +288,9 @@ void SummaryPanel::Show(const SummaryFigures& figures)
             values << cells.prepaid;
         values << cells.rows << cells.last << cells.payment;
         const QString label = (column.label.isEmpty() ? column.name : column.label).toHtmlEscaped();
-        html += QStringLiteral("<tr><td nowrap>%1</td>").arg(bold ? QStringLiteral("<b>%1</b>").arg(label) : label);
+        html += QStringLiteral("<tr><td style=\"white-space:nowrap\">%1</td>").arg(bold ? QStringLiteral("<b>%1</b>").arg(label) : label);
         for (const QString& value : values)
-            html += QStringLiteral("<td align=right nowrap>&nbsp;&nbsp;%1</td>").arg(value.toHtmlEscaped());
+            html += QStringLiteral("<td align=right style=\"white-space:nowrap\">&nbsp;&nbsp;%1</td>").arg(value.toHtmlEscaped());
         html += QStringLiteral("</tr>");
         if (!cells.coverage.isEmpty())
             notes << QStringLiteral("<p style=\"margin:0\">%1: %2</p>")

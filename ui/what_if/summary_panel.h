@@ -1,9 +1,10 @@
 // 概要: what a press comes to, shown under the listing: the totals of the
 // schedule shown, with events those of the schedule without them and what
 // the events did, and the other method's totals for the same terms and
-// events. The table of figures keeps its columns (it scrolls when wider
-// than the window); the lines under it wrap to the window's width. The
-// whole text is its tooltip and its accessible text.
+// events. The table of figures keeps its columns and each row on one line
+// (it scrolls when wider than the window); the lines under it wrap to the
+// window's width, or the table's when that is wider. It shows whole lines
+// only. The whole text is its tooltip and its accessible text.
 #pragma once
 
 #include <QLabel>

@@ -4,6 +4,8 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QMenu>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -119,6 +121,70 @@ QString Cell(ComparisonView* plans, const QString& row, int slot)
             return plans->Table->item(at, slot)->text();
     return "<no row " + row + ">";
 }
+
+// Where a painter writes each text, and nothing drawn: a chart's layout read back.
+class TextPlaces : public QPaintDevice {
+public:
+    explicit TextPlaces(QSize size) : size_(size) { engine_.owner = this; }
+    std::vector<std::pair<QString, QRectF>> texts;
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    // The box of the text that reads `text`, empty if none.
+    QRectF Place(const QString& text) const
+    {
+        for (const auto& [written, box] : texts)
+            if (written == text)
+                return box;
+        return {};
+    }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        TextPlaces* owner = nullptr;
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            const QRectF box(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            // A text comes in pieces, a script each, one after the other on its baseline.
+            auto& texts = owner->texts;
+            if (!texts.empty() && std::abs(texts.back().second.right() - box.left()) < 0.5 &&
+                std::abs(texts.back().second.bottom() - box.bottom()) < 0.5)
+                texts.back() = {texts.back().first + item.text(), texts.back().second | box};
+            else
+                texts.push_back({item.text(), box});
+        }
+        Type type() const override { return User; }
+    };
+    QSize size_;
+    mutable Engine engine_;
+};
 
 }  // namespace
 
@@ -800,6 +866,81 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form->EditRiritsu);
     }
 
+    void theChartsLegendsStayClearOfTheirTitlesAndInside()
+    {
+        QVERIFY(AddEvent(form, 0, "2006", "8", "1000000"));
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        for (int slot = 0; slot < 4; ++slot)
+            form->Results->Plans->Keep(slot);
+        QTRY_VERIFY(form->Results->Plans->Finished());
+        form->Results->Plans->Refresh();
+        form->Results->ShowView(ResultViews::ChartPage);
+        ChartView* chart = form->Results->Chart;
+        // On screen at the design size, narrower still, and as printed or saved (titled).
+        for (const auto& [size, titled] : {std::pair{chart->size(), false}, std::pair{QSize(380, 300), false},
+                                           std::pair{QSize(800, 500), true}}) {
+            TextPlaces places(size);
+            {
+                QPainter painter(&places);
+                chart->Draw(painter, QRectF(QPointF(), size), titled);
+            }
+            const auto check = [&](const QString& title, const QStringList& keys) {
+                const QRectF heading = places.Place(title);
+                QStringList all;
+                for (const auto& [text, box] : places.texts)
+                    all << text;
+                QVERIFY2(!heading.isEmpty(), qPrintable(title + " is not among " + all.join(", ")));
+                std::vector<QRectF> drawn = {heading};
+                for (const QString& key : keys) {
+                    const QRectF box = places.Place(key);
+                    QVERIFY2(!box.isEmpty(), qPrintable(key + " is not drawn"));
+                    QVERIFY2(box.left() >= 0 && box.right() <= size.width(), qPrintable(key + " runs off the chart"));
+                    for (const QRectF& other : drawn)
+                        QVERIFY2(!box.intersects(other), qPrintable(QString("%1 overlaps another text at %2 wide").arg(key).arg(size.width())));
+                    drawn.push_back(box);
+                }
+            };
+            check("残高 (万円)", {"残高", "案 A", "案 B", "案 C", "案 D", "繰上返済・金利変更なし"});
+            check("年ごとの返済額 (万円)", {"利息", "元金", "繰上返済"});
+        }
+    }
+
+    void theWidestPlansFiguresAreNeverCut()
+    {
+        ComparisonView* plans = form->Results->Plans;
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        form->Results->ShowView(ResultViews::ComparisonPage);
+        const auto cut = [plans] {
+            // Every line of every cell within its column, the cell's margins left.
+            QStringList cut;
+            for (int row = 0; row < plans->Table->rowCount(); ++row)
+                for (int column = 0; column < plans->Table->columnCount(); ++column)
+                    for (const QString& line : plans->Table->item(row, column)->text().split('\n'))
+                        if (plans->Table->fontMetrics().horizontalAdvance(line) + 6 > plans->Table->columnWidth(column))
+                            cut << line;
+            return cut.join(", ");
+        };
+        plans->Keep(0);
+        QTRY_VERIFY(plans->Finished());
+        plans->Refresh();
+        QCOMPARE(cut(), QString());
+        // Equal columns while they fit: the table fills the view.
+        QVERIFY(std::abs(plans->Table->columnWidth(0) - plans->Table->columnWidth(3)) <= 1);
+        // 案 B: totals of tens of trillions, and their differences from 案 A.
+        form->EditGankin->setText("2147483647");
+        form->EditRiritsu->setText("999");
+        form->EditKaisuu->setText("100000");
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        plans->Keep(1);
+        QTRY_VERIFY(plans->Finished());
+        plans->Refresh();
+        QVERIFY2(plans->Table->item(4, 1)->text().contains("\n(+"), qPrintable(plans->Table->item(4, 1)->text()));
+        QCOMPARE(cut(), QString());
+    }
+
     void howMuchCanIBorrow()
     {
         for (const auto& [box, text] : {std::pair{form->EditKariireNen, "2026"}, std::pair{form->EditKariireTsuki, "3"},
@@ -1005,6 +1146,23 @@ private slots:
         QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
         QTRY_VERIFY(!form->PressRunning());
         QCOMPARE(state(), QString("current"));
+    }
+
+    void theEventsDialogScrollsOnAScreenOfTheWindowsHeight()
+    {
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        // As low as the design's window, 453 less a title bar.
+        dialog->resize(dialog->width(), 430);
+        QCOMPARE(dialog->height(), 430);
+        // Every entry in view as the keyboard comes to it.
+        for (QWidget* reached : std::initializer_list<QWidget*>{dialog->BonusAmount, dialog->BorrowingButton, dialog->EntryYear}) {
+            reached->setFocus(Qt::ShortcutFocusReason);
+            const QRect place(reached->mapTo(dialog, QPoint(0, 0)), reached->size());
+            QVERIFY2(dialog->rect().contains(place), qPrintable(reached->accessibleName()));
+        }
     }
 
     void eachNewEntryStartsAtTheDefaultChoices()
@@ -1465,8 +1623,8 @@ private slots:
         form->Results->Refresh();
         SummaryPanel* summary = form->Results->Summary;
         QScrollArea* area = summary->Area();
-        // The table's columns fit the window's width; the lines under it wrap.
-        QVERIFY2(summary->width() <= area->viewport()->width(),
+        // The table fits the window's width, or scrolls sideways to it.
+        QVERIFY2(summary->width() <= area->viewport()->width() || area->horizontalScrollBar()->isVisible(),
                  qPrintable(QString("%1 > %2: %3").arg(summary->width()).arg(area->viewport()->width()).arg(summary->Figures())));
         // F6 to the listing, F6 to 概要; End shows its last line, Home its first.
         QApplication::setActiveWindow(form);
@@ -1480,15 +1638,40 @@ private slots:
         QCOMPARE(vertical->value(), vertical->maximum());
         const QRect shown(QPoint(0, vertical->value()), area->viewport()->size());
         QVERIFY(shown.contains(QRect(0, summary->height() - 4, 1, 1)));
+        // Whole lines only, wherever it scrolls by the keyboard: none is cut.
+        const int line = vertical->singleStep();
+        QCOMPARE(summary->height() % line, 0);  // each of its lines a step high
+        QCOMPARE(area->viewport()->height() % line, 0);
+        QCOMPARE(vertical->value() % line, 0);
         QTest::keyClick(summary, Qt::Key_Home);
         QCOMPARE(vertical->value(), 0);
         if (vertical->maximum() > 0) {
             QTest::keyClick(summary, Qt::Key_Down);
-            QVERIFY(vertical->value() > 0);
+            QCOMPARE(vertical->value(), line);
         }
         form->resize(form->sizeHint());
         if (!boxes.texts.isEmpty())
             QVERIFY(summary->Figures().contains("エラー"));
+    }
+
+    void aSummaryRowStaysOneLineAndCountsAreGrouped()
+    {
+        // The widest figures there are, in a window of the design's width.
+        SummaryFigures figures;
+        figures.shown.name = "元金均等返済";
+        figures.shown.outcome = ComputedListing::Outcome::Completed;
+        ScheduleSummary& summary = figures.shown.summary;
+        summary.rows = 2147483647;
+        summary.totalPaid = summary.interestPaid = 80530666762000000.0;
+        summary.lastDate = {178956970, 12};
+        summary.firstRowPayment = 80530666762.0;
+        figures.other = figures.shown;
+        figures.other->name = "元利均等返済";
+        QWidget holder;
+        auto* panel = new SummaryPanel(&holder);
+        panel->Show(figures);
+        QVERIFY2(panel->Figures().contains("返済回数 2,147,483,647 回"), qPrintable(panel->Figures()));
+        QCOMPARE(panel->heightForWidth(300), panel->heightForWidth(4000));
     }
 
     void theYearlyViewIsTheCommandLinesYearlyTable()
@@ -1519,6 +1702,39 @@ private slots:
                  CliBytes({"--method", "level", "--prepay", "2006/8:1000000", "--yearly", "--format", "csv"}));
         QTest::keyClick(form, Qt::Key_L, Qt::AltModifier);
         QVERIFY(form->MemoHensai->isVisible());
+    }
+
+    void theYearlyTableWithTheDeductionKeepsEachYearOnALine()
+    {
+        for (const auto& [box, text] : {std::pair{form->EditGankin, "40000000"}, std::pair{form->EditKariireNen, "2026"},
+                                        std::pair{form->EditKariireTsuki, "3"}, std::pair{form->EditRiritsu, "0.8"},
+                                        std::pair{form->EditKaisuu, "420"}, std::pair{form->EditSyokaiNen, "2026"},
+                                        std::pair{form->EditSyokaiTsuki, "4"}})
+            box->setText(text);
+        form->DialogKoujo->Enabled->setChecked(true);
+        form->DialogKoujo->Grade->setCurrentIndex(1);  // ZEH水準
+        form->DialogKoujo->IncomeTax->setText("200000");
+        form->DialogKoujo->TaxableIncome->setText("3000000");
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        QTest::keyClick(form, Qt::Key_Y, Qt::AltModifier);
+        ListingView* yearly = form->Results->Yearly;
+        // At the window's design size the row is wider than the view: it
+        // stays one line, and the caret at its end scrolls it into view.
+        QCOMPARE(form->size(), QSize(784, 415));
+        const int end = static_cast<int>(yearly->Line(1).size());
+        QVERIFY(yearly->Line(1).startsWith("  2026 "));
+        QVERIFY2(yearly->CharacterRect({1, end - 1}).right() > yearly->viewport()->mapToGlobal(QPoint(yearly->viewport()->width(), 0)).x(),
+                 "the row fits the view: no test of a wide one");
+        QCOMPARE(yearly->CharacterRect({1, end - 1}).top(), yearly->CharacterRect({1, 0}).top());
+        QVERIFY(yearly->horizontalScrollBar()->isVisible());
+        yearly->setFocus();
+        QTest::keyClick(yearly, Qt::Key_Down);
+        QTest::keyClick(yearly, Qt::Key_End);
+        const QRect shown(yearly->viewport()->mapToGlobal(QPoint(0, 0)), yearly->viewport()->size());
+        QVERIFY2(shown.contains(yearly->CharacterRect({1, end - 1})), "the row's end is not scrolled into view");
+        QTest::keyClick(yearly, Qt::Key_Home);
+        QCOMPARE(yearly->horizontalScrollBar()->value(), 0);
     }
 
     void spreadsheetCopiesAreTheCsvWithTabs_data()
