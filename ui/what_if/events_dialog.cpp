@@ -309,7 +309,8 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
 
     ShowKind();
     ShowSelected();
-    resize(430, 540);
+    // All of it where the screen has room (the window caps it to the screen's).
+    resize(std::max(430, minimumWidth()), std::max(540, page->sizeHint().height()));
 }
 
 EventsDialog::~EventsDialog()
