@@ -667,7 +667,9 @@ function showSummary(message) {
     return pair;
   });
   $('headline').replaceChildren(...figures);
-  $('answer-title').textContent = message.complete ? '答え' : '答え (計算中の途中経過)';
+  // Figures so far are said to be so: a listing under way, stopped or failed.
+  const sofar = { running: '計算中の途中経過', stopped: '中止までの途中経過', failed: 'エラーまでの途中経過' };
+  $('answer-title').textContent = message.complete ? '答え' : `答え (${sofar[state.outcome] ?? '途中経過'})`;
   const body = $('summary').tBodies[0];
   body.replaceChildren(...message.cells.map(([heading, value]) => {
     const row = document.createElement('tr');

@@ -46,10 +46,15 @@ function step() {
   schedule();
 }
 
+// The next slice after the messages waiting: a message to itself, which no
+// timer's minimum delay holds back.
+const ticks = new MessageChannel();
+ticks.port1.onmessage = step;
+
 function schedule() {
   if ((running || planning) && !stepping) {
     stepping = true;
-    setTimeout(step, 0);
+    ticks.port2.postMessage(null);
   }
 }
 

@@ -587,19 +587,14 @@ async function layouts(browser) {
   await phone.check('#all-columns');
   check('phone: every column at a choice', await phone.evaluate(() =>
     getComputedStyle(document.querySelector('#listing tbody tr > :nth-child(6)')).display !== 'none'));
-  const cut = await phone.evaluate(() => [...document.querySelectorAll('input[placeholder]')].filter((box) => {
-    const measure = document.createElement('canvas').getContext('2d');
-    measure.font = getComputedStyle(box).font;
-    return box.getClientRects().length && measure.measureText(box.placeholder).width > box.clientWidth;
-  }).map((box) => box.id));
   await phone.click('#extras summary');
   await phone.click('#solve summary');
-  const cutOpen = await phone.evaluate(() => [...document.querySelectorAll('input[placeholder]')].filter((box) => {
+  const cut = await phone.evaluate(() => [...document.querySelectorAll('input[placeholder]')].filter((box) => {
     const measure = document.createElement('canvas').getContext('2d');
     measure.font = getComputedStyle(box).font;
     return box.getClientRects().length && measure.measureText(box.placeholder).width > box.clientWidth - 4;
   }).map((box) => box.id));
-  check('phone: no placeholder cut', cut.length === 0 && cutOpen.length === 0, [...cut, ...cutOpen].join(', '));
+  check('phone: no placeholder cut', cut.length === 0, cut.join(', '));
   await phone.click('#tab-chart');
   await waitFor(phone, () => document.querySelector('#chart svg rect'));
   const smallest = await phone.evaluate(() => Math.min(...[...document.querySelectorAll('#chart text')]
@@ -676,55 +671,26 @@ async function tables(page) {
 // 比較: four plans from a plan file, each worked out as hensai-cli --plan
 // works it out; a plan kept from the form, one put back into it, the file
 // saved and opened again.
+const LOAN_2026 = ['principal=30000000', 'rate=0.5', 'payments=420', 'borrow-year=2026', 'borrow-month=3',
+  'borrow-day=27', 'first-year=2026', 'first-month=4', 'first-day=27'].join('\n');
 const PLAN_FILE = `# plans
 [A]
 method=level
-principal=30000000
-rate=0.5
-payments=420
-borrow-year=2026
-borrow-month=3
-borrow-day=27
-first-year=2026
-first-month=4
-first-day=27
+${LOAN_2026}
 
 [B]
 method=level
-principal=30000000
-rate=0.5
-payments=420
-borrow-year=2026
-borrow-month=3
-borrow-day=27
-first-year=2026
-first-month=4
-first-day=27
+${LOAN_2026}
 prepay=2030/4:1000000:shorten
 
 [C]
 method=equal
-principal=30000000
-rate=0.5
-payments=420
-borrow-year=2026
-borrow-month=3
-borrow-day=27
-first-year=2026
-first-month=4
-first-day=27
+${LOAN_2026}
 
 [D]
 method=level
-principal=30000000
+${LOAN_2026}
 rate=3
-payments=420
-borrow-year=2026
-borrow-month=3
-borrow-day=27
-first-year=2026
-first-month=4
-first-day=27
 refinance=2033/3:1.5:336:720000:cash
 `;
 
@@ -972,6 +938,8 @@ async function longestListing(page) {
   await page.waitForTimeout(500);
   check('longest: 中止 stops it', (await page.textContent('#progress')) === stopped, stopped);
   check('longest: 中止 hidden once stopped', await page.isHidden('#stop'));
+  check('longest: the answer so far said to be so', await eventually(page, () =>
+    document.getElementById('answer-title').textContent.includes('中止までの途中経過')));
 }
 
 // 印刷: page 1 the terms and 概要, then the listing with its header on every page.
