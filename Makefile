@@ -58,6 +58,7 @@ bench: build-all
 	xvfb-run -a $(BUILD)/bench/window_bench first-rows
 	xvfb-run -a $(BUILD)/bench/window_bench big-press
 	xvfb-run -a $(BUILD)/bench/window_bench what-if
+	xvfb-run -a $(BUILD)/bench/window_bench rises
 	xvfb-run -a $(BUILD)/bench/window_bench save $(BUILD)/cli/hensai-cli
 	xvfb-run -a $(BUILD)/bench/window_bench pdf
 	xvfb-run -a bench/startup.sh $(BUILD)

@@ -8,6 +8,8 @@
 //                                 first figures, the longest stall with the yearly table and with
 //                                 the chart shown, memory as the three schedules run, and the
 //                                 chart's sampling at 2^31 rows against 120
+//   window_bench rises            2,147,483,647 payments in the 金利上昇 view: the longest stall of the
+//                                 event loop while its schedules are worked out, and 中止
 //   window_bench save CLI         saving 10,000,000 rows against hensai-cli -o for the same bytes
 //   window_bench startup hensai   start-up of the program's window, exits once it is painted
 //   window_bench startup bare     the same for a bare Qt window, for comparison
@@ -117,6 +119,28 @@ int FirstRows(TFormLoan& form)
                     static_cast<long long>(form.MemoHensai->LineCount() - 1));
         form.StopPress();
     }
+    return 0;
+}
+
+int Rises(TFormLoan& form)
+{
+    QTimer tick;
+    tick.start(1);
+    form.EditKaisuu->setText("2147483647");
+    form.ButtonGankinKintou->click();
+    QElapsedTimer clock;
+    clock.start();
+    form.Results->ShowView(hensai::ResultViews::RisePage);
+    hensai::RiseView* rises = form.Results->Rises;
+    const double shown = clock.nsecsElapsed() / 1e6;
+    const double stall = LongestStall(3000);
+    clock.restart();
+    rises->Progress->StopButton()->click();
+    const double stopped = clock.nsecsElapsed() / 1e6;
+    std::printf("金利上昇 of 2,147,483,647 payments: view shown and its work started in %.2f ms; longest event-loop "
+                "stall over 3 s of its work %.2f ms (with the press's own); 中止 %.2f ms\n",
+                shown, stall, stopped);
+    form.StopPress();
     return 0;
 }
 
@@ -323,11 +347,13 @@ int main(int argc, char** argv)
         return BigPress(form);
     if (std::strcmp(mode, "what-if") == 0)
         return WhatIf(form);
+    if (std::strcmp(mode, "rises") == 0)
+        return Rises(form);
     if (std::strcmp(mode, "save") == 0 && argc > 2)
         return Save(form, argv[2]);
     if (std::strcmp(mode, "pdf") == 0)
         return Pdf(form);
     std::fprintf(stderr,
-                 "usage: window_bench press|first-rows|big-press|what-if|save CLI|pdf|startup hensai|startup bare\n");
+                 "usage: window_bench press|first-rows|big-press|what-if|rises|save CLI|pdf|startup hensai|startup bare\n");
     return 2;
 }

@@ -12,6 +12,10 @@
 
 namespace hensai {
 
+// The most a box of the window takes: far more than any number needs,
+// blanks included; a paste of megabytes would hold the box for minutes.
+constexpr int kEditMaxLength = 1 << 20;
+
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -30,19 +31,28 @@ struct Run {
     std::optional<double> nextPayment;
     std::optional<double> largestPayment;
     std::optional<std::int64_t> unpaidFrom;
+    std::vector<StressRow::Payment> payments;
 };
 
 bool Stopped(const StressWork& work) { return work.stop != nullptr && work.stop->load(std::memory_order_relaxed); }
 
-Run RunOf(const ScheduleStepper& stepper, std::int64_t row, const StressWork& work)
+Run RunOf(const ScheduleStepper& stepper, std::int64_t row, const StressWork& work, bool sampled)
 {
     Run run;
     ScheduleTotals totals(stepper);
     ScheduleState state = Start(stepper);
     std::optional<RateDecimal> rateAfterRow;
     double largest = 0;
+    // The rows whose payments a chart takes: the first, then evenly apart.
+    const bool sampling = sampled && work.paymentSamples > 0;
+    const std::int64_t apart = sampling ? std::max<std::int64_t>(1, RowCount(stepper) / work.paymentSamples) : 0;
+    std::int64_t nextSample = sampling ? 1 : std::numeric_limits<std::int64_t>::max();
     const auto onRow = [&](const auto& made) {
         totals.Row(made);
+        if (made.number >= nextSample) [[unlikely]] {
+            run.payments.push_back({made.number, made.payment});
+            nextSample = made.number + apart;
+        }
         if (made.number > row) [[likely]] {
             if (!rateAfterRow) [[unlikely]] {
                 run.nextPayment = largest = made.payment;
@@ -82,6 +92,10 @@ Run RunOf(const ScheduleStepper& stepper, std::int64_t row, const StressWork& wo
     }
     if (run.nextPayment)
         run.largestPayment = largest;
+    // The last row, where a chart's line ends.
+    const ScheduleSummary& made = totals.Summary();
+    if (!run.payments.empty() && made.rows > run.payments.back().row)
+        run.payments.push_back({made.rows, made.lastRowPayment});
     totals.PaymentInForce(state.payment);
     run.summary = totals.Summary();
     run.rateAfterRow = rateAfterRow ? *rateAfterRow : RateInForce(stepper, state);
@@ -225,7 +239,8 @@ std::optional<StressTable> StressTableOf(RepaymentMethod method, const LoanTerms
     for (const std::int32_t mid : ahead)
         steppers.push_back(stressed(RiseOfThousandths(mid)));
     std::vector<Run> runs(steppers.size());
-    RunAll(steppers.size(), work.threads, [&](std::size_t i) { runs[i] = RunOf(steppers[i], *row, work); });
+    RunAll(steppers.size(), work.threads,
+           [&](std::size_t i) { runs[i] = RunOf(steppers[i], *row, work, i < tableRows); });
     if (Stopped(work))
         return std::nullopt;
 
@@ -242,6 +257,7 @@ std::optional<StressTable> StressTableOf(RepaymentMethod method, const LoanTerms
         shown.summary = run.summary;
         shown.totalRise = Store(Sub(run.summary.totalPaid, base.summary.totalPaid));
         shown.unpaidFrom = run.unpaidFrom;
+        shown.payments = run.payments;
         table.rows.push_back(std::move(shown));
     }
     if (!input.fixed)
@@ -283,7 +299,8 @@ std::optional<StressTable> StressTableOf(RepaymentMethod method, const LoanTerms
                 for (const std::int32_t next : mids)
                     batch.push_back(stressed(RiseOfThousandths(next)));
                 std::vector<Run> answers(mids.size());
-                RunAll(mids.size(), work.threads, [&](std::size_t i) { answers[i] = RunOf(batch[i], *row, work); });
+                RunAll(mids.size(), work.threads,
+                       [&](std::size_t i) { answers[i] = RunOf(batch[i], *row, work, false); });
                 if (Stopped(work))
                     return std::nullopt;
                 for (std::size_t i = 0; i < mids.size(); ++i)

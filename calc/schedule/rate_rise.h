@@ -40,6 +40,12 @@ struct StressRow {
     double totalRise = 0;  // total paid less the scenario's
     // Under the 5-year rules: the first row after which interest was unpaid.
     std::optional<std::int64_t> unpaidFrom;
+    // The payments of rows evenly apart, for a chart: as many as the work asks for.
+    struct Payment {
+        std::int64_t row;
+        double payment;
+    };
+    std::vector<Payment> payments;
 };
 
 // The fixed rate against the rise at the table's row: the smallest rise in
@@ -63,11 +69,14 @@ struct StressTable {
 };
 
 // How the work is run: on how many threads, stopped when `stop` is set,
-// with the rows worked out so far counted into `rowsDone`.
+// with the rows worked out so far counted into `rowsDone`, and what it
+// keeps for a chart.
 struct StressWork {
     unsigned threads = 1;
     const std::atomic<bool>* stop = nullptr;
     std::atomic<std::int64_t>* rowsDone = nullptr;
+    // Each table row's payments taken for a chart, about as many as this.
+    std::int64_t paymentSamples = 0;
 };
 
 // The rows the work comes to, about, for its progress: every schedule's rows.

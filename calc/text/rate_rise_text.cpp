@@ -124,6 +124,28 @@ std::string Aligned(const std::vector<std::vector<std::string>>& lines)
 
 }  // namespace
 
+std::string StressHeading(const StressTable& table)
+{
+    return "金利上昇の比較 " + DateText(table.date) + " (" + std::to_string(table.row) + " 回目の後、適用金利 " +
+           table.rows[0].rate + " %)";
+}
+
+std::vector<std::vector<std::string>> StressCells(const StressTable& table, const Separators& separators)
+{
+    std::vector<std::vector<std::string>> lines = {Headings(table.underRules, false)};
+    for (const StressRow& row : table.rows) {
+        std::vector<std::string> cells = {row.rise};
+        if (row.error || row.skipped) {
+            cells.push_back(row.error ? *row.error : kSkipped);
+        } else {
+            for (std::string& cell : Cells(row, table.underRules, false, separators))
+                cells.push_back(std::move(cell));
+        }
+        lines.push_back(std::move(cells));
+    }
+    return lines;
+}
+
 std::string BreakEvenSentence(const StressTable& table, const Separators& separators)
 {
     const BreakEven& even = *table.breakEven;
@@ -186,20 +208,7 @@ std::string StressText(const StressTable& table, ListingFormat format, const Sep
         }
         return Encoded(text, format);
     }
-    text = "金利上昇の比較 " + DateText(table.date) + " (" + std::to_string(table.row) + " 回目の後、適用金利 " +
-           table.rows[0].rate + " %)\n";
-    std::vector<std::vector<std::string>> lines = {headings};
-    for (const StressRow& row : table.rows) {
-        std::vector<std::string> cells = {row.rise};
-        if (row.error || row.skipped) {
-            cells.push_back(row.error ? *row.error : kSkipped);
-        } else {
-            for (std::string& cell : Cells(row, table.underRules, false, separators))
-                cells.push_back(std::move(cell));
-        }
-        lines.push_back(std::move(cells));
-    }
-    text += Aligned(lines);
+    text = StressHeading(table) + "\n" + Aligned(StressCells(table, separators));
     if (const auto& even = table.breakEven) {
         text += BreakEvenSentence(table, separators) + "\n";
         if (even->thousandths && !even->error)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "calc/schedule/rate_rise.h"
 #include "calc/terms/separators.h"
@@ -12,6 +13,12 @@ namespace hensai {
 
 // The whole table, then the break-even line when a fixed rate was given.
 std::string StressText(const StressTable& table, ListingFormat format, const Separators& separators);
+
+// "金利上昇の比較 2027/3 (12 回目の後、適用金利 0.5 %)" (UTF-8).
+std::string StressHeading(const StressTable& table);
+// The table as the text shows it (UTF-8): the headings, then each row's
+// cells; a skipped or failed row has its rise and one message.
+std::vector<std::vector<std::string>> StressCells(const StressTable& table, const Separators& separators);
 
 // The break-even answer in one sentence (UTF-8): "固定 1.9 % (総返済額
 // 41,097,595 円) が有利になるのは、2027/3 以降の金利が 1.480 % 上がったとき (1.980 %)".

@@ -22,10 +22,6 @@ QFont Mincho(int pixels)
     return font;
 }
 
-// Far more than any number needs, blanks included; a paste of megabytes
-// would hold the box for minutes.
-constexpr int kEditMaxLength = 1 << 20;
-
 // What the events dialog holds besides the terms, and what it opens.
 const QString kEventsOffer = QStringLiteral("繰上返済、金利変更、借り換え、ボーナス併用払い、5年ルール・125%ルール、"
                                             "住宅ローン控除、借入可能額・返済期間、諸費用・年齢");

@@ -29,9 +29,10 @@ ProgressStrip::ProgressStrip(QWidget* parent)
     hide();
 }
 
-void ProgressStrip::Start(std::int64_t total)
+void ProgressStrip::Start(std::int64_t total, const QString& unit)
 {
     total_ = total;
+    unit_ = unit;
     // Row counts fit an int: at most 2,147,483,647.
     bar_->setRange(0, static_cast<int>(total));
     SetDone(0);
@@ -41,7 +42,7 @@ void ProgressStrip::Start(std::int64_t total)
 void ProgressStrip::SetDone(std::int64_t done)
 {
     bar_->setValue(static_cast<int>(done));
-    bar_->setFormat(ProgressText(done, total_));
+    bar_->setFormat(ProgressText(done, total_, unit_));
     if (isHidden() && started_.isValid() && started_.elapsed() >= kDelayMs)
         show();
 }

@@ -19,7 +19,8 @@ public:
 
     explicit ProgressStrip(QWidget* parent = nullptr);
 
-    void Start(std::int64_t total);
+    // Counted in `unit`: rows, or what else the work counts.
+    void Start(std::int64_t total, const QString& unit = QStringLiteral("行"));
     void SetDone(std::int64_t done);
     void Finish();
 
@@ -47,6 +48,7 @@ private:
     QPushButton* stop_;
     QElapsedTimer started_;
     std::int64_t total_ = 0;
+    QString unit_;
     bool held_ = false;
 };
 

@@ -274,6 +274,8 @@ PrintDocument::PrintDocument(PrintContent content, QPagedPaintDevice& device) : 
         chartPage_ = page++;
     if (!content_.comparison.isEmpty())
         comparisonPage_ = page++;
+    if (!content_.rises.isEmpty())
+        risesPage_ = page++;
     pages_ = page;
     if (pages_ > kMostPages)
         throw ETooManyPages(pages_, false, yearlyTooLong_);
@@ -432,29 +434,47 @@ void PrintDocument::DrawPage(QPainter& painter, std::int64_t page) const
         painter.drawPicture(0, 0, *content_.chart);
         painter.restore();
     }
-    if (page == comparisonPage_) {
-        const QFont title = TextFont(12, true);
-        painter.setFont(title);
-        painter.setPen(Qt::black);
-        const qreal height = LineHeight(title, *painter.device());
-        painter.drawText(QRectF(0, y, body_.width(), height), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("比較"));
-        y += 1.5 * height;
-        // Narrower type when the plans' columns are wide, never cut.
-        QFont font = ListingFont();
-        const QFontMetricsF metrics(font, painter.device());
-        qreal widest = 0;
-        for (const QString& line : content_.comparison)
-            widest = std::max(widest, metrics.horizontalAdvance(line));
-        if (widest > body_.width())
-            font.setPointSizeF(font.pointSizeF() * body_.width() / widest);
-        painter.setFont(font);
-        const QFontMetricsF shown(font, painter.device());
-        for (const QString& line : content_.comparison) {
-            painter.drawText(QPointF(0, y + shown.ascent()), line);
-            y += shown.lineSpacing() * 1.3;
+    if (page == comparisonPage_)
+        DrawTextBlock(painter, QStringLiteral("比較"), content_.comparison, y);
+    if (page == risesPage_) {
+        DrawTextBlock(painter, QStringLiteral("金利上昇"), content_.rises, y);
+        // The chart in the room left under the table.
+        const QRectF room(0, y + lineHeight_, body_.width(), body_.height() - y - lineHeight_);
+        if (content_.risesChart && room.height() > lineHeight_ * 4) {
+            const qreal played = qreal(painter.device()->logicalDpiX()) / content_.risesChart->logicalDpiX();
+            const QSizeF size = QSizeF(kRisesChartSize) * played;
+            const qreal scale = std::min(room.width() / size.width(), room.height() / size.height());
+            painter.save();
+            painter.translate(room.topLeft());
+            painter.scale(scale, scale);
+            painter.drawPicture(0, 0, *content_.risesChart);
+            painter.restore();
         }
     }
     DrawFooter(painter, page);
+}
+
+void PrintDocument::DrawTextBlock(QPainter& painter, const QString& title, const QStringList& lines, qreal& y) const
+{
+    const QFont heading = TextFont(12, true);
+    painter.setFont(heading);
+    painter.setPen(Qt::black);
+    const qreal height = LineHeight(heading, *painter.device());
+    painter.drawText(QRectF(0, y, body_.width(), height), Qt::AlignLeft | Qt::AlignVCenter, title);
+    y += 1.5 * height;
+    QFont font = ListingFont();
+    const QFontMetricsF metrics(font, painter.device());
+    qreal widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    if (widest > body_.width())
+        font.setPointSizeF(font.pointSizeF() * body_.width() / widest);
+    painter.setFont(font);
+    const QFontMetricsF shown(font, painter.device());
+    for (const QString& line : lines) {
+        painter.drawText(QPointF(0, y + shown.ascent()), line);
+        y += shown.lineSpacing() * 1.3;
+    }
 }
 
 void PrintDocument::DrawFrontMatter(QPainter& painter, qreal& y) const

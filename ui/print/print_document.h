@@ -56,12 +56,18 @@ struct PrintContent {
     std::shared_ptr<const LineSource> yearly;   // none: left out
     std::shared_ptr<const QPicture> chart;      // none: left out
     QStringList comparison;  // 比較: the plans side by side, fixed-width; empty: left out
+    // 金利上昇: the stress table and its sentence, fixed-width, and the chart
+    // of the payments under them; empty: left out.
+    QStringList rises;
+    std::shared_ptr<const QPicture> risesChart;
     QString method;  // "元利均等返済"
     QDate made;
 };
 
 // The chart's picture, drawn at this size (points) to fill its page.
 constexpr QSize kChartPageSize(515, 700);
+// 金利上昇's chart, drawn at this size to fill the room under its table.
+constexpr QSize kRisesChartSize(515, 360);
 
 // The day a payment falls on: the first payment's day, or the month's last
 // day when the month is shorter.
@@ -109,6 +115,9 @@ private:
     // Lines first .. first + count - 1 of a section (1 is the first after its heading), from y on.
     void DrawLines(QPainter& painter, const Section& section, std::int64_t first, std::int64_t count, qreal y) const;
     void DrawFooter(QPainter& painter, std::int64_t page) const;
+    // A page's title and fixed-width lines, in narrower type when they are
+    // wide, never cut; y is moved past them.
+    void DrawTextBlock(QPainter& painter, const QString& title, const QStringList& lines, qreal& y) const;
 
     PrintContent content_;
     QRectF body_;       // the printable area less the footer, in device pixels
@@ -128,6 +137,7 @@ private:
     Section yearly_{};
     std::int64_t chartPage_ = -1;
     std::int64_t comparisonPage_ = -1;
+    std::int64_t risesPage_ = -1;
     std::int64_t pages_ = 1;
     bool yearlyTooLong_ = false;
 };

@@ -169,11 +169,13 @@ PrintOptions::PrintOptions(QWidget* parent) : QWidget(parent)
     Chart = new QCheckBox(QStringLiteral("グラフ(&G)"), this);
     Comparison = new QCheckBox(QStringLiteral("比較(&H)"), this);
     Comparison->setEnabled(false);
+    Rises = new QCheckBox(QStringLiteral("金利上昇(&U)"), this);
+    Rises->setEnabled(false);
     RangeMessage = NewErrorLabel(this, QStringLiteral("年の範囲の誤り"));
     // Screen readers say the names, not the underlined letters.
     Borrower->setAccessibleName(QStringLiteral("お名前"));
     Contract->setAccessibleName(QStringLiteral("契約番号"));
-    for (QCheckBox* box : {Listing, YearRange, Yearly, Chart, Comparison})
+    for (QCheckBox* box : {Listing, YearRange, Yearly, Chart, Comparison, Rises})
         box->setAccessibleName(QString(box->text()).remove(QRegularExpression(QStringLiteral("\\(&.\\):?"))));
     FirstYear->setAccessibleName(QStringLiteral("最初の年"));
     LastYear->setAccessibleName(QStringLiteral("最後の年"));
@@ -212,11 +214,18 @@ PrintOptions::PrintOptions(QWidget* parent) : QWidget(parent)
     layout->addWidget(Yearly);
     layout->addWidget(Chart);
     layout->addWidget(Comparison);
+    layout->addWidget(Rises);
     layout->addStretch();
     // Tab follows the screen, top to bottom.
-    QWidget* const order[] = {Borrower, Contract, Listing, YearRange, FirstYear, LastYear, Yearly, Chart, Comparison};
+    QWidget* const order[] = {Borrower, Contract, Listing, YearRange, FirstYear, LastYear, Yearly, Chart, Comparison, Rises};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+}
+
+void PrintOptions::EnableFor(const PrintSource& source)
+{
+    Comparison->setEnabled(!source.results->Plans->Plans().empty());
+    Rises->setEnabled(source.results->Rises->Result().has_value());
 }
 
 void PrintOptions::SetYears(int first, int last)
@@ -287,6 +296,14 @@ PrintContent GatherPrintContent(const PrintSource& source, const PrintOptions& o
         content.yearly = std::make_shared<YearlyLines>(source.listing);
     if (options.Comparison->isChecked())
         content.comparison = source.results->Plans->Lines();
+    if (options.Rises->isChecked()) {
+        content.rises = source.results->Rises->Lines();
+        auto picture = std::make_shared<QPicture>();
+        QPainter painter(picture.get());
+        source.results->Rises->Chart->Draw(painter, QRectF(QPointF(), QSizeF(kRisesChartSize)));
+        painter.end();
+        content.risesChart = picture;
+    }
     if (options.Chart->isChecked()) {
         source.results->Chart->Refresh();
         auto picture = std::make_shared<QPicture>();
@@ -428,7 +445,7 @@ void PrintWithDialog(QWidget* window, const PrintSource& source)
     QPrintDialog dialog(&printer, window);
     dialog.setWindowTitle(QStringLiteral("印刷"));
     auto* options = new PrintOptions;
-    options->Comparison->setEnabled(!source.results->Plans->Plans().empty());
+    options->EnableFor(source);
     if (source.listing) {
         const ScheduleSummary summary = source.listing->SummarySoFar();
         options->SetYears(hensai::TermsOf(source.listing->Stepper()).SyokaiNen, summary.lastDate.year);
@@ -451,7 +468,7 @@ void SavePdfWithOptions(QWidget* window, const std::string& path, const PrintSou
     QDialog dialog(window);
     dialog.setWindowTitle(QStringLiteral("PDF に保存する内容"));
     auto* options = new PrintOptions(&dialog);
-    options->Comparison->setEnabled(!source.results->Plans->Plans().empty());
+    options->EnableFor(source);
     if (source.listing)
         options->SetYears(hensai::TermsOf(source.listing->Stepper()).SyokaiNen,
                           source.listing->SummarySoFar().lastDate.year);

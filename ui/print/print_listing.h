@@ -23,6 +23,8 @@
 
 namespace hensai {
 
+struct PrintSource;
+
 // What to print, chosen in the print dialog's own tab or before a PDF is saved.
 class PrintOptions : public QWidget {
     Q_OBJECT
@@ -37,6 +39,7 @@ public:
     QCheckBox* Yearly;
     QCheckBox* Chart;
     QCheckBox* Comparison;  // 比較, when plans are kept
+    QCheckBox* Rises;       // 金利上昇, once its table is worked out
     // The listing of these years only, when checked.
     QCheckBox* YearRange;
     QSpinBox* FirstYear;
@@ -46,6 +49,8 @@ public:
 
     // The years the listing's rows fall in.
     void SetYears(int first, int last);
+    // 比較 and 金利上昇 can be chosen once they have something to print.
+    void EnableFor(const PrintSource& source);
     // Whether the range chosen holds rows (or none is chosen); the refusal shows beside it.
     bool CheckRange();
 

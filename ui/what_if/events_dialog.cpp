@@ -33,8 +33,9 @@ namespace {
 const QString kPrepayment = QStringLiteral("繰上返済");
 const QString kRateChange = QStringLiteral("金利変更");
 const QString kRefinance = QStringLiteral("借り換え");
+const QString kRatePath = QStringLiteral("金利上昇");
 const ScheduleEvent::Kind kKinds[] = {ScheduleEvent::Kind::Prepayment, ScheduleEvent::Kind::RateChange,
-                                      ScheduleEvent::Kind::Refinance};
+                                      ScheduleEvent::Kind::Refinance, ScheduleEvent::Kind::RatePath};
 
 int KindIndex(ScheduleEvent::Kind kind)
 {
@@ -82,11 +83,38 @@ QString RefinanceTerms(const EventInput& event)
     return terms;
 }
 
+// A rise path's interval, count and limit as the list shows them.
+QString PathTerms(const EventInput& event)
+{
+    QString terms = QStringLiteral("%1 か月ごと %2 回").arg(Text(event.every), Text(event.count));
+    if (!event.limit.empty())
+        terms += QStringLiteral(", %1 %2 %").arg(event.text.starts_with('-') ? QStringLiteral("下限") : QStringLiteral("上限"),
+                                                  Text(event.limit));
+    return terms;
+}
+
+QString KindName(ScheduleEvent::Kind kind)
+{
+    switch (kind) {
+    case ScheduleEvent::Kind::Prepayment:
+        return kPrepayment;
+    case ScheduleEvent::Kind::Refinance:
+        return kRefinance;
+    case ScheduleEvent::Kind::RatePath:
+        return kRatePath;
+    default:
+        break;
+    }
+    return kRateChange;
+}
+
 }  // namespace
 
 QString EventCaption(const EventInput& event)
 {
     const QString date = Text(DateText({event.year, event.month}));
+    if (event.kind == ScheduleEvent::Kind::RatePath)
+        return QStringLiteral("%1 %2 から %3 % ずつ %4").arg(kRatePath, date, Text(event.text), PathTerms(event));
     if (event.kind == ScheduleEvent::Kind::RateChange)
         return QStringLiteral("%1 %2 %3 %").arg(kRateChange, date, Text(event.text));
     if (event.kind == ScheduleEvent::Kind::Refinance)
@@ -122,7 +150,7 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     List->setMinimumHeight(140);
 
     EntryKind = new QComboBox(this);
-    EntryKind->addItems({kPrepayment, kRateChange, kRefinance});
+    EntryKind->addItems({kPrepayment, kRateChange, kRefinance, kRatePath});
     EntryKind->setAccessibleName(QStringLiteral("種類"));
     EntryYear = new QLineEdit(this);
     EntryYear->setAccessibleName(QStringLiteral("年"));
@@ -153,6 +181,17 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     EntryCostsPaid = new QComboBox(this);
     EntryCostsPaid->addItems({QStringLiteral("現金で払う"), QStringLiteral("借入に加算")});
     EntryCostsPaid->setAccessibleName(QStringLiteral("諸費用の払い方"));
+    EntryEvery = new QLineEdit(this);
+    EntryEvery->setAccessibleName(QStringLiteral("間隔（か月）"));
+    EntryEvery->setMaximumWidth(70);
+    EntryCount = new QLineEdit(this);
+    EntryCount->setAccessibleName(QStringLiteral("回数"));
+    EntryCount->setMaximumWidth(70);
+    EntryLimit = new QLineEdit(this);
+    EntryLimit->setAccessibleName(QStringLiteral("上限（年％）"));
+    EntryLimit->setPlaceholderText(QStringLiteral("なし"));
+    EntryLimit->setMaximumWidth(120);
+    EntryLimit->setToolTip(QStringLiteral("金利はここで止まります (下げるときは下限)"));
     Message = NewErrorLabel(this, QStringLiteral("入力の誤り"));
 
     AddButton = new QPushButton(QStringLiteral("追加(&A)"), this);
@@ -202,6 +241,24 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     costs->addWidget(EntryCostsPaid);
     costs->addStretch();
     entry->addRow(costsLabel, costs);
+    auto* everyLabel = new QLabel(QStringLiteral("間隔(&I)"), this);
+    everyLabel->setBuddy(EntryEvery);
+    auto* every = new QHBoxLayout;
+    every->addWidget(EntryEvery);
+    every->addWidget(new QLabel(QStringLiteral("か月ごとに"), this));
+    every->addWidget(EntryCount);
+    auto* countLabel = new QLabel(QStringLiteral("回(&T)"), this);
+    countLabel->setBuddy(EntryCount);
+    every->addWidget(countLabel);
+    every->addStretch();
+    entry->addRow(everyLabel, every);
+    LimitLabel = new QLabel(QStringLiteral("上限(&U)"), this);
+    LimitLabel->setBuddy(EntryLimit);
+    auto* limit = new QHBoxLayout;
+    limit->addWidget(EntryLimit);
+    limit->addWidget(new QLabel(QStringLiteral("％"), this));
+    limit->addStretch();
+    entry->addRow(LimitLabel, limit);
     static_cast<QLabel*>(entry->labelForField(date))->setBuddy(EntryYear);
     BonusAmount = new QLineEdit(this);
     BonusAmount->setAccessibleName(QStringLiteral("ボーナス返済分"));
@@ -283,12 +340,14 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     connect(RemoveButton, &QPushButton::clicked, this, handled([this] { RemoveSelected(); }));
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
     connect(EntryKind, &QComboBox::currentIndexChanged, this, [this] { ShowKind(); });
+    connect(EntryValue, &QLineEdit::textChanged, this, [this] { ShowLimitKind(); });
     connect(List, &QTreeWidget::itemSelectionChanged, this, [this] { ShowSelected(); });
     List->installEventFilter(this);
 
     // The entry in reading order, then its buttons, then the list.
     QWidget* const order[] = {EntryKind,    EntryYear,      EntryMonth,  EntryValue,   EntryMode,
-                              EntryRows,    EntryCosts,     EntryCostsPaid, FiveYearRule, AddButton,
+                              EntryRows,    EntryCosts,     EntryCostsPaid, EntryEvery,   EntryCount,
+                              EntryLimit,   FiveYearRule,   AddButton,
                               ChangeButton, RemoveButton,   CloseButton, BonusAmount,  BonusMonths,
                               DeductionButton, BorrowingButton, CostsButton, List};
     for (std::size_t i = 1; i < std::size(order); ++i)
@@ -329,15 +388,33 @@ void EventsDialog::showEvent(QShowEvent* event)
 
 void EventsDialog::ShowKind()
 {
-    const bool prepayment = EntryKind->currentIndex() == 0;
-    const bool refinance = kKinds[std::max(0, EntryKind->currentIndex())] == ScheduleEvent::Kind::Refinance;
-    EntryUnit->setText(prepayment ? QStringLiteral("円") : QStringLiteral("％ (年利)"));
+    const ScheduleEvent::Kind kind = kKinds[std::max(0, EntryKind->currentIndex())];
+    const bool prepayment = kind == ScheduleEvent::Kind::Prepayment;
+    const bool refinance = kind == ScheduleEvent::Kind::Refinance;
+    const bool path = kind == ScheduleEvent::Kind::RatePath;
+    EntryUnit->setText(prepayment ? QStringLiteral("円")
+                       : path     ? QStringLiteral("％ ずつ (下げるときは -)")
+                                  : QStringLiteral("％ (年利)"));
     EntryValue->setAccessibleName(prepayment  ? QStringLiteral("金額（円）")
                                   : refinance ? QStringLiteral("借り換え後の利率（年％）")
+                                  : path      ? QStringLiteral("上昇幅（年％）")
                                               : QStringLiteral("利率（年％）"));
+    EntryYear->setAccessibleName(path ? QStringLiteral("開始年") : QStringLiteral("年"));
+    EntryMonth->setAccessibleName(path ? QStringLiteral("開始月") : QStringLiteral("月"));
     EntryMode->setEnabled(prepayment);
     for (QWidget* field : std::initializer_list<QWidget*>{EntryRows, EntryCosts, EntryCostsPaid})
         field->setEnabled(refinance);
+    for (QWidget* field : std::initializer_list<QWidget*>{EntryEvery, EntryCount, EntryLimit})
+        field->setEnabled(path);
+    ShowLimitKind();
+}
+
+void EventsDialog::ShowLimitKind()
+{
+    // A fall stops at a floor.
+    const bool fall = EntryValue->text().trimmed().startsWith(QLatin1Char('-'));
+    LimitLabel->setText(fall ? QStringLiteral("下限(&U)") : QStringLiteral("上限(&U)"));
+    EntryLimit->setAccessibleName(fall ? QStringLiteral("下限（年％）") : QStringLiteral("上限（年％）"));
 }
 
 int EventsDialog::SelectedRow() const
@@ -373,6 +450,9 @@ void EventsDialog::ShowSelected()
     EntryRows->setText(Text(event.rows));
     EntryCosts->setText(Text(event.costs));
     EntryCostsPaid->setCurrentIndex(event.costsAdded ? 1 : 0);
+    EntryEvery->setText(Text(event.every));
+    EntryCount->setText(Text(event.count));
+    EntryLimit->setText(Text(event.limit));
     EntryYear->setText(QString::number(event.year));
     EntryMonth->setText(QString::number(event.month));
     EntryValue->setText(Text(event.text));
@@ -409,11 +489,16 @@ void EventsDialog::FillList()
     for (const EventInput& event : events_) {
         const bool prepayment = event.kind == ScheduleEvent::Kind::Prepayment;
         const bool refinance = event.kind == ScheduleEvent::Kind::Refinance;
+        const bool path = event.kind == ScheduleEvent::Kind::RatePath;
         auto* item = new QTreeWidgetItem(
-            List, {prepayment ? kPrepayment : refinance ? kRefinance : kRateChange,
-                   Text(DateText({event.year, event.month})),
-                   prepayment ? AmountText(event) + QStringLiteral(" 円") : Text(event.text) + QStringLiteral(" %"),
-                   prepayment ? ModeText(event.mode) : refinance ? RefinanceTerms(event) : QString()});
+            List, {KindName(event.kind), Text(DateText({event.year, event.month})),
+                   prepayment ? AmountText(event) + QStringLiteral(" 円")
+                   : path     ? Text(event.text) + QStringLiteral(" % ずつ")
+                              : Text(event.text) + QStringLiteral(" %"),
+                   prepayment ? ModeText(event.mode)
+                   : refinance ? RefinanceTerms(event)
+                   : path      ? PathTerms(event)
+                               : QString()});
         item->setData(0, Qt::AccessibleTextRole, EventCaption(event));
     }
     List->viewport()->update();
@@ -497,7 +582,7 @@ std::optional<EventInput> EventsDialog::CheckedEntry()
 {
     Message->clear();
     Message->setAccessibleDescription({});
-    for (QLineEdit* box : {EntryYear, EntryMonth, EntryValue, EntryRows, EntryCosts})
+    for (QLineEdit* box : {EntryYear, EntryMonth, EntryValue, EntryRows, EntryCosts, EntryEvery, EntryCount, EntryLimit})
         box->setAccessibleDescription({});
     EventInput event{kKinds[std::max(0, EntryKind->currentIndex())], 0, 0, EntryValue->text().toStdString(),
                      kModes[std::max(0, EntryMode->currentIndex())]};
@@ -505,6 +590,11 @@ std::optional<EventInput> EventsDialog::CheckedEntry()
         event.rows = EntryRows->text().toStdString();
         event.costs = EntryCosts->text().toStdString();
         event.costsAdded = EntryCostsPaid->currentIndex() == 1;
+    }
+    if (event.kind == ScheduleEvent::Kind::RatePath) {
+        event.every = EntryEvery->text().toStdString();
+        event.count = EntryCount->text().toStdString();
+        event.limit = EntryLimit->text().toStdString();
     }
     // What is refused is shown beside the entry, not in an error box: the
     // entry stays to be mended.
@@ -519,11 +609,16 @@ std::optional<EventInput> EventsDialog::CheckedEntry()
     try {
         ReadEvents({event}, TermsWithPaymentOn(event.year, event.month));
     } catch (const Error& error) {
-        // The box the message is about: a refinance's rows or costs, or the value.
+        // The box the message is about: a refinance's rows or costs, a
+        // path's interval, count or limit, or the value.
         const QString message = Text(error.what());
         QLineEdit* box = message.contains(QStringLiteral("返済回数"))  ? EntryRows
                          : message.contains(QStringLiteral("諸費用")) ? EntryCosts
-                                                                      : EntryValue;
+                         : message.contains(QStringLiteral("の間隔")) ? EntryEvery
+                         : message.contains(QStringLiteral("の回数")) ? EntryCount
+                         : message.contains(QStringLiteral("の上限")) || message.contains(QStringLiteral("の下限"))
+                             ? EntryLimit
+                             : EntryValue;
         Refuse(LineMessage(message), box);
         return std::nullopt;
     }

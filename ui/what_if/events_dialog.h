@@ -51,6 +51,11 @@ public:
     QLineEdit* EntryRows;
     QLineEdit* EntryCosts;
     QComboBox* EntryCostsPaid;
+    // 金利上昇: its changes' interval in months, their count, and the limit.
+    QLineEdit* EntryEvery;
+    QLineEdit* EntryCount;
+    QLineEdit* EntryLimit;
+    QLabel* LimitLabel;  // 上限, or 下限 for a fall
     QPushButton* AddButton;
     QPushButton* ChangeButton;
     QPushButton* RemoveButton;
@@ -111,6 +116,7 @@ private:
     void SetCurrentRow(int row, bool select);
     void ShowSelected();
     void ShowKind();
+    void ShowLimitKind();
     void FillList();
 
     std::function<LoanTerms()> terms_;

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QShortcut>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -68,9 +69,15 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
     Views->addTab(QStringLiteral("年別(&Y)"));
     Views->addTab(QStringLiteral("グラフ(&G)"));
     Views->addTab(QStringLiteral("比較(&H)"));
+    Views->addTab(QStringLiteral("金利上昇(&U)"));
+    // When the tabs are wider than the window, their scroll buttons are no
+    // Tab stops either; the keys reach every tab.
+    for (QToolButton* scroll : Views->findChildren<QToolButton*>())
+        scroll->setFocusPolicy(Qt::NoFocus);
     // Screen readers say the names, not the underlined letters.
     for (const auto& [index, name] : {std::pair{0, QStringLiteral("返済予定表")}, std::pair{1, QStringLiteral("年別")},
-                                      std::pair{2, QStringLiteral("グラフ")}, std::pair{3, QStringLiteral("比較")}})
+                                      std::pair{2, QStringLiteral("グラフ")}, std::pair{3, QStringLiteral("比較")},
+                                      std::pair{4, QStringLiteral("金利上昇")}})
         Views->setAccessibleTabName(index, name);
 
     Yearly = new ListingView(window, std::make_shared<HeadingOnly>(YearlyHeading(), YearlyRecordHeading()));
@@ -105,6 +112,8 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
     connect(Plans, &ComparisonView::balancesChanged, Chart, &ChartView::SetPlans);
     column->insertWidget(at + 2, ChartPage_);
     column->insertWidget(at + 3, Plans);
+    Rises = new RiseView(window);
+    column->insertWidget(at + 4, Rises);
     // Neither the tabs nor the buttons are Tab stops: the design's order stays.
     viewsRow_ = new QWidget(window);
     auto* row = new QHBoxLayout(viewsRow_);
@@ -126,9 +135,9 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
     CostsAction = decisions->addAction(QStringLiteral("諸費用・年齢(&G)…"));
     DecisionsButton->setMenu(decisions);
     row->addWidget(DecisionsButton);
-    column->insertWidget(at + 4, viewsRow_);
-    column->insertWidget(at + 5, Summary->Area());
-    for (QWidget* hidden : std::initializer_list<QWidget*>{Summary->Area(), viewsRow_, Yearly, ChartPage_, Plans}) {
+    column->insertWidget(at + 5, viewsRow_);
+    column->insertWidget(at + 6, Summary->Area());
+    for (QWidget* hidden : std::initializer_list<QWidget*>{Summary->Area(), viewsRow_, Yearly, ChartPage_, Plans, Rises}) {
         hidden->hide();
     }
     // Styled, laid out and drawn once now, off screen: the first press does
@@ -165,7 +174,7 @@ ResultViews::~ResultViews() { Stop(); }
 void ResultViews::SwitchPane(QWidget* window)
 {
     // The terms, the view shown, 概要, and round again.
-    QWidget* const views[] = {Listing, Yearly, Chart, Plans->Table};
+    QWidget* const views[] = {Listing, Yearly, Chart, Plans->Table, Rises->Table};
     QWidget* focus = QApplication::focusWidget();
     // A view's page with its buttons and boxes counts as the view.
     QWidget* const pages[] = {Listing, Yearly, ChartPage_, Plans};
@@ -194,14 +203,16 @@ void ResultViews::SwitchPane(QWidget* window)
 void ResultViews::ShowView(View view)
 {
     Views->setCurrentIndex(view);
-    const bool hadFocus = Listing->hasFocus() || Yearly->hasFocus() || Chart->hasFocus() || Plans->Table->hasFocus();
+    const bool hadFocus = Listing->hasFocus() || Yearly->hasFocus() || Chart->hasFocus() || Plans->Table->hasFocus() ||
+                          Rises->isAncestorOf(QApplication::focusWidget());
     Listing->setVisible(view == ListingPage);
     Yearly->setVisible(view == YearlyPage);
     ChartPage_->setVisible(view == ChartPage);
     Plans->setVisible(view == ComparisonPage);
+    Rises->setVisible(view == RisePage);
     if (view == ChartPage)
         Chart->Refresh();
-    QWidget* const shown[] = {Listing, Yearly, Chart, Plans->Table};
+    QWidget* const shown[] = {Listing, Yearly, Chart, Plans->Table, Rises->Table};
     if (hadFocus)
         shown[view]->setFocus();
 }
@@ -247,6 +258,10 @@ void ResultViews::Start(RepaymentMethod method, const LoanTerms& terms, const Sc
 
     Yearly->SetLines(std::make_shared<YearlyLines>(shown_));
     Chart->SetListings(shown_, nullptr);
+    // The rules go with level payments only, as the press takes them.
+    ScenarioInput pressed = scenario;
+    pressed.fiveYearRule = scenario.fiveYearRule && method == RepaymentMethod::LevelPayment;
+    Rises->SetPlan(method, terms, pressed);
     summaryShown_.invalidate();
     summaryFinished_ = -1;
     Summary->Area()->show();
@@ -296,6 +311,7 @@ void ResultViews::Stop()
         if (*comparison && (*comparison)->computation)
             (*comparison)->computation->Stop();
     }
+    Rises->Stop();
     if (refinance_.valid()) {
         stopRefinance_ = true;
         refinance_.wait();

@@ -26,6 +26,7 @@
 #include "calc/schedule/schedule.h"
 #include "ui/what_if/chart_view.h"
 #include "ui/what_if/comparison_view.h"
+#include "ui/what_if/rise_view.h"
 #include "ui/listing/listing_computation.h"
 #include "ui/listing/listing_view.h"
 #include "ui/what_if/summary_panel.h"
@@ -36,7 +37,7 @@ class ResultViews : public QObject {
     Q_OBJECT
 
 public:
-    enum View { ListingPage, YearlyPage, ChartPage, ComparisonPage };
+    enum View { ListingPage, YearlyPage, ChartPage, ComparisonPage, RisePage };
 
     // The views are laid out in `column` around the listing, which stays
     // where it is: a child of the window.
@@ -59,6 +60,7 @@ public:
     ChartView* Chart;
     QPushButton* SaveChartButton;
     ComparisonView* Plans;  // "比較": plans side by side
+    RiseView* Rises;        // "金利上昇": the stress table and the break-even rise
 
     void ShowView(View view);
     View CurrentView() const { return static_cast<View>(Views->currentIndex()); }

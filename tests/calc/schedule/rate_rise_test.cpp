@@ -353,6 +353,27 @@ TEST(StressTable, IsRefusedBeforeTheFirstRow)
     EXPECT_THROW(TableOf({{}, BonusInput{"3000000", 6}}, At2027()), EEventError);
 }
 
+TEST(StressTable, TakesEachRowsPaymentsForAChart)
+{
+    StressWork work;
+    work.threads = 2;
+    work.paymentSamples = 100;
+    const StressTable table = *StressTableOf(RepaymentMethod::LevelPayment, TermsOf(Loan()), {}, At2027({"1"}), work);
+    for (const StressRow& row : table.rows) {
+        // The first row, every fourth after it, and the last.
+        ASSERT_EQ(row.payments.size(), 106u);
+        EXPECT_EQ(row.payments[0].row, 1);
+        EXPECT_EQ(row.payments[0].payment, 78525);
+        EXPECT_EQ(row.payments[1].row, 5);
+        EXPECT_EQ(row.payments.back().row, 420);
+        EXPECT_EQ(row.payments.back().payment, row.summary.lastRowPayment);
+    }
+    EXPECT_EQ(table.rows[1].payments[2].payment, 77875);  // row 9, before the rise
+    EXPECT_EQ(table.rows[1].payments[3].payment, 91449);  // row 13, the first after it
+    // None asked for, none taken.
+    EXPECT_TRUE(TableOf({}, At2027({"1"})).rows[1].payments.empty());
+}
+
 TEST(StressTable, StopsWhenAsked)
 {
     StressWork work;

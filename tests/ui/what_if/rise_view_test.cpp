@@ -1,0 +1,232 @@
+// 金利上昇 in the real window, offscreen: a path entered in the events
+// dialog gives hensai-cli's listing, refusals beside the entry; the view's
+// table, sentence and chart are hensai-cli's --stress --fixed; a press of
+// 2,147,483,647 payments is worked out off the window's thread and stopped.
+#include <QAccessible>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "ui/form/form_loan.h"
+#include "ui/print/print_listing.h"
+#include "ui/shown_form.h"
+#include "ui/what_if/rise_view.h"
+
+using namespace hensai;
+
+namespace {
+
+QString Run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(-1);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString Cli(const QStringList& options) { return Run(HENSAI_CLI, options); }
+
+const QStringList kLoan = {"--method", "level", "--principal", "30000000", "--rate", "0.5", "--payments", "420",
+                           "--borrow-year", "2026", "--borrow-month", "3", "--borrow-day", "27", "--first-year", "2026",
+                           "--first-month", "4", "--first-day", "27"};
+
+void TypeLoan(TFormLoan* form)
+{
+    form->EditGankin->setText("30000000");
+    form->EditRiritsu->setText("0.5");
+    form->EditKaisuu->setText("420");
+    form->EditKariireNen->setText("2026");
+    form->EditKariireTsuki->setText("3");
+    form->EditKariireHi->setText("27");
+    form->EditSyokaiNen->setText("2026");
+    form->EditSyokaiTsuki->setText("4");
+    form->EditSyokaiHi->setText("27");
+}
+
+// The path's entry, typed as a user types it; the message shown, empty when added.
+QString AddPath(EventsDialog* dialog, const QString& year, const QString& month, const QString& step,
+                const QString& every, const QString& count, const QString& limit = {})
+{
+    dialog->EntryKind->setCurrentIndex(3);
+    dialog->EntryYear->setText(year);
+    dialog->EntryMonth->setText(month);
+    dialog->EntryValue->setText(step);
+    dialog->EntryEvery->setText(every);
+    dialog->EntryCount->setText(count);
+    dialog->EntryLimit->setText(limit);
+    QTest::mouseClick(dialog->AddButton, Qt::LeftButton);
+    return dialog->Message->text();
+}
+
+// A view's table as text: its cells a line at a time, parted by tabs.
+QString TableText(const QTableWidget* table)
+{
+    QStringList lines;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column)
+            if (const QTableWidgetItem* item = table->item(row, column))
+                cells << item->text();
+        lines << cells.join('\t');
+    }
+    return lines.join('\n');
+}
+
+}  // namespace
+
+class RiseViewTest : public ShownFormTest {
+    Q_OBJECT
+
+    RiseView* Rises() const { return form->Results->Rises; }
+
+private slots:
+    void aPathInTheEventsDialogGivesTheCommandLinesListing()
+    {
+        TypeLoan(form);
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        QCOMPARE(AddPath(dialog, "2027", "3", "0.25", "12", "4"), QString());
+        QCOMPARE(dialog->List->topLevelItem(0)->text(0), QString("金利上昇"));
+        QCOMPARE(dialog->List->topLevelItem(0)->data(0, Qt::AccessibleTextRole).toString(),
+                 QString("金利上昇 2027/3 から 0.25 % ずつ 12 か月ごと 4 回"));
+        QVERIFY(form->ButtonKuriageKinri->toolTip().contains("金利上昇 2027/3"));
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        QCOMPARE(form->MemoHensai->toPlainText() + "\n", Cli(kLoan + QStringList{"--rate-path", "2027/3:0.25:12:4"}));
+        // A fall to a floor: the floor's name follows the step's sign.
+        dialog->EntryValue->setText("-0.1");
+        QCOMPARE(dialog->LimitLabel->text(), QString("下限(&U)"));
+        QCOMPARE(dialog->EntryLimit->accessibleName(), QString("下限（年％）"));
+    }
+
+    void aPathIsRefusedWhereItIsTyped_data()
+    {
+        QTest::addColumn<QStringList>("entry");  // year, month, step, every, count, limit
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("step 0") << QStringList{"2027", "3", "0", "12", "4", ""}
+                                << "金利上昇 2027/3 の上昇幅が 0 です" << "上昇幅（年％）";
+        QTest::newRow("no interval") << QStringList{"2027", "3", "0.25", "0", "4", ""}
+                                     << "金利上昇 2027/3 の間隔 0 か月は 1 か月以上ではありません" << "間隔（か月）";
+        QTest::newRow("no count") << QStringList{"2027", "3", "0.25", "12", "x", ""}
+                                  << "金利上昇 2027/3 の回数 'x' は整数ではありません" << "回数";
+        QTest::newRow("a limit that is no rate") << QStringList{"2027", "3", "0.25", "12", "4", "y"}
+                                                 << "金利上昇 2027/3 の上限 'y' は浮動小数点数ではありません"
+                                                 << "上限（年％）";
+        QTest::newRow("a date no row carries") << QStringList{"2020", "3", "0.25", "12", "4", ""}
+                                               << "金利上昇 2020/3: この年月の返済はありません" << "開始年";
+    }
+    void aPathIsRefusedWhereItIsTyped()
+    {
+        QFETCH(QStringList, entry);
+        QFETCH(QString, message);
+        QFETCH(QString, box);
+        TypeLoan(form);
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        QCOMPARE(AddPath(dialog, entry[0], entry[1], entry[2], entry[3], entry[4], entry[5]), message);
+        QCOMPARE(dialog->List->topLevelItemCount(), 0);
+        QVERIFY(dialog->focusWidget() != nullptr);
+        QCOMPARE(dialog->focusWidget()->accessibleName(), box);
+    }
+
+    void theViewIsTheCommandLinesTable()
+    {
+        TypeLoan(form);
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        // Reached as the other views are, from the keyboard too.
+        QTest::keyClick(form, Qt::Key_U, Qt::AltModifier);
+        QCOMPARE(form->Results->CurrentView(), ResultViews::RisePage);
+        QVERIFY(Rises()->isVisible());
+        // The first payment's date to start with; the rises and the fixed rate as typed.
+        QCOMPARE(Rises()->Year->text(), QString("2026"));
+        QCOMPARE(Rises()->Month->text(), QString("4"));
+        Rises()->Year->setText("2027");
+        Rises()->Month->setText("3");
+        Rises()->Fixed->setText("1.9");
+        QTest::mouseClick(Rises()->CompareButton, Qt::LeftButton);
+        QTRY_VERIFY(Rises()->Result().has_value() && !Rises()->Working());
+        const QString cli = Cli(kLoan + QStringList{"--stress", "2027/3", "--fixed", "1.9"});
+        const QStringList lines = cli.split('\n', Qt::SkipEmptyParts);
+        // Each row's cells are the command line's columns, with its difference in words after them.
+        const QStringList rows = TableText(Rises()->Table).split('\n');
+        QCOMPARE(rows.size(), 7);
+        for (int i = 0; i < rows.size(); ++i) {
+            QStringList cells = rows[i].split('\t');
+            const QString words = cells.takeLast();
+            QCOMPARE(cells.join(' '), lines[i + 2].simplified());
+            QVERIFY(i == 0 ? words == "基準" : words.endsWith(" 円増"));
+        }
+        QCOMPARE(Rises()->Table->item(3, 9)->text(), QString("5,538,308 円増"));
+        QVERIFY(Rises()->Sentence->text().contains(lines[9]));
+        const QString description = Rises()->Chart->accessibleDescription();
+        QVERIFY2(description.contains("+1 % (1.5 %): 翌回 91,449 円, 最大 91,625 円"), qPrintable(description));
+        QVERIFY(Rises()->Lines().join('\n').startsWith(lines[0]));
+    }
+
+    void theTableAndTheChartPrintOnAPageOfTheirOwn()
+    {
+        TypeLoan(form);
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        const PrintSource source{form->MemoHensai->Listing(), form->Inputs(), form->Results};
+        PrintOptions options;
+        options.EnableFor(source);
+        QVERIFY(!options.Rises->isEnabled());  // nothing worked out yet
+        form->Results->ShowView(ResultViews::RisePage);
+        Rises()->Month->setText("3");
+        Rises()->Year->setText("2027");
+        Rises()->Fixed->setText("1.9");
+        QTest::mouseClick(Rises()->CompareButton, Qt::LeftButton);
+        QTRY_VERIFY(Rises()->Result().has_value() && !Rises()->Working());
+        options.EnableFor(source);
+        QVERIFY(options.Rises->isEnabled());
+        options.Listing->setChecked(false);
+        options.Rises->setChecked(true);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("rises.pdf");
+        SavePdf(form, QFile::encodeName(path).toStdString(), GatherPrintContent(source, options));
+        const QStringList pages = Run("pdftotext", {"-layout", path, "-"}).split(QChar('\f'), Qt::SkipEmptyParts);
+        QVERIFY(pages.size() >= 2);
+        const QString page = pages[1].simplified();
+        for (const QString& line : Cli(kLoan + QStringList{"--stress", "2027/3", "--fixed", "1.9"}).split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(page.contains(line.simplified()), qPrintable(line + "\n" + page));
+        QVERIFY(page.contains("変動のまま 0.5 %"));  // the chart's legend
+    }
+
+    void aRefusalIsShownInTheView()
+    {
+        TypeLoan(form);
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        form->Results->ShowView(ResultViews::RisePage);
+        QTRY_VERIFY(Rises()->Result().has_value());
+        Rises()->Year->setText("2020");
+        Rises()->Month->setText("3");
+        QTest::mouseClick(Rises()->CompareButton, Qt::LeftButton);
+        QTRY_VERIFY(!Rises()->Working());
+        QCOMPARE(Rises()->Message->text(), QString("金利上昇の比較 2020/3: この年月の返済はありません"));
+        QVERIFY(!Rises()->Result().has_value());
+        Rises()->Year->setText("2027");
+        Rises()->Rises->setText("1,,2");
+        QTest::mouseClick(Rises()->CompareButton, Qt::LeftButton);
+        QCOMPARE(Rises()->Message->text(), QString("上昇幅は「,」で区切った利率です"));
+    }
+
+    void twoToThe31PaymentsAreWorkedOutOffTheWindowsThread()
+    {
+        form->EditKaisuu->setText("2147483647");
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        form->Results->ShowView(ResultViews::RisePage);
+        QVERIFY(Rises()->Working());
+        // The window goes on answering while the schedules are worked out; 中止 ends them.
+        QTRY_VERIFY(Rises()->Progress->isVisible());
+        QTest::mouseClick(Rises()->Progress->StopButton(), Qt::LeftButton);
+        QVERIFY(!Rises()->Working());
+        QVERIFY(!Rises()->Result().has_value());
+        QCOMPARE(Rises()->Sentence->text(), QString("中止しました"));
+        QTest::keyClick(form, Qt::Key_Escape);
+    }
+};
+
+QTEST_MAIN(RiseViewTest)
+#include "rise_view_test.moc"
