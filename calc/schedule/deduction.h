@@ -89,6 +89,8 @@ struct DeductionEnd {
     std::int64_t afterRow;
     std::int32_t month;  // of that row
     bool byRefinance = false;
+    // The event as the listing names it.
+    const char* EventName() const { return byRefinance ? "借り換え" : "繰上返済"; }
 };
 
 // What a schedule's events make of the deduction, taken in as they apply:

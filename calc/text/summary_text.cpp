@@ -606,8 +606,8 @@ std::string DeductionText(const DeductionSummary& deduction, const std::optional
         lines.emplace_back(indent + "控除なし", "返済期間が 10 年未満 (" + std::to_string(plan.plainMonths) + " か月)");
     else if (deduction.end)
         lines.emplace_back(indent + "控除の終了", std::to_string(deduction.end->year) + " 年から (" +
-                                                     std::to_string(deduction.end->afterRow) +
-                                                     " 回目の後の繰上返済で返済期間が 10 年未満)");
+                                                     std::to_string(deduction.end->afterRow) + " 回目の後の" +
+                                                     deduction.end->EventName() + "で返済期間が 10 年未満)");
     return Encoded(LinesText(lines, csv), format);
 }
 

@@ -705,6 +705,35 @@ TEST_F(Cli, TheDeductionOnTheYearlyTableAndTheSummary)
     }
 }
 
+TEST_F(Cli, TheSummaryNamesTheEventThatEndedTheDeduction)
+{
+    const std::vector<std::string> loan = {"--method", "level", "--principal", "20000000", "--rate", "1.0",
+                                           "--payments", "180", "--borrow-year", "2026", "--borrow-month", "3",
+                                           "--borrow-day", "27", "--first-year", "2026", "--first-month", "4",
+                                           "--first-day", "27", "--deduction", "new:zeh", "--deduction-cap",
+                                           "20000000", "--summary"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> event;
+        std::string line;
+    };
+    // 116 payments left, or a new loan of 100: under ten years either way.
+    const Case cases[] = {
+        {"a prepayment", {"--prepay", "2029/3:7000000"},
+         "  控除の終了            2029 年から (36 回目の後の繰上返済で返済期間が 10 年未満)\n"},
+        {"a refinance", {"--refinance", "2029/3:1.0:100"},
+         "  控除の終了            2029 年から (36 回目の後の借り換えで返済期間が 10 年未満)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = loan;
+        arguments.insert(arguments.end(), c.event.begin(), c.event.end());
+        const CliResult result = Run(arguments);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(result.out.ends_with(c.line)) << result.out;
+    }
+}
+
 TEST_F(Cli, EventsInEveryFormat)
 {
     const std::vector<std::string> scenario = {"--method", "level", "--prepay", "2006/8:1000000",

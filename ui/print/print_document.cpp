@@ -492,10 +492,20 @@ void PrintDocument::DrawFrontMatter(QPainter& painter, qreal& y) const
     painter.setFont(text);
     // Headings, then their values in a column of their own.
     const qreal valueAt = 130 * resolution_;
+    const qreal valueWidth = body_.width() - valueAt;
+    const QFontMetricsF textMetrics(text, painter.device());
     for (const QString& line : content_.terms) {
+        painter.setFont(text);
         painter.drawText(QRectF(0, y, valueAt, textHeight), Qt::AlignLeft | Qt::AlignVCenter, line.section('\t', 0, 0));
-        painter.drawText(QRectF(valueAt, y, body_.width() - valueAt, textHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         line.section('\t', 1));
+        // A value wider than its column is drawn narrower, never cut.
+        const QString value = line.section('\t', 1);
+        const qreal width = textMetrics.horizontalAdvance(value);
+        if (width > valueWidth) {
+            QFont narrower = text;
+            narrower.setPointSizeF(text.pointSizeF() * valueWidth / width);
+            painter.setFont(narrower);
+        }
+        painter.drawText(QRectF(valueAt, y, valueWidth, textHeight), Qt::AlignLeft | Qt::AlignVCenter, value);
         y += textHeight;
     }
     y += textHeight;

@@ -113,9 +113,10 @@ QStringList TermsOf(const std::shared_ptr<const ComputedListing>& shared, const 
         else if (deduction)
             text += QStringLiteral(": 控除見込み額 %1 円").arg(Amount(static_cast<double>(deduction->total), separators));
         if (deduction && deduction->end)
-            text += QStringLiteral(" (%1 年から控除なし: 繰上返済 %1/%2 で返済期間が 10 年未満)")
+            text += QStringLiteral(" (%1 年から控除なし: %3 %1/%2 で返済期間が 10 年未満)")
                         .arg(deduction->end->year)
-                        .arg(deduction->end->month);
+                        .arg(deduction->end->month)
+                        .arg(QString::fromUtf8(deduction->end->EventName()));
         lines << line(QStringLiteral("住宅ローン控除"), text);
     }
     return lines;

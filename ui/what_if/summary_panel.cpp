@@ -356,11 +356,12 @@ void SummaryPanel::Show(const SummaryFigures& figures)
         const DeductionPlan& plan = deduction->plan;
         const auto yen = [&](std::int64_t value) { return Amount(static_cast<double>(value), figures.separators); };
         if (deduction->end) {
-            // First: what the prepayment costs in deduction against what it saves in interest.
+            // First: what the event costs in deduction against what it saves in interest.
             QString warning =
-                QStringLiteral("注意: 繰上返済 %1/%2 で返済期間が 10 年未満になり、%1 年から住宅ローン控除がなくなります")
+                QStringLiteral("注意: %3 %1/%2 で返済期間が 10 年未満になり、%1 年から住宅ローン控除がなくなります")
                     .arg(deduction->end->year)
-                    .arg(deduction->end->month);
+                    .arg(deduction->end->month)
+                    .arg(QString::fromUtf8(deduction->end->EventName()));
             if (figures.plainDeduction && figures.plain && figures.plain->outcome == ComputedListing::Outcome::Completed &&
                 figures.shown.outcome == ComputedListing::Outcome::Completed) {
                 const double saved = Store(Sub(figures.plain->summary.interestPaid, figures.shown.summary.interestPaid));

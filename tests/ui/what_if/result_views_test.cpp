@@ -487,6 +487,56 @@ private slots:
                  Cli(terms.mid(0, terms.size() - 4) + QStringList{"--prepay", "2029/3:100000", "--yearly"}));
     }
 
+    void theEventThatEndsTheDeductionIsNamed_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        // 116 payments left, or a new loan of 100: under ten years either way.
+        QTest::newRow("a prepayment") << 0 << "繰上返済";
+        QTest::newRow("a refinance") << 2 << "借り換え";
+    }
+    void theEventThatEndsTheDeductionIsNamed()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        for (const auto& [box, text] : {std::pair{form->EditGankin, "20000000"}, std::pair{form->EditKariireNen, "2026"},
+                                        std::pair{form->EditKariireTsuki, "3"}, std::pair{form->EditKariireHi, "27"},
+                                        std::pair{form->EditRiritsu, "1.0"}, std::pair{form->EditKaisuu, "180"},
+                                        std::pair{form->EditSyokaiNen, "2026"}, std::pair{form->EditSyokaiTsuki, "4"},
+                                        std::pair{form->EditSyokaiHi, "27"}})
+            box->setText(text);
+        DeductionDialog* deduction = form->DialogKoujo.get();
+        deduction->Enabled->setChecked(true);
+        deduction->Kind->setCurrentIndex(0);
+        deduction->Grade->setCurrentIndex(1);  // ZEH水準
+        deduction->Cap->setText("20000000");
+        EventsDialog* events = form->DialogKuriageKinri.get();
+        events->EntryKind->setCurrentIndex(kind);
+        events->EntryYear->setText("2029");
+        events->EntryMonth->setText("3");
+        events->EntryValue->setText(kind == 0 ? "7000000" : "1.0");
+        if (kind == 2)
+            events->EntryRows->setText("100");
+        QVERIFY(events->AddEntry());
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        form->Results->Refresh();
+        const QString figures = form->Results->Summary->Figures();
+        QVERIFY2(figures.contains("注意: " + name + " 2029/3 で返済期間が 10 年未満になり、2029 年から住宅ローン控除がなくなります"),
+                 qPrintable(figures));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("deduction.pdf");
+        PrintOptions options;
+        options.Listing->setChecked(false);
+        SavePdf(form, QFile::encodeName(path).toStdString(),
+                GatherPrintContent({form->MemoHensai->Listing(), form->Inputs(), form->Results}, options));
+        QProcess text;
+        text.start("pdftotext", {"-layout", path, "-"});
+        text.waitForFinished(-1);
+        const QString page = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        QVERIFY2(page.contains("(2029 年から控除なし: " + name + " 2029/3 で返済期間が 10 年未満)"), qPrintable(page));
+    }
+
     void theRefinancesAnswerInTheSummary_data()
     {
         QTest::addColumn<QString>("costs");
