@@ -1204,6 +1204,10 @@ private slots:
         dialog->show();
         QApplication::setActiveWindow(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
+        // Where the screen has room, all of it shows.
+        auto* scroller = dialog->findChild<QScrollArea*>();
+        QVERIFY(scroller != nullptr);
+        QCOMPARE(scroller->verticalScrollBar()->maximum(), 0);
         // As low as the design's window, 453 less a title bar.
         dialog->resize(dialog->width(), 430);
         QCOMPARE(dialog->height(), 430);
