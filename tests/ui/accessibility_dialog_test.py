@@ -24,14 +24,19 @@ def dialog(title="繰上返済・金利変更"):
     return None
 
 
+def has_focus(node):
+    """Whether the node has the keyboard, waited for up to five seconds."""
+    for _ in range(50):
+        if node.getState().contains(pyatspi.STATE_FOCUSED):
+            return True
+        time.sleep(0.1)
+    return False
+
+
 if sys.argv[1] == "income":
     window = wait_for(lambda: dialog("借入可能額・返済期間"), "no 借入可能額・返済期間 dialog on the accessibility bus")
     box = wait_for(lambda: find(window, "年収（円）", "text"), "no 年収 box")
-    for _ in range(50):
-        if box.getState().contains(pyatspi.STATE_FOCUSED):
-            break
-        time.sleep(0.1)
-    else:
+    if not has_focus(box):
         sys.exit("FAIL: Alt+Y left the 年収 box without the focus")
     text = box.queryText()
     print(text.getText(0, text.characterCount))
@@ -56,13 +61,8 @@ else:
     field = find(window, "ボーナス返済分" if bonus else "金額（円）", "text" if bonus else None)
     if field is None:
         sys.exit("FAIL: no amount field")
-    if bonus:
-        for _ in range(50):
-            if field.getState().contains(pyatspi.STATE_FOCUSED):
-                break
-            time.sleep(0.1)
-        else:
-            sys.exit("FAIL: the refused bonus part's field has not the focus")
+    if bonus and not has_focus(field):
+        sys.exit("FAIL: the refused bonus part's field has not the focus")
     for _ in range(50):
         if field.description:
             break

@@ -1760,11 +1760,7 @@ private slots:
 
     void theYearlyTableWithTheDeductionKeepsEachYearOnALine()
     {
-        for (const auto& [box, text] : {std::pair{form->EditGankin, "40000000"}, std::pair{form->EditKariireNen, "2026"},
-                                        std::pair{form->EditKariireTsuki, "3"}, std::pair{form->EditRiritsu, "0.8"},
-                                        std::pair{form->EditKaisuu, "420"}, std::pair{form->EditSyokaiNen, "2026"},
-                                        std::pair{form->EditSyokaiTsuki, "4"}})
-            box->setText(text);
+        EnterLoanOf2026(form, "40000000", "0.8", "420");
         form->DialogKoujo->Enabled->setChecked(true);
         form->DialogKoujo->Grade->setCurrentIndex(1);  // ZEH水準
         form->DialogKoujo->IncomeTax->setText("200000");
