@@ -135,6 +135,9 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
     CostsAction = decisions->addAction(QStringLiteral("諸費用・年齢(&G)…"));
     DecisionsButton->setMenu(decisions);
     row->addWidget(DecisionsButton);
+    // The tabs before the button: where the row is too narrow for both, it
+    // names the three shorter, as banks' leaflets do.
+    viewsRow_->installEventFilter(this);
     column->insertWidget(at + 5, viewsRow_);
     column->insertWidget(at + 6, Summary->Area());
     for (QWidget* hidden : std::initializer_list<QWidget*>{Summary->Area(), viewsRow_, Yearly, ChartPage_, Plans, Rises}) {
@@ -170,6 +173,19 @@ ResultViews::ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* win
 }
 
 ResultViews::~ResultViews() { Stop(); }
+
+bool ResultViews::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == viewsRow_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        const QString full = QStringLiteral("借り換え・控除・借入可能額(&M)");
+        DecisionsButton->setText(full);
+        const int room = viewsRow_->contentsRect().width() - viewsRow_->layout()->contentsMargins().left() -
+                         viewsRow_->layout()->contentsMargins().right() - viewsRow_->layout()->spacing();
+        if (Views->sizeHint().width() + DecisionsButton->sizeHint().width() > room)
+            DecisionsButton->setText(QStringLiteral("借換・控除・借入額(&M)"));
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void ResultViews::SwitchPane(QWidget* window)
 {

@@ -44,6 +44,11 @@ public:
     ResultViews(ListingView* listing, QVBoxLayout* column, QWidget* window);
     ~ResultViews() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
+
     SummaryPanel* Summary;
     QTabBar* Views;
     // Beside the tabs, a button whose menu opens what the events dialog

@@ -1494,6 +1494,12 @@ private slots:
         QTRY_VERIFY(!form->PressRunning());
         QVERIFY(form->Results->DecisionsButton->isVisible());
         QVERIFY(QAccessible::queryAccessibleInterface(form->MemoHensai)->text(QAccessible::Description).isEmpty());
+        // Beside every tab at the design size, none of them cut.
+        QCOMPARE(form->size(), QSize(784, 415));
+        QVERIFY2(form->Results->Views->width() >= form->Results->Views->sizeHint().width(),
+                 qPrintable(QString("%1 of %2").arg(form->Results->Views->width()).arg(form->Results->Views->sizeHint().width())));
+        QCOMPARE(QAccessible::queryAccessibleInterface(form->Results->DecisionsButton)->text(QAccessible::Name),
+                 QString("借り換え・控除・借入可能額"));
         // 概要's hint names the events button as it reads.
         QCOMPARE(form->ButtonKuriageKinri->text(), QString("返済条件(&E)… 1件"));
         QVERIFY2(form->Results->Summary->text().contains("返済条件(E)… で、繰上返済・金利変更・借り換えの効果を比べられます"),
