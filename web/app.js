@@ -66,6 +66,7 @@ const SHAPES = new Map([
   ['payments', '回数を半角数字で (例: 420)'],
   ['borrow', '西暦の年・月・日を半角数字で (例: 2026 年 4 月 27 日)'],
   ['first', '西暦の年・月・日を半角数字で (例: 2026 年 5 月 27 日)'],
+  ['bonus', 'ボーナス返済分は半角数字の円で (例: 3000000)'],
 ]);
 
 const state = {
@@ -228,9 +229,9 @@ function addEvent() {
     return;
   }
   const event = { kind, value: EVENT_KINDS.get(kind).value(`${year}/${month}`, value) };
-  // The engine reads it as the press will: a mistyped entry is refused here.
+  // The engine reads it as the press will: an entry the press would refuse is refused here.
   read([...planOptions(), [event.kind, event.value]], 'event', (answer) => {
-    if (!answer.ok) {
+    if (!answer.ok && answer.box === 'events') {
       showError('events', answer.message, 'event-value', true);
       return;
     }
@@ -238,7 +239,7 @@ function addEvent() {
     $('event-mode').value = 'shorten';
     formChanged();
     $('event-value').focus();
-  });
+  }, 'try');
 }
 
 // ---- Refusals and warnings beside their boxes --------------------------------------
@@ -299,12 +300,13 @@ function normaliseBox(box) {
 const worker = new Worker(URL.createObjectURL(new Blob([$('worker-source').textContent],
   { type: 'text/javascript' })));
 
-// Asks the engine whether options read; `then` has its answer.
+// Asks the engine whether options read (`type` 'read') or would start as a
+// press would ('try'); `then` has its answer.
 const reading = new Map();
-function read(options, purpose, then) {
-  state.serial += 1;
-  reading.set(state.serial, then);
-  worker.postMessage({ type: 'read', options, purpose, serial: state.serial });
+function read(options, purpose, then, type = 'read') {
+  state.readSerial = (state.readSerial ?? 0) + 1;
+  reading.set(state.readSerial, then);
+  worker.postMessage({ type, options, purpose, serial: state.readSerial, method: state.method === 'equal' ? 1 : 2 });
 }
 
 function press(method) {
@@ -312,7 +314,9 @@ function press(method) {
   state.serial += 1;
   clearErrors();
   $('progress').textContent = '';
-  worker.postMessage({ type: 'press', options: planOptions(), method: method === 'level' ? 2 : 1,
+  // What was pressed, for the results to be marked against and the downloads named after.
+  state.pressing = { options: planOptions(), texts: Object.fromEntries(TERMS.map((name) => [name, $(name).value])) };
+  worker.postMessage({ type: 'press', options: state.pressing.options, method: method === 'level' ? 2 : 1,
     budget: budgetTexts(), serial: state.serial });
 }
 
@@ -506,6 +510,8 @@ class Lines {
     this.table.setAttribute('aria-rowcount', String(this.count + 1));
     // The rows stand where the scroll bar says.
     this.table.style.transform = this.whole ? '' : `translateY(${this.box.scrollTop}px)`;
+    // Moved to the scroll bar's place, the header is in sight without sticking.
+    this.box.classList.toggle('windowed', !this.whole);
     this.shown = this.whole && first === 0 ? rows.length : -1;
     this.box.dataset.shown = String(rows.length);
     if (this.onShown) this.onShown();
@@ -823,8 +829,8 @@ function pressed(message) {
     showError(placeOf(message.box), message.message, $(message.box) ? message.box : null, true);
     return;
   }
-  state.pressed = planOptions();
-  state.pressedTexts = Object.fromEntries(TERMS.map((name) => [name, $(name).value]));
+  state.pressed = state.pressing.options;
+  state.pressedTexts = state.pressing.texts;
   state.selection = null;
   $('results').hidden = false;
   listing.reset();

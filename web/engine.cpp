@@ -389,6 +389,20 @@ EMSCRIPTEN_KEEPALIVE const char* hw_read()
     return Answer("{\"ok\":true,\"warnings\":" + Array(warnings) + "}");
 }
 
+// Whether the plan given would start with `method`, as a press would: its
+// refusal, or none. Nothing pressed is touched.
+EMSCRIPTEN_KEEPALIVE const char* hw_try(int method)
+{
+    Plan plan;
+    if (const auto refusal = ReadOptions(plan))
+        return Answer(RefusalJson(*refusal));
+    plan.method = method == 2 ? RepaymentMethod::LevelPayment : RepaymentMethod::EqualPrincipal;
+    Worked tried;
+    if (const auto refusal = Start(tried, std::move(plan)))
+        return Answer(RefusalJson(*refusal));
+    return Answer("{\"ok\":true}");
+}
+
 // Starts the listing of the plan given with `method` (1 equal principal, 2
 // level); what fails before the first row is refused with the box it concerns.
 EMSCRIPTEN_KEEPALIVE const char* hw_press(int method, const char* budget, const char* income, const char* burden,

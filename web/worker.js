@@ -95,6 +95,10 @@ function handle(message) {
       giveOptions(message.options);
       postMessage({ type: 'read', purpose: message.purpose, serial: message.serial, ...json('hw_read') });
       break;
+    case 'try':
+      giveOptions(message.options);
+      postMessage({ type: 'read', serial: message.serial, ...json('hw_try', ['number'], [message.method]) });
+      break;
     case 'press': {
       running = false;
       giveOptions(message.options);

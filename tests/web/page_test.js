@@ -512,6 +512,11 @@ async function staleResults(page) {
   const listed = await page.textContent('#listing tbody tr');
   const expected = cliHead(['--method', 'level', '--rate', '3', ...CLI_DATES.flatMap(([key, value]) => [`--${key}`, value])], 2)[1];
   check('Enter in a box presses', listed === expected, `${listed} / ${expected}`);
+  // Typing right after a press loses neither.
+  await page.click('#level');
+  await page.fill('#principal', '20000000');
+  check('typing after a press: the press answered', await eventually(page, () =>
+    /^完了/.test(document.getElementById('progress').textContent) && !document.getElementById('stale').hidden));
   await page.fill('#payments', 'x');
   await page.press('#payments', 'Enter');
   await waitFor(page, () => document.getElementById('payments-error').textContent !== '');
@@ -760,6 +765,17 @@ async function plansSideBySide(page) {
   const reopened = await comparisonColumns(page);
   check('比較: the saved file opened again', JSON.stringify(reopened) === JSON.stringify(kept),
     `${JSON.stringify(reopened[1])} / ${JSON.stringify(kept[1])}`);
+  // A plan file dropped on the table opens as one chosen.
+  await page.evaluate(() => document.querySelector('#comparison tbody').replaceChildren());
+  await page.evaluate((text) => {
+    const dropped = new DataTransfer();
+    dropped.items.add(new File([text], 'plans.txt', { type: 'text/plain' }));
+    document.getElementById('compare-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true,
+      cancelable: true }));
+  }, PLAN_FILE);
+  const dropped = await comparisonColumns(page);
+  check('比較: a plan file dropped opens', JSON.stringify(dropped) === JSON.stringify(columns),
+    `${JSON.stringify(dropped[1])} / ${JSON.stringify(columns[1])}`);
   // A file that is no plan file is refused with its line.
   fs.writeFileSync(file, '[A]\nrate 1\n');
   await page.setInputFiles('#plan-open', file);
@@ -770,6 +786,25 @@ async function plansSideBySide(page) {
   check('比較: the plans\' balances on the chart', await eventually(page, () =>
     document.querySelectorAll('#chart polyline.plan').length === 4));
   await page.click('#tab-listing');
+}
+
+// An event's entry is refused where it is typed, as the press would refuse it.
+async function eventEntry(page) {
+  await goTo(page, address([]));
+  await page.click('#extras summary');
+  await page.fill('#event-year', '2030');
+  await page.fill('#event-month', '1');
+  await page.fill('#event-value', '1000000');
+  await page.click('#event-add');
+  const expected = runCli(['--method', 'level', '--prepay', '2030/1:1000000', ...CLI_DATES.flatMap(([key, value]) =>
+    [`--${key}`, value])]).message;
+  check('an entry on no row refused where it is typed', await eventually(page, (message) =>
+    document.getElementById('events-error').textContent === message, expected), expected);
+  check('… and not added', (await page.locator('#events tbody tr').count()) === 0);
+  await page.fill('#event-year', '2006');
+  await page.click('#event-add');
+  check('an entry the press takes is added', await eventually(page, () =>
+    document.querySelectorAll('#events tbody tr').length === 1));
 }
 
 // Selected lines copied as text and for a spreadsheet.
@@ -932,6 +967,9 @@ async function longestListing(page) {
     return row && Number(row.textContent.trim()) > 1000;
   });
   check('longest: rows far down shown', true);
+  check('longest: the header in sight far down', await page.evaluate(() =>
+    Math.abs(document.querySelector('#listing thead th').getBoundingClientRect().top -
+      document.getElementById('listing').getBoundingClientRect().top) < 3));
   await page.click('#stop');
   await waitFor(page, () => document.getElementById('progress').textContent.startsWith('中止'));
   const stopped = await page.textContent('#progress');
@@ -1055,7 +1093,7 @@ async function main() {
     for (const [name, run] of [['address', address_], ['accessibility', accessibility], ['refusals', refusals],
       ['forged addresses', forgedAddresses], ['messages', messages], ['stale results', staleResults],
       ['typing', typing], ['defaults', defaults], ['layouts', () => layouts(browser)], ['tables', tables],
-      ['plans side by side', plansSideBySide], ['copying', copying],
+      ['event entry', eventEntry], ['plans side by side', plansSideBySide], ['copying', copying],
       ['installable and offline', () => installableAndOffline(launch)], ['Lighthouse', lighthouse],
       ['solve', solves], ['printing', printing], ['longest listing', longestListing], ['known plans', knownPlans],
       ['random plans', randomPlans]]) {
