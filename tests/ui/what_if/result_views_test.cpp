@@ -104,6 +104,21 @@ QStringList EnterLoanOf2026(TFormLoan* form, const QString& principal, const QSt
             "--first-year", "2026",  "--first-month", "4",      "--first-day", "27"};
 }
 
+// Page 1 of a print without the listing, as pdftotext reads it, its blanks run together.
+QString FirstPageText(TFormLoan* form)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.pdf");
+    PrintOptions options;
+    options.Listing->setChecked(false);
+    SavePdf(form, QFile::encodeName(path).toStdString(),
+            GatherPrintContent({form->MemoHensai->Listing(), form->Inputs(), form->Results}, options));
+    QProcess text;
+    text.start("pdftotext", {"-layout", path, "-"});
+    text.waitForFinished(-1);
+    return QString::fromUtf8(text.readAllStandardOutput()).simplified();
+}
+
 // Removes every event from the list as a user does, one at a time.
 void RemoveEvents(EventsDialog* dialog)
 {
@@ -499,12 +514,7 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(QString, name);
-        for (const auto& [box, text] : {std::pair{form->EditGankin, "20000000"}, std::pair{form->EditKariireNen, "2026"},
-                                        std::pair{form->EditKariireTsuki, "3"}, std::pair{form->EditKariireHi, "27"},
-                                        std::pair{form->EditRiritsu, "1.0"}, std::pair{form->EditKaisuu, "180"},
-                                        std::pair{form->EditSyokaiNen, "2026"}, std::pair{form->EditSyokaiTsuki, "4"},
-                                        std::pair{form->EditSyokaiHi, "27"}})
-            box->setText(text);
+        EnterLoanOf2026(form, "20000000", "1.0", "180");
         DeductionDialog* deduction = form->DialogKoujo.get();
         deduction->Enabled->setChecked(true);
         deduction->Kind->setCurrentIndex(0);
@@ -524,16 +534,7 @@ private slots:
         const QString figures = form->Results->Summary->Figures();
         QVERIFY2(figures.contains("注意: " + name + " 2029/3 で返済期間が 10 年未満になり、2029 年から住宅ローン控除がなくなります"),
                  qPrintable(figures));
-        QTemporaryDir dir;
-        const QString path = dir.filePath("deduction.pdf");
-        PrintOptions options;
-        options.Listing->setChecked(false);
-        SavePdf(form, QFile::encodeName(path).toStdString(),
-                GatherPrintContent({form->MemoHensai->Listing(), form->Inputs(), form->Results}, options));
-        QProcess text;
-        text.start("pdftotext", {"-layout", path, "-"});
-        text.waitForFinished(-1);
-        const QString page = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        const QString page = FirstPageText(form);
         QVERIFY2(page.contains("(2029 年から控除なし: " + name + " 2029/3 で返済期間が 10 年未満)"), qPrintable(page));
     }
 
@@ -579,16 +580,7 @@ private slots:
             QVERIFY2(figures.contains(parts.value(0) + " " + parts.value(1)), qPrintable(line + "\n" + figures));
         }
         // Page 1 of a print has the block as the command line writes it.
-        QTemporaryDir dir;
-        const QString path = dir.filePath("refinance.pdf");
-        PrintOptions options;
-        options.Listing->setChecked(false);
-        SavePdf(form, QFile::encodeName(path).toStdString(),
-                GatherPrintContent({form->MemoHensai->Listing(), form->Inputs(), form->Results}, options));
-        QProcess text;
-        text.start("pdftotext", {"-layout", path, "-"});
-        text.waitForFinished(-1);
-        const QString page = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        const QString page = FirstPageText(form);
         for (const QString& line : block)
             QVERIFY2(page.contains(line.simplified()), qPrintable(line + "\n" + page));
         QVERIFY2(page.contains(QString("借り換え 2033/3 年 1.50 %, 336 回, 諸費用 %1 円 (%2)")
