@@ -530,7 +530,7 @@ function lineRow(item, header) {
   if (cells) {
     cells.forEach((text, i) => {
       const cell = document.createElement(header || i === 0 ? 'th' : 'td');
-      cell.scope = header ? 'col' : 'row';
+      if (cell.tagName === 'TH') cell.scope = header ? 'col' : 'row';
       cell.textContent = text;
       row.append(cell);
     });
@@ -573,9 +573,8 @@ listing.table.addEventListener('click', (event) => {
   const row = event.target.closest('tbody tr');
   if (!row) return;
   const line = Number(row.dataset.line);
-  state.selection = event.shiftKey && state.selection ? { anchor: state.selection.anchor, focus: line }
-    : { anchor: line, focus: line };
-  showSelection();
+  selectLines(event.shiftKey && state.selection ? { anchor: state.selection.anchor, focus: line }
+    : { anchor: line, focus: line });
 });
 
 // The largest copy: as the window's, the clipboard holds its text in memory.
@@ -1115,10 +1114,29 @@ $('listing').addEventListener('keydown', (event) => {
     copyLines(false);
   } else if ((event.ctrlKey || event.metaKey) && event.key === 'a') {
     event.preventDefault();
-    state.selection = { anchor: 1, focus: Math.max(1, state.lines - 1) };
-    showSelection();
+    selectLines({ anchor: 1, focus: Math.max(1, state.lines - 1) });
+  } else if (['ArrowDown', 'ArrowUp', 'Home', 'End', 'PageDown', 'PageUp'].includes(event.key)) {
+    // The arrows move the selected line, Shift extends the selection from where it began.
+    event.preventDefault();
+    const last = Math.max(1, state.lines - 1);
+    const at = state.selection?.focus ?? 0;
+    const page = Math.max(1, Math.floor(listing.box.clientHeight / listing.rowHeight()) - 1);
+    const steps = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 1, End: last, PageDown: at + page, PageUp: at - page };
+    const focus = Math.min(last, Math.max(1, steps[event.key]));
+    selectLines({ anchor: event.shiftKey && state.selection ? state.selection.anchor : focus, focus });
+    const row = listing.table.querySelector(`tbody tr[data-line="${focus}"]`);
+    if (row && !listing.box.classList.contains('windowed')) row.scrollIntoView({ block: 'nearest' });
+    else listing.box.scrollTop = ((focus - 1) / last) * (listing.box.scrollHeight - listing.box.clientHeight);
   }
 });
+
+// The selection shown, and said to a screen reader.
+function selectLines(selection) {
+  state.selection = selection;
+  showSelection();
+  const [first, last] = selectedRange();
+  $('copied').textContent = `${(last - first + 1).toLocaleString('ja-JP')} 行を選択`;
+}
 $('plan-keep').addEventListener('click', keepPlan);
 $('plan-restore').addEventListener('click', restorePlan);
 $('plan-remove').addEventListener('click', () => {

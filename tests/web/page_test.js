@@ -826,6 +826,20 @@ async function copying(page) {
   const lines = runCli(cliArguments(withDates(options))).out.split('\n');
   check('copy: the lines as hensai-cli prints them', text === lines.slice(2, 5).join('\n') + '\n',
     `${JSON.stringify(text)} / ${JSON.stringify(lines.slice(2, 5))}`);
+  // From the keyboard: the arrows with Shift select, Ctrl+C copies.
+  await page.evaluate(() => { delete document.body.dataset.copied; });
+  await page.focus('#listing');
+  await page.keyboard.press('Home');
+  await page.keyboard.press('Shift+ArrowDown');
+  await page.keyboard.press('Shift+ArrowDown');
+  check('copy: the selection said', (await page.textContent('#copied')) === '3 行を選択');
+  await page.keyboard.press('Control+c');
+  await waitFor(page, () => document.body.dataset.copied !== undefined);
+  const keyed = await page.evaluate(() => document.body.dataset.copied);
+  check('copy: lines selected from the keyboard', keyed === lines.slice(1, 4).join('\n') + '\n',
+    `${JSON.stringify(keyed)} / ${JSON.stringify(lines.slice(1, 4))}`);
+  await page.click('#listing tbody tr:nth-child(2)');
+  await page.click('#listing tbody tr:nth-child(4)', { modifiers: ['Shift'] });
   await page.evaluate(() => { delete document.body.dataset.copied; });
   await page.click('#copy-table');
   await waitFor(page, () => document.body.dataset.copied !== undefined);
@@ -1064,6 +1078,19 @@ async function accessibility(page) {
     if (scheme === 'dark') check('dark mode followed', worst.background !== 'rgb(255, 255, 255)', worst.background);
   }
   await page.emulateMedia({ colorScheme: 'light' });
+  // axe, as Lighthouse runs it, on every view after a press with events.
+  await openPlan(page, [['method', 'level'], ['prepay', '2006/8:1000000'], ['press', 'level']]);
+  await page.click('#extras summary');
+  await page.click('#solve summary');
+  await page.addScriptTag({ content: fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8') });
+  for (const tab of ['tab-listing', 'tab-yearly', 'tab-chart', 'tab-summary', 'tab-compare']) {
+    await page.click(`#${tab}`);
+    await waitFor(page, (id) => !document.getElementById(document.getElementById(id).getAttribute('aria-controls')).hidden, tab);
+    const violations = await page.evaluate(() => axe.run(document, { resultTypes: ['violations'] })
+      .then((result) => result.violations.map((violation) => `${violation.id}: ${violation.nodes.length}`)));
+    check(`axe: no violations with ${tab} shown`, violations.length === 0, violations.join(', '));
+  }
+  await page.click('#tab-listing');
 }
 
 async function main() {
