@@ -15,6 +15,8 @@ const TERMS = ['principal', 'rate', 'payments', 'borrow-year', 'borrow-month', '
 const BUDGET = ['budget', 'income', 'burden', 'other-repayments'];
 const DEDUCTION_FIGURES = ['move-in', 'price', 'deduction-cap', 'deduction-years', 'deduction-rate', 'income-tax',
   'taxable-income'];
+// The costs at borrowing, each an amount and how it is paid ('2.2%:loan').
+const COSTS = ['fee', 'guarantee', 'other-costs'];
 
 // The kinds of event the list holds, by their option: the name, what the
 // entry asks for, and the list's cells of a value as hensai-cli takes it.
@@ -48,8 +50,8 @@ const EVENT_KINDS = new Map([
 // The options a plan has, in the address and in the engine: nothing else
 // of the address is read.
 const PLAN_KEYS = new Set(['method', ...TERMS, 'interval', ...EVENT_KINDS.keys(), 'bonus', 'five-year-rule',
-  'deduction', 'family', ...DEDUCTION_FIGURES]);
-const FLAGS = new Set(['five-year-rule', 'family']);
+  'deduction', 'family', ...DEDUCTION_FIGURES, ...COSTS, 'effective-rate', 'birth']);
+const FLAGS = new Set(['five-year-rule', 'family', 'effective-rate']);
 
 // Where a refusal or a warning shows: beside the box it is about.
 const PLACES = new Map([
@@ -57,6 +59,7 @@ const PLACES = new Map([
   ['borrow-month', 'borrow'], ['borrow-day', 'borrow'], ['first-year', 'first'], ['first-month', 'first'],
   ['first-day', 'first'], ['events', 'events'], ['bonus-amount', 'bonus'], ['terms', 'terms'], ['solve', 'solve'],
   ['plans', 'plans'], ...['deduction-kind', ...DEDUCTION_FIGURES].map((box) => [box, 'deduction']),
+  ...[...COSTS, 'costs', 'effective-rate', 'birth-year', 'birth-month'].map((box) => [box, 'costs']),
 ]);
 const placeOf = (box) => PLACES.get(box) ?? 'terms';
 // What a refused box's text should look like.
@@ -98,8 +101,13 @@ function planOptions() {
     if ($('family').checked) options.push(['family', 'yes']);
     for (const name of DEDUCTION_FIGURES) if ($(name).value) options.push([name, $(name).value]);
   }
+  for (const name of COSTS) if ($(name).value) options.push([name, `${$(name).value}:${$(`${name}-paid`).value}`]);
+  if ($('effective-rate').checked) options.push(['effective-rate', 'yes']);
+  if (birthGiven()) options.push(['birth', `${$('birth-year').value}/${$('birth-month').value}`]);
   return options;
 }
+
+const birthGiven = () => Boolean($('birth-year').value || $('birth-month').value);
 
 const budgetTexts = () => BUDGET.map((name) => $(name).value.trim());
 
@@ -127,6 +135,13 @@ function fillForm(options) {
   $('deduction-on').checked = false;
   $('family').checked = false;
   for (const name of DEDUCTION_FIGURES) $(name).value = '';
+  for (const name of COSTS) {
+    $(name).value = '';
+    $(`${name}-paid`).value = 'cash';
+  }
+  $('effective-rate').checked = false;
+  $('birth-year').value = '';
+  $('birth-month').value = '';
   for (const [key, value] of options) {
     if (TERMS.includes(key) || DEDUCTION_FIGURES.includes(key)) $(key).value = value;
     else if (key === 'method') state.method = value;
@@ -145,9 +160,21 @@ function fillForm(options) {
       $('deduction-on').checked = true;
       $('deduction-kind').value = kind;
       $('deduction-grade').value = grade;
+    } else if (COSTS.includes(key)) {
+      // As the engine read it: the amount, then cash or loan when given.
+      const colon = value.lastIndexOf(':');
+      const paid = colon < 0 ? '' : value.slice(colon + 1);
+      const given = paid === 'cash' || paid === 'loan';
+      $(key).value = given ? value.slice(0, colon) : value;
+      $(`${key}-paid`).value = paid === 'loan' ? 'loan' : 'cash';
+    } else if (key === 'birth') {
+      const slash = value.indexOf('/');
+      $('birth-year').value = value.slice(0, slash);
+      $('birth-month').value = value.slice(slash + 1);
     }
   }
-  if (state.events.length || $('bonus-amount').value || $('five-year-rule').checked || $('deduction-on').checked) {
+  if (state.events.length || $('bonus-amount').value || $('five-year-rule').checked || $('deduction-on').checked ||
+      COSTS.some((name) => $(name).value) || $('effective-rate').checked || birthGiven()) {
     $('extras').open = true;
   }
   showEvents();
@@ -202,7 +229,7 @@ function showEvents() {
   });
   $('events').hidden = state.events.length === 0;
   const held = state.events.length + ($('bonus-amount').value ? 1 : 0) + ($('five-year-rule').checked ? 1 : 0) +
-    ($('deduction-on').checked ? 1 : 0);
+    ($('deduction-on').checked ? 1 : 0) + (COSTS.some((name) => $(name).value) ? 1 : 0) + (birthGiven() ? 1 : 0);
   $('extras-count').textContent = held ? `(${held} 件)` : '';
 }
 
@@ -1028,6 +1055,10 @@ function termsLines() {
   if ($('deduction-on').checked) {
     lines.push(`住宅ローン控除  ${$('deduction-kind').selectedOptions[0].text}・${$('deduction-grade').selectedOptions[0].text}`);
   }
+  for (const name of COSTS) {
+    if (value(name)) lines.push(`${$(name).labels[0].textContent}  ${value(name)} (${$(`${name}-paid`).selectedOptions[0].text})`);
+  }
+  if (birthGiven()) lines.push(`生年月          ${value('birth-year')}/${value('birth-month')}`);
   return lines;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "calc/number/errors.h"
+#include "calc/schedule/costs.h"
 #include "calc/schedule/deduction.h"
 #include "calc/schedule/events.h"
 #include "calc/schedule/scenario.h"
@@ -57,6 +58,7 @@ struct Worked {
     ScenarioInput scenario;
     std::optional<ScheduleStepper> stepper;
     std::optional<DeductionPlan> deduction;
+    BorrowerFigures borrower;  // the costs at borrowing and the birth
     std::shared_ptr<ComputedListing> listing;
     bool rulesLeftOut = false;  // the 5-year rules asked for with equal principal
 };
@@ -98,6 +100,8 @@ std::string BoxOfOption(const std::string& key)
         return "deduction-kind";
     if (key == "bonus")
         return "bonus-amount";
+    if (key == "birth")
+        return "birth-year";
     if (key == "method" || key == "interval")
         return "terms";
     return key;
@@ -180,18 +184,34 @@ std::string DeductionBox(const DeductionInput& input, const std::string& message
     return "deduction-kind";
 }
 
+// The box of the costs or the birth a refusal is about, by the name its message starts with.
+std::string CostsBox(const std::string& message)
+{
+    const std::pair<const char*, const char*> boxes[] = {{"事務手数料", "fee"},      {"保証料", "guarantee"},
+                                                         {"その他の諸費用", "other-costs"}, {"生年月", "birth-year"},
+                                                         {"生年", "birth-year"},     {"生月", "birth-month"}};
+    for (const auto& [name, box] : boxes)
+        if (message.starts_with(name))
+            return box;
+    return "costs";  // the principal with the costs added
+}
+
 // Works out `plan` with its method as a press does: everything a schedule
 // works out before its first row, each refusal with its box.
 std::optional<Refusal> Start(Worked& worked, Plan plan)
 {
     worked = Worked{};
     worked.plan = std::move(plan);
-    if (worked.plan.costs.Shown() || worked.plan.birth)
-        return Refusal{"plans", "諸費用・実質金利・年齢はこのページではまだ計算できません."};
     try {
         ReadInput(worked.plan.inputs, worked.terms);
     } catch (const Error& error) {
         return Refusal{BoxOf(worked.plan.inputs), Message(error)};
+    }
+    // Costs added to the loan enlarge the principal everything is worked out on.
+    try {
+        worked.borrower = ReadBorrower(worked.plan.costs, worked.plan.birth, worked.plan.inputs, worked.terms);
+    } catch (const Error& error) {
+        return Refusal{CostsBox(error.what()), Message(error)};
     }
     worked.scenario = worked.plan.scenario;
     const bool level = worked.plan.method == RepaymentMethod::LevelPayment;
@@ -225,7 +245,7 @@ std::optional<Refusal> Start(Worked& worked, Plan plan)
             return Refusal{DeductionBox(*worked.plan.deduction, error.what()), Message(error)};
         }
     }
-    worked.listing = std::make_shared<ComputedListing>(*worked.stepper, kSeparators, worked.deduction);
+    worked.listing = std::make_shared<ComputedListing>(*worked.stepper, kSeparators, worked.deduction, worked.borrower);
     return std::nullopt;
 }
 
@@ -545,7 +565,8 @@ EMSCRIPTEN_KEEPALIVE const char* hw_summary()
         if (complete && withEvents)
             plain = Summarize(MakeStepper(worked.plan.method, worked.terms));
         text = complete ? SummaryReport(worked.plan.method, worked.terms, worked.scenario, *worked.stepper,
-                                        worked.deduction, session->budget, {}, ListingFormat::TextUtf8, kSeparators, &shown)
+                                        worked.deduction, session->budget, worked.borrower, ListingFormat::TextUtf8, kSeparators,
+                                        &shown)
                         : SummaryText(shown, nullptr, worked.terms.KubunTsuki, ListingFormat::TextUtf8, kSeparators);
     } catch (const Error& error) {
         text = Message(error) + "\n";
@@ -611,7 +632,7 @@ EMSCRIPTEN_KEEPALIVE int hw_download_start(int kind)
     const ListingFormat formats[] = {ListingFormat::TextCp932, ListingFormat::Csv, ListingFormat::JsonLines};
     if (kind == 3)
         session->yearlyDownload.emplace(*worked.stepper, worked.listing->RowsToWrite(), ListingFormat::Csv, kSeparators,
-                                       worked.deduction);
+                                       worked.deduction, worked.borrower.birth);
     else
         session->download.emplace(worked.listing->Text(formats[kind]));
     return 1;

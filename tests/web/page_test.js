@@ -96,6 +96,14 @@ function randomPlan() {
     if (next() < 0.5) options.push(['family', 'yes']);
     if (year < 2022 || year > 2030 || next() < 0.3) options.push(['move-in', String(between(2022, 2030))]);
   }
+  if (next() < 0.15) {
+    const cost = pick(['fee', 'guarantee', 'other-costs']);
+    const amount = cost === 'fee' && next() < 0.5 ? `${between(0, 5)}.${between(0, 999)}%` : String(between(0, 2000000));
+    options.push([cost, `${amount}:${pick(['cash', 'loan'])}`]);
+  } else if (next() < 0.05) {
+    options.push(['effective-rate', 'yes']);
+  }
+  if (next() < 0.15) options.push(['birth', `${between(1940, year - 1)}/${between(1, 12)}`]);
   if (next() < 0.1) options.push(['income', String(between(1000000, 20000000))]);
   return options;
 }
@@ -103,13 +111,16 @@ function randomPlan() {
 // The same plan as hensai-cli's arguments.
 const BUDGET = ['budget', 'income', 'burden', 'other-repayments'];
 
-// The same plan as hensai-cli's arguments; what can be paid only for
-// --summary and --solve.
+// What only --summary takes (the birth --yearly too).
+const SUMMARY_ONLY = [...BUDGET, 'effective-rate', 'birth'];
+
+// The same plan as hensai-cli's arguments; what can be paid, the effective
+// rate and the birth only for --summary and --solve.
 function cliArguments(options, listing = false) {
   const args = [];
   for (const [key, value] of options) {
-    if (listing && BUDGET.includes(key)) continue;
-    if (key === 'five-year-rule' || key === 'family') {
+    if (listing && SUMMARY_ONLY.includes(key)) continue;
+    if (key === 'five-year-rule' || key === 'family' || key === 'effective-rate') {
       if (value !== 'no') args.push(`--${key}`);
     } else {
       args.push(`--${key}`, value);
@@ -288,7 +299,8 @@ async function comparePlan(page, options, name, { yearly = false, downloads = fa
     check(`${name}: the answer's figures`, headline === '', headline);
   }
   if (yearly) {
-    const years = runCli([...cliArguments(options, true), '--yearly']).out.split('\n').slice(0, -1);
+    const birth = options.filter(([key]) => key === 'birth').flatMap(([, value]) => ['--birth', value]);
+    const years = runCli([...cliArguments(options, true), ...birth, '--yearly']).out.split('\n').slice(0, -1);
     const shownYears = await yearlyLines(page, years.length);
     check(`${name}: 年別`, firstDifference(shownYears, years) === '', firstDifference(shownYears, years));
   }
@@ -335,6 +347,12 @@ const KNOWN_PLANS = [
     ['deduction', 'new:zeh']],
   [['method', 'level'], ['income', '3000000'], ['other-repayments', '2000000']],
   [['method', 'level'], ['principal', '-10000000'], ['income', '3000000']],
+  // 諸費用 and the ages: 30,000,000 yen at 0.8 % over 420 payments from 2026/4, born 1991/7.
+  ...[[['fee', '2.2%:cash']], [['fee', '2.2%:loan']], [['guarantee', '618420:cash'], ['other-costs', '200000:loan']],
+    [['effective-rate', 'yes'], ['refinance', '2033/3:0.5::720000:cash']], [['fee', '30000000']]].map((more) => [
+    ['method', 'level'], ['principal', '30000000'], ['rate', '0.8'], ['payments', '420'], ['borrow-year', '2026'],
+    ['borrow-month', '3'], ['borrow-day', '27'], ['first-year', '2026'], ['first-month', '4'], ['first-day', '27'],
+    ['birth', '1991/7'], ...more]),
 ];
 
 async function knownPlans(page) {
@@ -356,12 +374,17 @@ const REFUSALS = [
   { name: 'bonus twice a year', options: [['interval', 'twice-yearly'], ['bonus', '100000:6']], place: 'bonus-error' },
   { name: 'deduction outside the table', options: [['deduction', 'new:other'], ['move-in', '2031']],
     place: 'deduction-error' },
+  { name: 'a fee of four decimals', options: [['fee', '2.2345%']], place: 'costs-error', box: 'fee' },
+  { name: 'costs beyond a box', options: [['principal', '2147483647'], ['guarantee', '1:loan']], place: 'costs-error' },
+  // hensai-cli takes a birth with --summary.
+  { name: 'a birth after borrowing', options: [['birth', '2005/9']], place: 'costs-error', box: 'birth-year',
+    summary: true },
 ];
 
 async function refusals(page) {
   for (const refusal of REFUSALS) {
     const options = [['method', 'level'], ...refusal.options];
-    const expected = runCli(cliArguments(options));
+    const expected = runCli([...cliArguments(options), ...(refusal.summary ? ['--summary'] : [])]);
     await openPlan(page, [...options, ['press', 'level']]);
     const shown = await pageState(page);
     check(`refusal ${refusal.name}: hensai-cli refuses`, expected.status !== 0);
