@@ -1,6 +1,5 @@
 #include "ui/what_if/borrowing_dialog.h"
 
-#include <QAccessible>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -145,11 +144,7 @@ bool BorrowingDialog::Solve()
     Step->setEnabled(principal);
     answer_.reset();
     UseButton->setEnabled(false);
-    const auto show = [](QLabel* label, const QString& text) {
-        label->setText(text);
-        label->setAccessibleDescription(text);
-    };
-    show(Message, {});
+    Describe(Message, {});
     // The default ratio as the income stands.
     std::int64_t income = 0;
     try {
@@ -169,12 +164,12 @@ bool BorrowingDialog::Solve()
             const std::int32_t step = ReadStep(Step->text().toStdString());
             const PrincipalAnswer answer = SolvePrincipal(terms, budget, step);
             if (!answer.principal) {
-                show(Answer, QStringLiteral("借りられません: 最小の %1 円でも毎月の返済額 %2 円が予算 %3 円を超えます")
+                Describe(Answer, QStringLiteral("借りられません: 最小の %1 円でも毎月の返済額 %2 円が予算 %3 円を超えます")
                                  .arg(Yen(step), Yen(answer.payment), Yen(static_cast<double>(budget.monthly))));
                 return false;
             }
             answer_ = *answer.principal;
-            show(Answer, QStringLiteral("借入可能額 %1 円 (毎月 %2 円, 予算 %3 円%4)")
+            Describe(Answer, QStringLiteral("借入可能額 %1 円 (毎月 %2 円, 予算 %3 円%4)")
                              .arg(Yen(static_cast<double>(*answer.principal)), Yen(answer.payment),
                                   Yen(static_cast<double>(budget.monthly)),
                                   answer.burdenTenths ? QStringLiteral(", 返済負担率 ") + Tenths(*answer.burdenTenths)
@@ -182,7 +177,7 @@ bool BorrowingDialog::Solve()
         } else {
             const PaymentsAnswer answer = SolvePayments(terms, budget);
             if (!answer.payments) {
-                show(Answer, QStringLiteral("返せません: 最長の %1 回でも毎月の返済額 %2 円が予算 %3 円を超えます")
+                Describe(Answer, QStringLiteral("返せません: 最長の %1 回でも毎月の返済額 %2 円が予算 %3 円を超えます")
                                  .arg(terms.Kaisuu)
                                  .arg(Yen(answer.payment), Yen(static_cast<double>(budget.monthly))));
                 return false;
@@ -195,15 +190,13 @@ bool BorrowingDialog::Solve()
             if (budget.income)
                 text += QStringLiteral(", 返済負担率 ") +
                         Tenths(BurdenTenths(budget, 12, answer.payment));
-            show(Answer, text + QStringLiteral(")"));
+            Describe(Answer, text + QStringLiteral(")"));
         }
         UseButton->setEnabled(true);
         return true;
     } catch (const Error& error) {
-        show(Answer, {});
-        show(Message, LineMessage(QString::fromStdString(error.what())));
-        QAccessibleEvent alert(Message, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
+        Describe(Answer, {});
+        ShowRefusal(Message, QString::fromStdString(error.what()));
         return false;
     }
 }

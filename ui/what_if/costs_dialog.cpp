@@ -1,6 +1,5 @@
 #include "ui/what_if/costs_dialog.h"
 
-#include <QAccessible>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -152,15 +151,11 @@ void CostsDialog::SetInput(const CostsInput& costs, const std::optional<BirthInp
 
 bool CostsDialog::Check()
 {
-    const auto describe = [](QLabel* label, const QString& text) {
-        label->setText(text);
-        label->setAccessibleDescription(text);
-    };
     const CostsInput input = Input();
     const std::optional<BirthInput> birth = Birth();
-    describe(Message, {});
+    Describe(Message, {});
     if (!input.Shown() && !birth) {
-        describe(Used, QStringLiteral("諸費用・生年月なし: 概要は総返済額を示します"));
+        Describe(Used, QStringLiteral("諸費用・生年月なし: 概要は総返済額を示します"));
         return true;
     }
     LoanInputs inputs;
@@ -169,7 +164,7 @@ bool CostsDialog::Check()
         inputs = inputs_();
         ReadInput(inputs, terms);
     } catch (const Error&) {
-        describe(Used, QStringLiteral("借入の条件が読めないため、計算のときに確かめます"));
+        Describe(Used, QStringLiteral("借入の条件が読めないため、計算のときに確かめます"));
         return true;
     }
     try {
@@ -208,13 +203,11 @@ bool CostsDialog::Check()
                          .arg(borrower.birth->month)
                          .arg(std::int64_t{borrower.birth->year} + 65);
         }
-        describe(Used, lines.join(QLatin1Char('\n')));
+        Describe(Used, lines.join(QLatin1Char('\n')));
         return true;
     } catch (const Error& error) {
-        describe(Used, {});
-        describe(Message, LineMessage(QString::fromStdString(error.what())));
-        QAccessibleEvent alert(Message, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
+        Describe(Used, {});
+        ShowRefusal(Message, QString::fromStdString(error.what()));
         return false;
     }
 }

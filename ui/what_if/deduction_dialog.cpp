@@ -1,6 +1,5 @@
 #include "ui/what_if/deduction_dialog.h"
 
-#include <QAccessible>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -147,26 +146,22 @@ void DeductionDialog::SetInput(const std::optional<DeductionInput>& input)
 
 bool DeductionDialog::Check()
 {
-    const auto describe = [](QLabel* label, const QString& text) {
-        label->setText(text);
-        label->setAccessibleDescription(text);
-    };
     const auto input = Input();
-    describe(Message, {});
+    Describe(Message, {});
     if (!input) {
-        describe(Used, QStringLiteral("計算しません"));
+        Describe(Used, QStringLiteral("計算しません"));
         return true;
     }
     std::pair<LoanTerms, std::int32_t> terms;
     try {
         terms = terms_();
     } catch (const Error&) {
-        describe(Used, QStringLiteral("借入の条件が読めないため、計算のときに確かめます"));
+        Describe(Used, QStringLiteral("借入の条件が読めないため、計算のときに確かめます"));
         return true;
     }
     try {
         const DeductionPlan plan = ReadDeduction(*input, terms.first, terms.second);
-        describe(Used, QStringLiteral("使う値: 控除限度額 %1 円%2, %3 年%4 (%5〜%6 年), 控除率 %7.%8 %")
+        Describe(Used, QStringLiteral("使う値: 控除限度額 %1 円%2, %3 年%4 (%5〜%6 年), 控除率 %7.%8 %")
                            .arg(Yen(plan.cap), plan.capFromTable ? QStringLiteral(" (表)") : QStringLiteral(" (指定)"))
                            .arg(plan.years)
                            .arg(plan.yearsFromTable ? QStringLiteral(" (表)") : QStringLiteral(" (指定)"))
@@ -179,10 +174,8 @@ bool DeductionDialog::Check()
                                             .arg(plan.plainMonths)));
         return true;
     } catch (const Error& error) {
-        describe(Used, {});
-        describe(Message, LineMessage(QString::fromStdString(error.what())));
-        QAccessibleEvent alert(Message, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
+        Describe(Used, {});
+        ShowRefusal(Message, QString::fromStdString(error.what()));
         return false;
     }
 }

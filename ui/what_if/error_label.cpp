@@ -1,5 +1,6 @@
 #include "ui/what_if/error_label.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QPalette>
 
@@ -19,5 +20,18 @@ QLabel* NewErrorLabel(QWidget* parent, const QString& accessibleName)
 }
 
 QString LineMessage(const QString& message) { return ShownMessage(message, kShownInLine); }
+
+void Describe(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setAccessibleDescription(text);
+}
+
+void ShowRefusal(QLabel* label, const QString& message)
+{
+    Describe(label, LineMessage(message));
+    QAccessibleEvent alert(label, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
 
 }  // namespace hensai

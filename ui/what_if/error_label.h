@@ -14,4 +14,11 @@ QLabel* NewErrorLabel(QWidget* parent, const QString& accessibleName);
 constexpr qsizetype kShownInLine = 32;
 QString LineMessage(const QString& message);
 
+// A label's text, and its description for screen readers, at once.
+void Describe(QLabel* label, const QString& text);
+
+// An entry's refusal in its error label, as such a line shows it, said at
+// once to screen readers.
+void ShowRefusal(QLabel* label, const QString& message);
+
 }  // namespace hensai

@@ -209,12 +209,7 @@ private slots:
 
     void pageOneListsTheCostsAndTheAges()
     {
-        for (const auto& [box, text] : {std::pair{form->EditGankin, "30000000"}, std::pair{form->EditKariireNen, "2026"},
-                                        std::pair{form->EditKariireTsuki, "3"}, std::pair{form->EditKariireHi, "27"},
-                                        std::pair{form->EditRiritsu, "0.8"}, std::pair{form->EditKaisuu, "420"},
-                                        std::pair{form->EditSyokaiNen, "2026"}, std::pair{form->EditSyokaiTsuki, "4"},
-                                        std::pair{form->EditSyokaiHi, "27"}})
-            box->setText(text);
+        EnterLoanOf2026(form, "30000000", "0.8", "420");
         form->DialogSyohiyou->Fee->setText("2.2%");
         form->DialogSyohiyou->Guarantee->setText("618420");
         form->DialogSyohiyou->GuaranteePaid->setCurrentIndex(1);

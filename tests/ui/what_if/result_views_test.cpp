@@ -88,22 +88,6 @@ bool AddEvent(TFormLoan* form, int kind, const QString& year, const QString& mon
 }
 
 
-// Types a level loan borrowed 2026/3/27 and first repaid 2026/4/27 into
-// the boxes; its options for hensai-cli.
-QStringList EnterLoanOf2026(TFormLoan* form, const QString& principal, const QString& rate, const QString& payments)
-{
-    for (const auto& [box, text] :
-         {std::pair{form->EditGankin, principal}, std::pair{form->EditKariireNen, QString("2026")},
-          std::pair{form->EditKariireTsuki, QString("3")}, std::pair{form->EditKariireHi, QString("27")},
-          std::pair{form->EditRiritsu, rate}, std::pair{form->EditKaisuu, payments},
-          std::pair{form->EditSyokaiNen, QString("2026")}, std::pair{form->EditSyokaiTsuki, QString("4")},
-          std::pair{form->EditSyokaiHi, QString("27")}})
-        box->setText(text);
-    return {"--method",     "level", "--principal",  principal, "--rate",      rate,   "--payments",
-            payments,       "--borrow-year", "2026", "--borrow-month", "3", "--borrow-day", "27",
-            "--first-year", "2026",  "--first-month", "4",      "--first-day", "27"};
-}
-
 // Page 1 of a print without the listing, as pdftotext reads it, its blanks run together.
 QString FirstPageText(TFormLoan* form)
 {
@@ -606,16 +590,7 @@ private slots:
 
     void costsAndAgesInTheWindow()
     {
-        for (const auto& [box, text] : {std::pair{form->EditGankin, "30000000"}, std::pair{form->EditKariireNen, "2026"},
-                                        std::pair{form->EditKariireTsuki, "3"}, std::pair{form->EditKariireHi, "27"},
-                                        std::pair{form->EditRiritsu, "0.8"}, std::pair{form->EditKaisuu, "420"},
-                                        std::pair{form->EditSyokaiNen, "2026"}, std::pair{form->EditSyokaiTsuki, "4"},
-                                        std::pair{form->EditSyokaiHi, "27"}})
-            box->setText(text);
-        const QStringList terms = {"--method",     "level", "--principal",  "30000000", "--borrow-year", "2026",
-                                   "--borrow-month", "3",   "--borrow-day", "27",       "--rate",        "0.8",
-                                   "--payments",   "420",   "--first-year", "2026",     "--first-month", "4",
-                                   "--first-day",  "27"};
+        const QStringList terms = EnterLoanOf2026(form, "30000000", "0.8", "420");
         CostsDialog* dialog = form->DialogSyohiyou.get();
         // Reached from the events dialog, as the deduction's is; every control named.
         QVERIFY(form->DialogKuriageKinri->CostsButton->text().contains("(&G)"));
@@ -682,12 +657,7 @@ private slots:
 
     void twoBanksOffersSideBySide()
     {
-        for (const auto& [box, text] : {std::pair{form->EditGankin, "30000000"}, std::pair{form->EditKariireNen, "2026"},
-                                        std::pair{form->EditKariireTsuki, "3"}, std::pair{form->EditKariireHi, "27"},
-                                        std::pair{form->EditRiritsu, "0.8"}, std::pair{form->EditKaisuu, "420"},
-                                        std::pair{form->EditSyokaiNen, "2026"}, std::pair{form->EditSyokaiTsuki, "4"},
-                                        std::pair{form->EditSyokaiHi, "27"}})
-            box->setText(text);
+        EnterLoanOf2026(form, "30000000", "0.8", "420");
         CostsDialog* dialog = form->DialogSyohiyou.get();
         dialog->BirthYear->setText("1991");
         dialog->BirthMonth->setText("7");
