@@ -255,7 +255,8 @@ std::optional<StressTable> StressTableOf(RepaymentMethod method, const LoanTerms
         shown.nextPayment = run.nextPayment;
         shown.largestPayment = run.largestPayment;
         shown.summary = run.summary;
-        shown.totalRise = Store(Sub(run.summary.totalPaid, base.summary.totalPaid));
+        if (!base.error)
+            shown.totalRise = Store(Sub(run.summary.totalPaid, base.summary.totalPaid));
         shown.unpaidFrom = run.unpaidFrom;
         shown.payments = run.payments;
         table.rows.push_back(std::move(shown));

@@ -37,7 +37,9 @@ struct StressRow {
     std::optional<double> nextPayment;     // the first row's after the rise
     std::optional<double> largestPayment;  // of the rows after it
     ScheduleSummary summary;
-    double totalRise = 0;  // total paid less the scenario's
+    // Total paid less the scenario's: none when the scenario failed, as it
+    // then has no total to rise from.
+    std::optional<double> totalRise;
     // Under the 5-year rules: the first row after which interest was unpaid.
     std::optional<std::int64_t> unpaidFrom;
     // The payments of rows evenly apart, for a chart: as many as the work asks for.

@@ -48,7 +48,7 @@ std::vector<std::string> Cells(const StressRow& row, bool underRules, bool csv, 
     } else {
         cells.push_back(paid ? DateText(summary.lastDate) : "");
     }
-    cells.insert(cells.end(), {amount(summary.totalPaid), amount(summary.interestPaid), amount(row.totalRise)});
+    cells.insert(cells.end(), {amount(summary.totalPaid), amount(summary.interestPaid), optional(row.totalRise)});
     if (underRules) {
         cells.push_back(row.unpaidFrom ? std::to_string(*row.unpaidFrom) : "");
         cells.push_back(amount(summary.rules ? summary.rules->unpaidMax : 0));
@@ -74,7 +74,7 @@ std::string JsonRow(const StressRow& row, bool underRules)
             ",\"last_year\":" + (paid ? std::to_string(summary.lastDate.year) : "null") +
             ",\"last_month\":" + (paid ? std::to_string(summary.lastDate.month) : "null") +
             ",\"total_paid\":" + PlainAmount(summary.totalPaid) + ",\"interest_paid\":" + PlainAmount(summary.interestPaid) +
-            ",\"rise\":" + PlainAmount(row.totalRise);
+            ",\"rise\":" + optional(row.totalRise);
     if (underRules)
         json += ",\"unpaid_from\":" + (row.unpaidFrom ? std::to_string(*row.unpaidFrom) : std::string("null")) +
                 ",\"unpaid_max\":" + PlainAmount(summary.rules ? summary.rules->unpaidMax : 0) +

@@ -1096,6 +1096,14 @@ TEST_F(Cli, RisesInEveryFormat)
     const CliResult fall = Run(With(loan, {"--stress", "2027/3:-0.5", "--format", "jsonl"}));
     EXPECT_EQ(fall.status, 0);
     EXPECT_TRUE(fall.out.ends_with("{\"stress\":\"-0.5\",\"error\":\"金利上昇 2027/3: 0 による浮動小数点数除算\"}\n"));
+    // When the scenario itself fails there is no total to rise from: the rises show none.
+    const auto failing = With(loan, {"--rate-path", "2027/3:-0.25:12:2", "--stress", "2027/3:0.25"});
+    EXPECT_TRUE(Run(With(failing, {"--format", "jsonl"}))
+                    .out.ends_with("\"total_paid\":31484443,\"interest_paid\":1484443,\"rise\":null}\n"));
+    EXPECT_TRUE(Run(failing).out.ends_with("  0.25  0.50        77,875        77,875       420  2061/3  31,484,443  "
+                                           "1,484,443                \n"));
+    EXPECT_TRUE(Run(With(failing, {"--format", "csv", "--encoding", "utf-8"}))
+                    .out.ends_with("\r\n0.25,0.50,77875,77875,420,2061,3,31484443,1484443,,\r\n"));
     // A comma for the decimal separator parts the rises by semicolons.
     if (BuildLocale(dir_ / "locales", "de_DE", "UTF-8")) {
         const CliResult comma = Run(With(loan, {"--rate", "0,5", "--stress", "2027/3:0,25;1", "--format", "jsonl"}),

@@ -69,12 +69,12 @@ QString Difference(const StressRow& row, bool own)
 {
     if (own)
         return QStringLiteral("基準");
-    if (row.error || row.skipped)
+    if (row.error || row.skipped || !row.totalRise)
         return QString();
-    if (row.totalRise == 0)
+    if (*row.totalRise == 0)
         return QStringLiteral("変わらず");
-    return row.totalRise > 0 ? Amount(row.totalRise) + QStringLiteral(" 円増")
-                             : Amount(-row.totalRise) + QStringLiteral(" 円減");
+    return *row.totalRise > 0 ? Amount(*row.totalRise) + QStringLiteral(" 円増")
+                              : Amount(-*row.totalRise) + QStringLiteral(" 円減");
 }
 
 bool Drawn(const StressRow& row) { return !row.error && !row.skipped && !row.payments.empty(); }

@@ -325,7 +325,7 @@ TEST(StressTable, SkippedRisesFallsAndTheRateAfterTheRowsEvents)
         TableOf({{Change(2027, 3, "1.25")}}, At2027({"-0.25", "-1.25", "+1e-2"}));
     EXPECT_EQ(table.rows[0].rate, "1.25");
     EXPECT_EQ(table.rows[1].rate, "1.00");
-    EXPECT_LT(table.rows[1].totalRise, 0);
+    EXPECT_LT(table.rows[1].totalRise.value(), 0);
     ASSERT_TRUE(table.rows[2].error.has_value());
     EXPECT_EQ(*table.rows[2].error, "金利上昇 2027/3: 0 による浮動小数点数除算");
     EXPECT_EQ(table.rows[3].rate, "1.26");
@@ -334,6 +334,16 @@ TEST(StressTable, SkippedRisesFallsAndTheRateAfterTheRowsEvents)
     EXPECT_TRUE(last.rows[1].skipped);
     EXPECT_FALSE(last.rows[0].nextPayment.has_value());
     EXPECT_FALSE(last.rows[0].largestPayment.has_value());
+    // The scenario's own path falls to 0 % at 2028/3: the rises are whole
+    // schedules, but a failed scenario has no total for them to rise from.
+    const StressTable failed = TableOf({{Path(2027, 3, "-0.25", "12", "2")}}, At2027({"0.25", "1"}));
+    ASSERT_TRUE(failed.rows[0].error.has_value());
+    EXPECT_EQ(*failed.rows[0].error, "金利上昇 2028/3: 0 による浮動小数点数除算");
+    for (std::size_t i = 1; i < failed.rows.size(); ++i) {
+        EXPECT_FALSE(failed.rows[i].error.has_value());
+        EXPECT_EQ(failed.rows[i].summary.rows, 420);
+        EXPECT_FALSE(failed.rows[i].totalRise.has_value()) << *failed.rows[i].totalRise;
+    }
 }
 
 TEST(StressTable, IsRefusedBeforeTheFirstRow)

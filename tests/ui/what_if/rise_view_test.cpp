@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ui/error_boxes.h"
 #include "ui/form/form_loan.h"
 #include "ui/print/print_listing.h"
 #include "ui/shown_form.h"
@@ -161,6 +162,36 @@ private slots:
         const QString description = Rises()->Chart->accessibleDescription();
         QVERIFY2(description.contains("+1 % (1.5 %): 翌回 91,449 円, 最大 91,625 円"), qPrintable(description));
         QVERIFY(Rises()->Lines().join('\n').startsWith(lines[0]));
+    }
+
+    void aFailedScenarioGivesTheRisesNoDifference()
+    {
+        // The path falls to 0 % at 2028/3: the press fails there, the rises do not.
+        ErrorBoxes boxes;
+        TypeLoan(form);
+        QCOMPARE(AddPath(form->DialogKuriageKinri.get(), "2027", "3", "-0.25", "12", "2"), QString());
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        form->Results->ShowView(ResultViews::RisePage);
+        Rises()->Year->setText("2027");
+        Rises()->Month->setText("3");
+        Rises()->Rises->setText("0.25,1");
+        QTest::mouseClick(Rises()->CompareButton, Qt::LeftButton);
+        QTRY_VERIFY(Rises()->Result().has_value() && !Rises()->Working());
+        const QStringList lines = Cli(kLoan + QStringList{"--rate-path", "2027/3:-0.25:12:2", "--stress", "2027/3:0.25,1"})
+                                      .split('\n', Qt::SkipEmptyParts);
+        const QStringList rows = TableText(Rises()->Table).split('\n');
+        QCOMPARE(rows.size(), 3);
+        for (int i = 0; i < rows.size(); ++i) {
+            QStringList cells = rows[i].split('\t');
+            const QString words = cells.takeLast();
+            QCOMPARE(cells.join(' ').simplified(), lines[i + 2].simplified());
+            if (i > 0) {
+                QCOMPARE(Rises()->Table->item(i, 8)->text(), QString());
+                QCOMPARE(words, QString());
+            }
+        }
     }
 
     void theTableAndTheChartPrintOnAPageOfTheirOwn()
