@@ -96,7 +96,8 @@ std::int64_t RoundedThousandths(Extended x)
     const UInt128 scaled = static_cast<UInt128>(significand) * 1000;
     UInt128 whole = 0;
     if (exponent >= 0) {
-        whole = scaled << exponent;  // a rate never comes near
+        // A rate never comes near; beyond 2^64 thousandths it would not fit anyway.
+        whole = exponent < 54 ? scaled << exponent : ~UInt128(0) >> 65;
     } else if (exponent > -128) {
         const int shift = -exponent;
         whole = scaled >> shift;
