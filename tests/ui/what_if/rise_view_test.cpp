@@ -80,6 +80,17 @@ class RiseViewTest : public ShownFormTest {
 
     RiseView* Rises() const { return form->Results->Rises; }
 
+    // The rises as the view holds them after 2027/3, against a fixed rate
+    // when one is given, worked out to the end.
+    void CompareAt2027(const QString& fixed = {})
+    {
+        Rises()->Year->setText("2027");
+        Rises()->Month->setText("3");
+        Rises()->Fixed->setText(fixed);
+        QTest::mouseClick(Rises()->CompareButton, Qt::LeftButton);
+        QTRY_VERIFY(Rises()->Result().has_value() && !Rises()->Working());
+    }
+
 private slots:
     void aPathInTheEventsDialogGivesTheCommandLinesListing()
     {
@@ -141,11 +152,8 @@ private slots:
         // The first payment's date to start with; the rises and the fixed rate as typed.
         QCOMPARE(Rises()->Year->text(), QString("2026"));
         QCOMPARE(Rises()->Month->text(), QString("4"));
-        Rises()->Year->setText("2027");
-        Rises()->Month->setText("3");
-        Rises()->Fixed->setText("1.9");
-        QTest::mouseClick(Rises()->CompareButton, Qt::LeftButton);
-        QTRY_VERIFY(Rises()->Result().has_value() && !Rises()->Working());
+        CompareAt2027("1.9");
+        QVERIFY(!QTest::currentTestFailed());
         const QString cli = Cli(kLoan + QStringList{"--stress", "2027/3", "--fixed", "1.9"});
         const QStringList lines = cli.split('\n', Qt::SkipEmptyParts);
         // Each row's cells are the command line's columns, with its difference in words after them.
@@ -174,11 +182,9 @@ private slots:
         QTRY_VERIFY(!form->PressRunning());
         QTRY_COMPARE(boxes.texts.size(), 1);
         form->Results->ShowView(ResultViews::RisePage);
-        Rises()->Year->setText("2027");
-        Rises()->Month->setText("3");
         Rises()->Rises->setText("0.25,1");
-        QTest::mouseClick(Rises()->CompareButton, Qt::LeftButton);
-        QTRY_VERIFY(Rises()->Result().has_value() && !Rises()->Working());
+        CompareAt2027();
+        QVERIFY(!QTest::currentTestFailed());
         const QStringList lines = Cli(kLoan + QStringList{"--rate-path", "2027/3:-0.25:12:2", "--stress", "2027/3:0.25,1"})
                                       .split('\n', Qt::SkipEmptyParts);
         const QStringList rows = TableText(Rises()->Table).split('\n');
@@ -204,11 +210,8 @@ private slots:
         options.EnableFor(source);
         QVERIFY(!options.Rises->isEnabled());  // nothing worked out yet
         form->Results->ShowView(ResultViews::RisePage);
-        Rises()->Month->setText("3");
-        Rises()->Year->setText("2027");
-        Rises()->Fixed->setText("1.9");
-        QTest::mouseClick(Rises()->CompareButton, Qt::LeftButton);
-        QTRY_VERIFY(Rises()->Result().has_value() && !Rises()->Working());
+        CompareAt2027("1.9");
+        QVERIFY(!QTest::currentTestFailed());
         options.EnableFor(source);
         QVERIFY(options.Rises->isEnabled());
         options.Listing->setChecked(false);
