@@ -1,5 +1,7 @@
 // The page in headless chromium: its first paint, its first rows after a
-// press, and rows worked out a second against hensai-cli's on this machine.
+// press, rows worked out a second against hensai-cli's on this machine, and
+// 金利上昇's stress table and break-even rise at 420 payments (target:
+// under 200 ms from 比べる to the table shown).
 //   NODE_PATH=tests/web/node_modules node bench/web_bench.js PAGE.html HENSAI_CLI [PAYMENTS]
 'use strict';
 
@@ -81,6 +83,32 @@ async function main() {
       `hensai-cli -o /dev/null ${native.toFixed(2)} s (${Math.round(nativeRate).toLocaleString('en')} rows/s); ` +
       `ratio browser/native ${(browserRate / nativeRate).toFixed(2)}`);
   }
+  // 金利上昇 at 420 payments: from 比べる to its table and sentence shown.
+  const loan = 'method=level&principal=30000000&rate=0.5&payments=420&borrow-year=2026&borrow-month=3&borrow-day=27' +
+    '&first-year=2026&first-month=4&first-day=27&stress=2027/3&fixed=1.9&press=level';
+  const rises = [];
+  for (let i = 0; i < ROUNDS + 2; i += 1) {
+    await page.goto(`${pageUrl}?${loan}`);
+    await waitReady(page);
+    while (!(await page.evaluate(() => document.querySelectorAll('#stress tbody tr').length > 0))) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    rises.push(await page.evaluate(() => new Promise((resolve) => {
+      const body = document.querySelector('#stress tbody');
+      body.replaceChildren();
+      const start = performance.now();
+      const seen = new MutationObserver(() => {
+        if (body.rows.length && document.getElementById('stress-sentence').textContent) {
+          seen.disconnect();
+          resolve(performance.now() - start);
+        }
+      });
+      seen.observe(document.getElementById('panel-rises'), { childList: true, subtree: true, characterData: true });
+      document.getElementById('stress-compare').click();
+    })));
+  }
+  console.log(`金利上昇, 420 payments: the stress table and the break-even rise ${median(rises).toFixed(0)} ms after 比べる ` +
+    `(median of ${rises.length}; target under 200 ms)`);
   // The first rows of the longest listing.
   await page.goto(`${pageUrl}?method=equal&payments=2147483647`);
   await waitReady(page);

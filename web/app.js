@@ -45,6 +45,19 @@ const EVENT_KINDS = new Map([
       return [`${rate} %`, terms.join(', ')];
     },
   }],
+  ['rate-path', {
+    name: '金利上昇',
+    valueLabel: '上昇幅 (年 %)',
+    value: (date, step) => {
+      const limit = $('event-limit').value.trim();
+      return `${date}:${step}:${$('event-every').value.trim()}:${$('event-count').value.trim()}${limit ? `:${limit}` : ''}`;
+    },
+    cells: ([step, every, count, limit]) => {
+      const terms = [`${every} か月ごと ${count} 回`];
+      if (limit) terms.push(`${step.trim().startsWith('-') ? '下限' : '上限'} ${limit} %`);
+      return [`${step} % ずつ`, terms.join(', ')];
+    },
+  }],
 ]);
 
 // The options a plan has, in the address and in the engine: nothing else
@@ -60,6 +73,7 @@ const PLACES = new Map([
   ['first-day', 'first'], ['events', 'events'], ['bonus-amount', 'bonus'], ['terms', 'terms'], ['solve', 'solve'],
   ['plans', 'plans'], ...['deduction-kind', ...DEDUCTION_FIGURES].map((box) => [box, 'deduction']),
   ...[...COSTS, 'costs', 'effective-rate', 'birth-year', 'birth-month'].map((box) => [box, 'costs']),
+  ['stress', 'stress'], ['fixed', 'stress'],
 ]);
 const placeOf = (box) => PLACES.get(box) ?? 'terms';
 // What a refused box's text should look like.
@@ -83,6 +97,9 @@ const state = {
   selection: null, // { anchor, focus }: lines of the listing
   comparison: null,
   selectedPlan: null,
+  stress: null, // 金利上昇's date and rises as --stress takes them, once given or compared
+  fixed: '',
+  stressed: null, // the press whose rises are shown
 };
 
 // ---- The plan: the form as hensai-cli's options, and back -------------------------
@@ -116,6 +133,8 @@ function writeAddress() {
   if (state.method) params.append('method', state.method);
   for (const [key, value] of planOptions()) params.append(key, value);
   for (const name of BUDGET) if ($(name).value.trim()) params.append(name, $(name).value.trim());
+  if (state.stress) params.append('stress', state.stress);
+  if (state.stress && state.fixed) params.append('fixed', state.fixed);
   // A shared link opens with the answer the sender saw.
   if (state.pressed) params.append('press', state.method);
   try {
@@ -186,7 +205,7 @@ function addressOptions() {
   const options = [...params].filter(([key]) => PLAN_KEYS.has(key) && key !== 'method');
   const method = params.get('method');
   const budget = [...params].filter(([key]) => BUDGET.includes(key));
-  return { options, method, budget, press: params.get('press') };
+  return { options, method, budget, press: params.get('press'), stress: params.get('stress'), fixed: params.get('fixed') };
 }
 
 // Today's borrowing and the first payment a month on, so a fresh page
@@ -236,6 +255,8 @@ function showEvents() {
 function showEntryKind() {
   const kind = $('event-kind').value;
   $('event-value-label').textContent = EVENT_KINDS.get(kind).valueLabel;
+  // A fall stops at a floor.
+  $('event-limit-label').textContent = $('event-value').value.trim().startsWith('-') ? '下限 (年 %)' : '上限 (年 %)';
   for (const pair of document.querySelectorAll('#event-entry [data-kinds]')) {
     const shown = pair.dataset.kinds.split(' ').includes(kind);
     pair.hidden = !shown;
@@ -248,8 +269,9 @@ function addEvent() {
   const year = $('event-year').value.trim();
   const month = $('event-month').value.trim();
   const value = $('event-value').value.trim();
+  const missing = { prepay: '金額を入れてください', 'rate-path': '上昇幅を入れてください' };
   const problem = !year ? ['event-year', '年を入れてください'] : !month ? ['event-month', '月を入れてください']
-    : !value ? ['event-value', kind === 'prepay' ? '金額を入れてください' : '利率を入れてください'] : null;
+    : !value ? ['event-value', missing[kind] ?? '利率を入れてください'] : null;
   clearError('events');
   if (problem) {
     showError('events', problem[1], problem[0], true);
@@ -259,7 +281,10 @@ function addEvent() {
   // The engine reads it as the press will: an entry the press would refuse is refused here.
   read([...planOptions(), [event.kind, event.value]], 'event', (answer) => {
     if (!answer.ok && answer.box === 'events') {
-      showError('events', answer.message, 'event-value', true);
+      // The box the message is about: a path's interval, count or limit, or the value.
+      const box = /の間隔/.test(answer.message) ? 'event-every' : /の回数/.test(answer.message) ? 'event-count'
+        : /の(上限|下限)/.test(answer.message) ? 'event-limit' : 'event-value';
+      showError('events', answer.message, box, true);
       return;
     }
     state.events.push(event);
@@ -671,6 +696,7 @@ const VIEWS = new Map([
   ['tab-chart', () => worker.postMessage({ type: 'chart' })],
   ['tab-summary', () => worker.postMessage({ type: 'summary' })],
   ['tab-compare', () => worker.postMessage({ type: 'comparison' })],
+  ['tab-rises', () => showRises()],
 ]);
 
 const shownView = () => document.querySelector('[role=tab][aria-selected=true]').id;
@@ -857,6 +883,10 @@ function pressed(message) {
   }
   state.pressed = state.pressing.options;
   state.pressedTexts = state.pressing.texts;
+  // 金利上昇 starts at the first payment, unless a date was given; worked out when shown.
+  stopStress();
+  if (!state.stress) fillStress(`${state.pressedTexts['first-year'].trim()}/${state.pressedTexts['first-month'].trim()}`);
+  if (shownView() === 'tab-rises') compareRises();
   state.selection = null;
   $('results').hidden = false;
   listing.reset();
@@ -871,6 +901,165 @@ function pressed(message) {
   const answer = $('answer');
   const box = answer.getBoundingClientRect();
   if (box.top < 0 || box.top > window.innerHeight - 80) answer.scrollIntoView({ block: 'start' });
+}
+
+// ---- 金利上昇 -----------------------------------------------------------------------------------
+
+// Its schedules are worked out all at once by a worker of their own, so the
+// listing's worker goes on answering; 中止 ends it.
+let stressWorker = null;
+
+function stressWorkerOf() {
+  if (!stressWorker) {
+    stressWorker = new Worker(URL.createObjectURL(new Blob([$('worker-source').textContent], { type: 'text/javascript' })));
+    stressWorker.onmessage = (event) => {
+      if (event.data.type === 'stress') showStress(event.data);
+    };
+  }
+  return stressWorker;
+}
+
+// The view's boxes from --stress's value: the date, and the rises when given.
+function fillStress(value) {
+  const [date, rises] = value.split(/:(.*)/s);
+  const [year, month] = date.split('/');
+  $('stress-year').value = year ?? '';
+  $('stress-month').value = month ?? '';
+  if (rises !== undefined) $('stress-rises').value = rises;
+}
+
+// Ends the work under way, if any: its worker with it.
+function stopStress() {
+  if (!stressWorker || $('stress-stop').hidden) return;
+  stressWorker.terminate();
+  stressWorker = null;
+  $('stress-stop').hidden = true;
+  $('stress-progress').textContent = '中止しました';
+}
+
+// Works the rises out for the last press, for what the view's boxes hold.
+function compareRises() {
+  if (!state.pressed) return;
+  stopStress();
+  clearError('stress');
+  const rises = $('stress-rises').value.replace(/\s/g, '');
+  state.stress = `${$('stress-year').value.trim()}/${$('stress-month').value.trim()}${rises ? `:${rises}` : ''}`;
+  state.fixed = $('fixed').value.trim();
+  state.stressed = state.pressed;
+  state.stressSerial = (state.stressSerial ?? 0) + 1;
+  writeAddress();
+  $('stress-progress').textContent = '計算中…';
+  $('stress-stop').hidden = false;
+  stressWorkerOf().postMessage({ type: 'stress', options: state.pressed, method: state.method === 'level' ? 2 : 1,
+    stress: state.stress, fixed: state.fixed, serial: state.stressSerial });
+}
+
+// Shown, the view has the last press's rises, worked out if they are not.
+function showRises() {
+  if (state.pressed && state.stressed !== state.pressed) compareRises();
+}
+
+function showStress(message) {
+  if (message.serial !== state.stressSerial) return;
+  $('stress-stop').hidden = true;
+  $('stress-progress').textContent = '';
+  const table = $('stress');
+  if (!message.ok) {
+    table.tHead.replaceChildren();
+    table.tBodies[0].replaceChildren();
+    $('stress-heading').textContent = '';
+    $('stress-sentence').textContent = '';
+    $('stress-chart').replaceChildren();
+    const box = message.box === 'fixed' ? 'fixed' : /上昇幅/.test(message.message) ? 'stress-rises' : 'stress-year';
+    showError('stress', message.message, box, false);
+    return;
+  }
+  const [headings, ...rows] = message.cells;
+  const head = document.createElement('tr');
+  for (const text of [...headings, '比べて']) {
+    const cell = document.createElement('th');
+    cell.scope = 'col';
+    cell.textContent = text;
+    head.append(cell);
+  }
+  table.tHead.replaceChildren(head);
+  table.tBodies[0].replaceChildren(...rows.map((cells, i) => {
+    const row = document.createElement('tr');
+    cells.forEach((text, column) => {
+      const cell = document.createElement(column === 0 ? 'th' : 'td');
+      if (column === 0) cell.scope = 'row';
+      cell.textContent = text;
+      // A skipped or failed rise: its message across the figures.
+      if (cells.length === 2 && column === 1) {
+        cell.colSpan = headings.length - 1;
+        cell.className = 'message';
+      }
+      row.append(cell);
+    });
+    const words = document.createElement('td');
+    words.className = 'words';
+    words.textContent = message.words[i];
+    row.append(words);
+    return row;
+  }));
+  table.dataset.text = message.text;
+  table.dataset.jsonl = message.jsonl;
+  $('stress-heading').textContent = message.heading;
+  $('stress-sentence').textContent = message.sentence;
+  drawStressChart(message.lines);
+}
+
+// Each row's payments over time, the scenario's line heavier, with its key.
+function drawStressChart(lines) {
+  const width = Math.max(320, Math.round($('stress-chart').clientWidth || 760));
+  const left = width < 560 ? 52 : 70;
+  const plot = { left, right: width - 12, top: 24, bottom: 220 };
+  const points = lines.flatMap((line) => line.points);
+  if (!points.length) {
+    $('stress-chart').replaceChildren();
+    return;
+  }
+  const last = Math.max(1, ...points.map((point) => point[0]));
+  let top = Math.max(...points.map((point) => point[1]));
+  const least = Math.min(...points.map((point) => point[1]));
+  // From 0 unless the payments all lie well above it, so that the rises stand apart.
+  const span = top - least;
+  const step = 10 ** Math.floor(Math.log10(Math.max(span, 1)));
+  const bottom = least > 0 && span < least ? Math.floor((least - span * 0.1) / step) * step : 0;
+  top += (top - bottom) * 0.08 || 1;
+  const x = (row) => plot.left + ((plot.right - plot.left) * (row - 1)) / Math.max(1, last - 1);
+  const y = (amount) => plot.bottom - ((plot.bottom - plot.top) * (amount - bottom)) / (top - bottom);
+  const body = ['<text x="4" y="14" class="caption">返済額 (円) の推移</text>'];
+  for (let tick = 0; tick <= 4; tick += 1) {
+    const value = Math.round(bottom + ((top - bottom) * tick) / 4);
+    body.push(`<line x1="${plot.left}" y1="${y(value).toFixed(1)}" x2="${plot.right}" y2="${y(value).toFixed(1)}" class="grid"/>`);
+    body.push(`<text x="${plot.left - 4}" y="${(y(value) + 4).toFixed(1)}" text-anchor="end">${value.toLocaleString('ja-JP')}</text>`);
+  }
+  body.push(`<line x1="${plot.left}" y1="${plot.bottom}" x2="${plot.right}" y2="${plot.bottom}" class="axis"/>`);
+  body.push(`<text x="${plot.left}" y="${plot.bottom + 16}">1 回</text>`);
+  body.push(`<text x="${plot.right}" y="${plot.bottom + 16}" text-anchor="end">${last.toLocaleString('ja-JP')} 回</text>`);
+  // A step where the payment changes, held until the next sample; the scenario's drawn last, on top.
+  for (const line of [...lines].reverse()) {
+    const path = line.points.map(([row, amount], i) => (i === 0
+      ? `M${x(row).toFixed(1)},${y(amount).toFixed(1)}` : `H${x(row).toFixed(1)} V${y(amount).toFixed(1)}`)).join(' ');
+    body.push(`<path class="rise rise-${Math.min(line.row, 7)}" d="${path}"><title>${line.name}</title></path>`);
+  }
+  // The key: a piece of each line and its name, as many a line as fit.
+  let at = 4;
+  let row = plot.bottom + 40;
+  for (const line of lines) {
+    const room = 30 + textWidth(line.name) * 7;
+    if (at + room > width) {
+      at = 4;
+      row += 20;
+    }
+    body.push(`<line x1="${at}" y1="${row - 4}" x2="${at + 22}" y2="${row - 4}" class="rise rise-${Math.min(line.row, 7)}"/>`);
+    body.push(`<text x="${at + 26}" y="${row}">${line.name}</text>`);
+    at += room + 10;
+  }
+  const height = row + 12;
+  const label = `返済額の推移: ${lines.map((line) => `${line.name} ${line.points[line.points.length - 1][1].toLocaleString('ja-JP')} 円で完済`).join('、')}`;
+  $('stress-chart').innerHTML = `<svg xmlns="http://www.w3.org/2000/svg" role="img" width="${width}" height="${height}" viewBox="0 0 ${width} ${height}" aria-label="${label}"><title>${label}</title>${body.join('')}</svg>`;
 }
 
 // ---- 比較 ---------------------------------------------------------------------------------------
@@ -1095,6 +1284,7 @@ $('equal').addEventListener('click', () => press('equal'));
 $('stop').addEventListener('click', () => worker.postMessage({ type: 'stop' }));
 document.addEventListener('keydown', (event) => {
   if (event.key === 'Escape' && state.outcome === 'running') worker.postMessage({ type: 'stop' });
+  if (event.key === 'Escape' && !$('stress-stop').hidden) stopStress();
 });
 for (const [kind, { name }] of EVENT_KINDS) $('event-kind').add(new Option(name, kind));
 $('event-kind').addEventListener('change', showEntryKind);
@@ -1168,6 +1358,15 @@ function selectLines(selection) {
   const [first, last] = selectedRange();
   $('copied').textContent = `${(last - first + 1).toLocaleString('ja-JP')} 行を選択`;
 }
+$('stress-compare').addEventListener('click', compareRises);
+$('rises-entry').addEventListener('keydown', (event) => {
+  if (event.key === 'Enter' && !event.isComposing && event.target.matches('input')) {
+    event.preventDefault();
+    compareRises();
+  }
+});
+$('stress-stop').addEventListener('click', stopStress);
+$('event-value').addEventListener('input', showEntryKind);
 $('plan-keep').addEventListener('click', keepPlan);
 $('plan-restore').addEventListener('click', restorePlan);
 $('plan-remove').addEventListener('click', () => {
@@ -1206,6 +1405,14 @@ function start() {
   startFromToday();
   const address = addressOptions();
   for (const [key, value] of address.budget) $(key).value = value;
+  // 金利上昇's date, rises and fixed rate: its tab shown once the press has worked out.
+  if (address.stress) {
+    state.stress = address.stress;
+    state.fixed = address.fixed ?? '';
+    fillStress(address.stress);
+    $('fixed').value = state.fixed;
+    selectTab($('tab-rises'));
+  }
   if (address.method === 'level' || address.method === 'equal') state.method = address.method;
   // A shared link's plan goes into the form once the engine has read it:
   // until then nothing typed would stay.

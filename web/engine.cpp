@@ -20,6 +20,7 @@
 #include "calc/schedule/costs.h"
 #include "calc/schedule/deduction.h"
 #include "calc/schedule/events.h"
+#include "calc/schedule/rate_rise.h"
 #include "calc/schedule/scenario.h"
 #include "calc/schedule/solve.h"
 #include "calc/terms/parse.h"
@@ -29,6 +30,7 @@
 #include "calc/text/listing.h"
 #include "calc/text/listing_text.h"
 #include "calc/text/plan_file.h"
+#include "calc/text/rate_rise_text.h"
 #include "calc/text/report.h"
 #include "calc/text/summary_text.h"
 #include "calc/text/yearly_text.h"
@@ -94,7 +96,7 @@ std::string Message(const Error& error) { return WithFullStop(error.what()); }
 // The box an option's value stands in: the events' values in their list.
 std::string BoxOfOption(const std::string& key)
 {
-    if (key == "prepay" || key == "rate-change" || key == "refinance")
+    if (key == "prepay" || key == "rate-change" || key == "refinance" || key == "rate-path")
         return "events";
     if (key == "deduction" || key == "family")
         return "deduction-kind";
@@ -196,9 +198,9 @@ std::string CostsBox(const std::string& message)
     return "costs";  // the principal with the costs added
 }
 
-// Works out `plan` with its method as a press does: everything a schedule
+// Reads `plan` with its method as a press does: everything a schedule
 // works out before its first row, each refusal with its box.
-std::optional<Refusal> Start(Worked& worked, Plan plan)
+std::optional<Refusal> Prepare(Worked& worked, Plan plan)
 {
     worked = Worked{};
     worked.plan = std::move(plan);
@@ -245,6 +247,14 @@ std::optional<Refusal> Start(Worked& worked, Plan plan)
             return Refusal{DeductionBox(*worked.plan.deduction, error.what()), Message(error)};
         }
     }
+    return std::nullopt;
+}
+
+// The same, and the listing started.
+std::optional<Refusal> Start(Worked& worked, Plan plan)
+{
+    if (auto refusal = Prepare(worked, std::move(plan)))
+        return refusal;
     worked.listing = std::make_shared<ComputedListing>(*worked.stepper, kSeparators, worked.deduction, worked.borrower);
     return std::nullopt;
 }
@@ -469,6 +479,65 @@ EMSCRIPTEN_KEEPALIVE const char* hw_solve(int question, const char* budget, cons
     } catch (const Error& error) {
         return Answer(RefusalJson({"solve", Message(error)}));
     }
+}
+
+// 金利上昇: the plan given with `method`, its rises after the payment of a
+// date and the fixed rate to compare (`stress` and `fixed` as hensai-cli's
+// --stress and --fixed take them; `fixed` empty for none), every schedule
+// worked out here at once: the table as hensai-cli writes it (text and JSON
+// Lines), its cells, each row's total in words, the break-even sentence and
+// each row's payments for a chart; or a refusal with the box it concerns.
+EMSCRIPTEN_KEEPALIVE const char* hw_stress(int method, const char* stress, const char* fixed)
+{
+    Plan plan;
+    if (const auto refusal = ReadOptions(plan))
+        return Answer(RefusalJson(*refusal));
+    plan.method = method == 2 ? RepaymentMethod::LevelPayment : RepaymentMethod::EqualPrincipal;
+    Worked worked;
+    if (const auto refusal = Prepare(worked, std::move(plan)))
+        return Answer(RefusalJson(*refusal));
+    std::optional<StressInput> input = ParseStressValue(stress);
+    if (!input)
+        return Answer(RefusalJson({"stress", "stress の値 '" + std::string(stress) + "' が読めません. Y/M[:D1,D2,…] です."}));
+    if (*fixed)
+        input->fixed = fixed;
+    std::optional<StressTable> table;
+    try {
+        StressWork work;
+        work.paymentSamples = 200;
+        table = StressTableOf(worked.plan.method, worked.terms, worked.scenario, *input, work);
+    } catch (const Error& error) {
+        const bool aboutFixed = std::string_view(error.what()).starts_with("固定金利");
+        return Answer(RefusalJson({aboutFixed ? "fixed" : "stress", Message(error)}));
+    } catch (const std::exception& error) {
+        return Answer(RefusalJson({"stress", std::string("DEBUG ") + error.what()}));
+    }
+    std::vector<std::string> cells;
+    for (const std::vector<std::string>& line : StressCells(*table, kSeparators)) {
+        std::vector<std::string> quoted;
+        for (const std::string& cell : line)
+            quoted.push_back(JsonString(cell));
+        cells.push_back(Array(quoted));
+    }
+    std::vector<std::string> words;
+    std::vector<std::string> lines;
+    for (std::size_t row = 0; row < table->rows.size(); ++row) {
+        words.push_back(JsonString(TotalRiseInWords(*table, row, kSeparators)));
+        const StressRow& shown = table->rows[row];
+        if (shown.error || shown.skipped)
+            continue;
+        std::vector<std::string> points;
+        for (const StressRow::Payment& payment : shown.payments)
+            points.push_back("[" + std::to_string(payment.row) + "," + PlainAmount(payment.payment) + "]");
+        lines.push_back("{\"row\":" + std::to_string(row) + ",\"name\":" + JsonString(StressRowName(*table, row)) +
+                        ",\"points\":" + Array(points) + "}");
+    }
+    return Answer("{\"ok\":true,\"text\":" + JsonString(StressText(*table, ListingFormat::TextUtf8, kSeparators)) +
+                  ",\"jsonl\":" + JsonString(StressText(*table, ListingFormat::JsonLines, kSeparators)) +
+                  ",\"heading\":" + JsonString(StressHeading(*table)) + ",\"cells\":" + Array(cells) +
+                  ",\"words\":" + Array(words) + ",\"sentence\":" +
+                  JsonString(table->breakEven ? BreakEvenSentence(*table, kSeparators) : "") +
+                  ",\"lines\":" + Array(lines) + "}");
 }
 
 // Works out `chunks` more chunks of rows; where the listing stands.

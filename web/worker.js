@@ -1,6 +1,8 @@
 // The page's worker: the engine (calc in WebAssembly) works the listing out
 // a few chunks at a time, and 比較's plans after it, answering the page's
-// questions between them, so the page never waits on the arithmetic.
+// questions between them, so the page never waits on the arithmetic. A
+// second one works out 金利上昇's schedules, all at once: stopped, it is
+// ended and another started.
 /* global HensaiEngine */
 'use strict';
 
@@ -164,6 +166,11 @@ function handle(message) {
     }
     case 'comparison':
       comparison();
+      break;
+    case 'stress':
+      giveOptions(message.options);
+      postMessage({ type: 'stress', serial: message.serial,
+        ...json('hw_stress', ['number', 'string', 'string'], [message.method, message.stress, message.fixed]) });
       break;
     case 'plan-file':
       postMessage({ type: 'download', name: message.name,

@@ -146,6 +146,28 @@ std::vector<std::vector<std::string>> StressCells(const StressTable& table, cons
     return lines;
 }
 
+std::string StressRowName(const StressTable& table, std::size_t row)
+{
+    const StressRow& shown = table.rows[row];
+    if (row == 0)
+        return "変動のまま " + shown.rate + " %";
+    const bool signed_ = shown.rise.starts_with('-') || shown.rise.starts_with('+');
+    return (signed_ ? "" : "+") + shown.rise + " % (" + shown.rate + " %)";
+}
+
+std::string TotalRiseInWords(const StressTable& table, std::size_t row, const Separators& separators)
+{
+    const StressRow& shown = table.rows[row];
+    if (row == 0)
+        return "基準";
+    if (shown.error || shown.skipped || !shown.totalRise)
+        return {};
+    const double rise = *shown.totalRise;
+    if (rise == 0)
+        return "変わらず";
+    return Cp932ToUtf8(FormatAmount(rise < 0 ? -rise : rise, separators)) + (rise > 0 ? " 円増" : " 円減");
+}
+
 std::string BreakEvenSentence(const StressTable& table, const Separators& separators)
 {
     const BreakEven& even = *table.breakEven;

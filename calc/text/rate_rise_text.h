@@ -20,6 +20,14 @@ std::string StressHeading(const StressTable& table);
 // cells; a skipped or failed row has its rise and one message.
 std::vector<std::vector<std::string>> StressCells(const StressTable& table, const Separators& separators);
 
+// A row as a chart's legend names it: "変動のまま 0.5 %" for the scenario
+// (the first row), "+1 % (1.5 %)" for a rise (UTF-8).
+std::string StressRowName(const StressTable& table, std::size_t row);
+// What a row's total came to against the scenario's, in words: "基準",
+// "1,332,374 円増", "… 円減", "変わらず"; empty for a skipped or failed row,
+// or when the scenario's own schedule failed.
+std::string TotalRiseInWords(const StressTable& table, std::size_t row, const Separators& separators);
+
 // The break-even answer in one sentence (UTF-8): "固定 1.9 % (総返済額
 // 41,097,595 円) が有利になるのは、2027/3 以降の金利が 1.480 % 上がったとき (1.980 %)".
 std::string BreakEvenSentence(const StressTable& table, const Separators& separators);

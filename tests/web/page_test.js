@@ -76,11 +76,15 @@ function randomPlan() {
   const events = payments > 2 ? between(0, 3) : 0;
   for (let i = 0; i < events; i += 1) {
     const date = rowDate(first, between(1, payments - 1), months);
-    const kind = pick(['prepay', 'prepay', 'rate-change', 'refinance']);
+    const kind = pick(['prepay', 'prepay', 'rate-change', 'refinance', 'rate-path']);
     if (kind === 'prepay') {
       options.push(['prepay', `${date}:${between(1, Math.max(1, Math.floor(principal / 3)))}:${pick(['shorten', 'reduce', 'keep'])}`]);
     } else if (kind === 'rate-change') {
       options.push(['rate-change', `${date}:${between(0, 9)}.${between(0, 9)}`]);
+    } else if (kind === 'rate-path') {
+      const step = `${pick(['', '-'])}0.${between(1, 99)}`;
+      const limit = pick(['', `:${between(0, 6)}.${between(0, 9)}`]);
+      options.push(['rate-path', `${date}:${step}:${months * between(1, 24)}:${between(1, 40)}${limit}`]);
     } else {
       const rows = pick(['', String(between(1, payments))]);
       const costs = pick(['', String(between(0, 900000))]);
@@ -604,7 +608,8 @@ async function layouts(browser) {
     document.querySelectorAll('#headline .figure').length > 0);
   const inSight = await phone.evaluate(() => {
     const box = document.getElementById('answer').getBoundingClientRect();
-    return box.top >= 0 && box.top < window.innerHeight / 2;
+    // Scrolled to the top of the view, it may stand a fraction of a pixel above it.
+    return box.top > -1 && box.top < window.innerHeight / 2;
   });
   check('phone: the press brings the answer into view', inSight);
   const fits = await phone.evaluate(() => {
@@ -721,6 +726,92 @@ ${LOAN_2026}
 rate=3
 refinance=2033/3:1.5:336:720000:cash
 `;
+
+// 金利上昇: a path entered on the page is hensai-cli's --rate-path; the
+// view's table, its JSON Lines and its sentence are hensai-cli --stress
+// --fixed for the same address, worked out in a worker of their own.
+const LOAN_2026_OPTIONS = LOAN_2026.split('\n').map((line) => line.split('='));
+
+async function stressShown(page) {
+  await waitFor(page, () => document.querySelectorAll('#stress tbody tr').length > 0 ||
+    document.getElementById('stress-error').textContent);
+  return page.evaluate(() => ({
+    jsonl: document.getElementById('stress').dataset.jsonl,
+    rows: [...document.querySelectorAll('#stress tbody tr')].map((row) => [...row.cells].map((cell) => cell.textContent)),
+    heading: document.getElementById('stress-heading').textContent,
+    sentence: document.getElementById('stress-sentence').textContent,
+    error: document.getElementById('stress-error').textContent,
+    chart: document.querySelector('#stress-chart svg')?.getAttribute('aria-label') ?? '',
+  }));
+}
+
+async function rises(page) {
+  const loan = [['method', 'level'], ...LOAN_2026_OPTIONS];
+  const path_ = [...loan, ['rate-path', '2027/3:0.25:12:4']];
+  check('金利上昇: a path in the address', await comparePlan(page, path_, '金利上昇 path', { downloads: true }) === 'compared');
+  const typed = runCli([...cliArguments(loan, true), '--rate-change', '2027/3:0.75', '--rate-change', '2028/3:1.00',
+    '--rate-change', '2029/3:1.25', '--rate-change', '2030/3:1.50']).out;
+  check('金利上昇: the path is the rate changes typed by hand', runCli(cliArguments(path_, true)).out === typed);
+
+  for (const [name, extra, stress] of [['the worked check', [], ['stress', '2027/3'], ],
+    ['under the 5-year rules', [['five-year-rule', 'yes']], ['stress', '2027/3:1,3']],
+    ['with a path and a fall', [['rate-path', '2027/3:0.25:12:4']], ['stress', '2030/4:-0.5,-1.5,2']]]) {
+    const options = [...loan, ...extra];
+    await goTo(page, address([...options, stress, ['fixed', '1.9'], ['press', 'level']]));
+    const shown = await stressShown(page);
+    const args = [...cliArguments(options, true), '--stress', stress[1], '--fixed', '1.9'];
+    const lines = runCli(args).out.split('\n').filter((line) => line);
+    check(`金利上昇 ${name}: JSON Lines as hensai-cli's`, shown.jsonl === runCli([...args, '--format', 'jsonl']).out,
+      firstDifference((shown.jsonl ?? '').split('\n'), runCli([...args, '--format', 'jsonl']).out.split('\n')));
+    check(`金利上昇 ${name}: the heading`, shown.heading === lines[0], `${shown.heading} / ${lines[0]}`);
+    const rows = shown.rows.map((cells) => collapsed(cells.slice(0, -1).join(' ')));
+    const expected = lines.slice(2, 2 + rows.length).map(collapsed);
+    check(`金利上昇 ${name}: the table's rows`, rows.length > 1 && firstDifference(rows, expected) === '', firstDifference(rows, expected));
+    check(`金利上昇 ${name}: the sentence`, lines.includes(shown.sentence), shown.sentence);
+    check(`金利上昇 ${name}: each difference in words`, shown.rows[0].at(-1) === '基準' &&
+      shown.rows.slice(1).every((cells) => /円[増減]$|^変わらず$|^$/.test(cells.at(-1))), JSON.stringify(shown.rows.map((cells) => cells.at(-1))));
+    check(`金利上昇 ${name}: the chart says what it draws`, shown.chart.startsWith('返済額の推移: 変動のまま'), shown.chart);
+  }
+  // The address carries what the view was last given.
+  await page.fill('#stress-rises', '1,2');
+  await page.click('#stress-compare');
+  await eventually(page, () => new URLSearchParams(location.search).get('stress') === '2030/4:1,2');
+  check('金利上昇: the address written back', new URL(page.url()).searchParams.get('stress') === '2030/4:1,2' &&
+    new URL(page.url()).searchParams.get('fixed') === '1.9', page.url());
+  // Refused as hensai-cli refuses, beside the box.
+  for (const [stress, fixed] of [['2020/3', ''], ['2027/3:1,x', ''], ['2027/3', 'y']]) {
+    await goTo(page, address([...loan, ['stress', stress], ...(fixed ? [['fixed', fixed]] : []), ['press', 'level']]));
+    const shown = await stressShown(page);
+    const refused = runCli([...cliArguments(loan, true), '--stress', stress, ...(fixed ? ['--fixed', fixed] : [])]);
+    check(`金利上昇: ${stress} ${fixed} refused as hensai-cli refuses`, shown.error.startsWith(refused.message),
+      `${shown.error} / ${refused.message}`);
+  }
+  // Entered in the form: the path in the list and the address; the press refuses
+  // what hensai-cli refuses, beside the list.
+  await openPlan(page, [...loan, ['press', 'level']]);
+  await page.click('#extras summary');
+  await page.selectOption('#event-kind', 'rate-path');
+  await page.fill('#event-year', '2027');
+  await page.fill('#event-month', '3');
+  await page.fill('#event-value', '0.25');
+  await page.fill('#event-every', '0');
+  await page.fill('#event-count', '4');
+  await page.click('#event-add');
+  await eventually(page, () => document.querySelectorAll('#events tbody tr').length === 1);
+  const row = await page.evaluate(() => [...document.querySelector('#events tbody tr').cells].map((cell) => cell.textContent));
+  check('金利上昇: the path in the list', row[0] === '金利上昇' && row[2] === '0.25 % ずつ' && row[3] === '0 か月ごと 4 回',
+    JSON.stringify(row));
+  check('金利上昇: in the address as hensai-cli takes it', new URL(page.url()).searchParams.get('rate-path') === '2027/3:0.25:0:4',
+    page.url());
+  await page.click('#level');
+  await eventually(page, () => document.getElementById('events-error').textContent);
+  const refused = runCli([...cliArguments(loan, true), '--rate-path', '2027/3:0.25:0:4']).message;
+  const shown = await page.evaluate(() => document.getElementById('events-error').textContent);
+  check('金利上昇: an interval of 0 refused as hensai-cli refuses it', shown.startsWith(refused), `${shown} / ${refused}`);
+  // A fall's limit is its floor.
+  await page.fill('#event-value', '-0.1');
+  check('金利上昇: a fall stops at a floor', (await page.textContent('#event-limit-label')) === '下限 (年 %)');
+}
 
 // The figures of a column of 比較, by the rows' headings.
 async function comparisonColumns(page) {
@@ -1143,7 +1234,7 @@ async function main() {
     for (const [name, run] of [['address', address_], ['accessibility', accessibility], ['refusals', refusals],
       ['forged addresses', forgedAddresses], ['messages', messages], ['stale results', staleResults],
       ['typing', typing], ['defaults', defaults], ['layouts', () => layouts(browser)], ['tables', tables],
-      ['event entry', eventEntry], ['plans side by side', plansSideBySide], ['copying', copying],
+      ['event entry', eventEntry], ['plans side by side', plansSideBySide], ['rises', rises], ['copying', copying],
       ['installable and offline', () => installableAndOffline(launch)], ['Lighthouse', lighthouse],
       ['solve', solves], ['printing', printing], ['longest listing', longestListing], ['known plans', knownPlans],
       ['random plans', randomPlans]]) {

@@ -53,30 +53,6 @@ QPen PenOf(std::size_t row)
     return pen;
 }
 
-// "変動のまま 0.5 %" or "+1 % (1.5 %)": a row of the table as the legend names it.
-QString LegendName(const StressRow& row, bool own)
-{
-    if (own)
-        return QStringLiteral("変動のまま %1 %").arg(Text(row.rate));
-    const QString rise = Text(row.rise);
-    return QStringLiteral("%1%2 % (%3 %)")
-        .arg(rise.startsWith(QLatin1Char('-')) || rise.startsWith(QLatin1Char('+')) ? QString() : QStringLiteral("+"),
-             rise, Text(row.rate));
-}
-
-// What a row's total came to against the scenario's, in words.
-QString Difference(const StressRow& row, bool own)
-{
-    if (own)
-        return QStringLiteral("基準");
-    if (row.error || row.skipped || !row.totalRise)
-        return QString();
-    if (*row.totalRise == 0)
-        return QStringLiteral("変わらず");
-    return *row.totalRise > 0 ? Amount(*row.totalRise) + QStringLiteral(" 円増")
-                              : Amount(-*row.totalRise) + QStringLiteral(" 円減");
-}
-
 bool Drawn(const StressRow& row) { return !row.error && !row.skipped && !row.payments.empty(); }
 
 }  // namespace
@@ -108,7 +84,7 @@ QString RiseChart::Description() const
         if (!Drawn(row))
             continue;
         lines << QStringLiteral("%1: 翌回 %2 円, 最大 %3 円, 最終回 %4 円")
-                     .arg(LegendName(row, i == 0), row.nextPayment ? Amount(*row.nextPayment) : QStringLiteral("なし"),
+                     .arg(Text(StressRowName(*table_, i)), row.nextPayment ? Amount(*row.nextPayment) : QStringLiteral("なし"),
                           row.largestPayment ? Amount(*row.largestPayment) : QStringLiteral("なし"),
                           Amount(row.summary.lastRowPayment));
     }
@@ -213,7 +189,7 @@ void RiseChart::Draw(QPainter& painter, const QRectF& area) const
             painter.drawLine(QPointF(x, middle), QPointF(x + 28, middle));
         }
         painter.setPen(Qt::black);
-        QString name = LegendName(row, i == 0);
+        QString name = Text(StressRowName(*table_, i));
         if (!Drawn(row))
             name += row.error ? QStringLiteral(" (計算できません)") : QStringLiteral(" (適用されません)");
         painter.drawText(QRectF(x + 34, y, entryWidth - 36, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -452,7 +428,6 @@ void RiseView::Show()
     Table->setHorizontalHeaderLabels(headings);
     Table->setRowCount(static_cast<int>(table_->rows.size()));
     for (std::size_t i = 0; i < table_->rows.size(); ++i) {
-        const StressRow& row = table_->rows[i];
         const std::vector<std::string>& line = cells[i + 1];
         const auto put = [&](int column, const QString& text, bool number) {
             auto* item = new QTableWidgetItem(text);
@@ -468,7 +443,7 @@ void RiseView::Show()
             put(static_cast<int>(c), Text(line[c]), line.size() > 2 || c == 0);
         if (line.size() == 2)
             Table->setSpan(static_cast<int>(i), 1, 1, static_cast<int>(headings.size()) - 2);
-        put(static_cast<int>(headings.size()) - 1, Difference(row, i == 0), false);
+        put(static_cast<int>(headings.size()) - 1, Text(TotalRiseInWords(*table_, i, CurrentSeparators())), false);
     }
     Table->resizeColumnsToContents();
     FitTable();
