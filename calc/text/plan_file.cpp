@@ -254,7 +254,23 @@ std::optional<EventInput> ParseEventValue(ScheduleEvent::Kind kind, std::string_
     return event;
 }
 
-std::optional<EventInput> ParseRefinanceValue(std::string_view value)
+namespace {
+
+// The text's parts between `parting`s: one part when it has none.
+std::vector<std::string> Parts(std::string_view text, char parting)
+{
+    std::vector<std::string> parts;
+    for (std::size_t at = text.find(parting);; at = text.find(parting)) {
+        parts.emplace_back(text.substr(0, at));
+        if (at == std::string_view::npos)
+            return parts;
+        text = text.substr(at + 1);
+    }
+}
+
+// "Y/M:F1:F2…": an event of `kind` at the date, and the fields after it;
+// none when the date does not read.
+std::optional<EventInput> DatedFields(ScheduleEvent::Kind kind, std::string_view value, std::vector<std::string>& fields)
 {
     const std::size_t colon = value.find(':');
     if (colon == std::string_view::npos)
@@ -262,16 +278,18 @@ std::optional<EventInput> ParseRefinanceValue(std::string_view value)
     auto event = ParseEventValue(ScheduleEvent::Kind::RateChange, std::string(value.substr(0, colon)) + ":0");
     if (!event)
         return std::nullopt;
-    event->kind = ScheduleEvent::Kind::Refinance;
+    event->kind = kind;
+    fields = Parts(value.substr(colon + 1), ':');
+    return event;
+}
+
+}  // namespace
+
+std::optional<EventInput> ParseRefinanceValue(std::string_view value)
+{
     std::vector<std::string> fields;
-    std::string_view rest = value.substr(colon + 1);
-    for (std::size_t at = rest.find(':');; at = rest.find(':')) {
-        fields.emplace_back(rest.substr(0, at));
-        if (at == std::string_view::npos)
-            break;
-        rest = rest.substr(at + 1);
-    }
-    if (fields.size() > 4 || fields[0].empty())
+    auto event = DatedFields(ScheduleEvent::Kind::Refinance, value, fields);
+    if (!event || fields.size() > 4 || fields[0].empty())
         return std::nullopt;
     event->text = fields[0];
     event->rows = fields.size() > 1 ? fields[1] : "";
@@ -287,22 +305,9 @@ std::optional<EventInput> ParseRefinanceValue(std::string_view value)
 
 std::optional<EventInput> ParseRatePathValue(std::string_view value)
 {
-    const std::size_t colon = value.find(':');
-    if (colon == std::string_view::npos)
-        return std::nullopt;
-    auto event = ParseEventValue(ScheduleEvent::Kind::RateChange, std::string(value.substr(0, colon)) + ":0");
-    if (!event)
-        return std::nullopt;
-    event->kind = ScheduleEvent::Kind::RatePath;
     std::vector<std::string> fields;
-    std::string_view rest = value.substr(colon + 1);
-    for (std::size_t at = rest.find(':');; at = rest.find(':')) {
-        fields.emplace_back(rest.substr(0, at));
-        if (at == std::string_view::npos)
-            break;
-        rest = rest.substr(at + 1);
-    }
-    if (fields.size() < 3 || fields.size() > 4)
+    auto event = DatedFields(ScheduleEvent::Kind::RatePath, value, fields);
+    if (!event || fields.size() < 3 || fields.size() > 4)
         return std::nullopt;
     event->text = fields[0];
     event->every = fields[1];
@@ -324,17 +329,9 @@ std::optional<StressInput> ParseStressValue(std::string_view value)
     stress.month = date->month;
     if (colon == std::string_view::npos)
         return stress;
-    stress.rises.clear();
-    const char parting = RiseParting();
-    std::string_view rest = value.substr(colon + 1);
-    for (std::size_t at = rest.find(parting);; at = rest.find(parting)) {
-        stress.rises.emplace_back(rest.substr(0, at));
-        if (stress.rises.back().empty())
-            return std::nullopt;
-        if (at == std::string_view::npos)
-            break;
-        rest = rest.substr(at + 1);
-    }
+    stress.rises = Parts(value.substr(colon + 1), RiseParting());
+    if (std::any_of(stress.rises.begin(), stress.rises.end(), [](const std::string& rise) { return rise.empty(); }))
+        return std::nullopt;
     return stress;
 }
 

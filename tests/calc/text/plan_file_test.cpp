@@ -86,6 +86,14 @@ std::vector<std::vector<Plan>> EveryKindOfPlan()
                               {Kind::Refinance, 2011, 3, "1", PrepaymentMode::Shorten, "240", "", false},
                               {Kind::Refinance, 2012, 3, "0.9", PrepaymentMode::Shorten, "", "800000", true},
                               {Kind::Refinance, 2013, 3, "2", PrepaymentMode::Shorten, "100", "1", false}};
+    // Rise paths, with and without a limit.
+    EventInput rises{Kind::RatePath, 2027, 3, "0.25"};
+    rises.every = "12";
+    rises.count = "4";
+    events.scenario.events.push_back(rises);
+    rises.text = "-0,1";
+    rises.limit = "0,5";
+    events.scenario.events.push_back(rises);
     Plan bonus{"]bonus["};
     bonus.scenario.bonus = BonusInput{"3:000", 12};
     bonus.scenario.fiveYearRule = true;
