@@ -786,8 +786,8 @@ async function rises(page) {
     check(`金利上昇: ${stress} ${fixed} refused as hensai-cli refuses`, shown.error.startsWith(refused.message),
       `${shown.error} / ${refused.message}`);
   }
-  // Entered in the form: the path in the list and the address; the press refuses
-  // what hensai-cli refuses, beside the list.
+  // Entered in the form: refused beside its box as the press would refuse it,
+  // then in the list and the address as hensai-cli takes it.
   await openPlan(page, [...loan, ['press', 'level']]);
   await page.click('#extras summary');
   await page.selectOption('#event-kind', 'rate-path');
@@ -797,17 +797,20 @@ async function rises(page) {
   await page.fill('#event-every', '0');
   await page.fill('#event-count', '4');
   await page.click('#event-add');
-  await eventually(page, () => document.querySelectorAll('#events tbody tr').length === 1);
-  const row = await page.evaluate(() => [...document.querySelector('#events tbody tr').cells].map((cell) => cell.textContent));
-  check('金利上昇: the path in the list', row[0] === '金利上昇' && row[2] === '0.25 % ずつ' && row[3] === '0 か月ごと 4 回',
-    JSON.stringify(row));
-  check('金利上昇: in the address as hensai-cli takes it', new URL(page.url()).searchParams.get('rate-path') === '2027/3:0.25:0:4',
-    page.url());
-  await page.click('#level');
   await eventually(page, () => document.getElementById('events-error').textContent);
   const refused = runCli([...cliArguments(loan, true), '--rate-path', '2027/3:0.25:0:4']).message;
-  const shown = await page.evaluate(() => document.getElementById('events-error').textContent);
-  check('金利上昇: an interval of 0 refused as hensai-cli refuses it', shown.startsWith(refused), `${shown} / ${refused}`);
+  const shown = await page.evaluate(() => ({ text: document.getElementById('events-error').textContent,
+    invalid: document.getElementById('event-every').getAttribute('aria-invalid') }));
+  check('金利上昇: an interval of 0 refused beside its box as hensai-cli refuses it',
+    shown.text.startsWith(refused) && shown.invalid === 'true', `${JSON.stringify(shown)} / ${refused}`);
+  await page.fill('#event-every', '12');
+  await page.click('#event-add');
+  await eventually(page, () => document.querySelectorAll('#events tbody tr').length === 1);
+  const row = await page.evaluate(() => [...document.querySelector('#events tbody tr').cells].map((cell) => cell.textContent));
+  check('金利上昇: the path in the list', row[0] === '金利上昇' && row[2] === '0.25 % ずつ' && row[3] === '12 か月ごと 4 回',
+    JSON.stringify(row));
+  check('金利上昇: in the address as hensai-cli takes it', new URL(page.url()).searchParams.get('rate-path') === '2027/3:0.25:12:4',
+    page.url());
   // A fall's limit is its floor.
   await page.fill('#event-value', '-0.1');
   check('金利上昇: a fall stops at a floor', (await page.textContent('#event-limit-label')) === '下限 (年 %)');
