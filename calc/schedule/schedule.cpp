@@ -67,7 +67,7 @@ ScheduleState StepperBase::StartWith(double payment, double rate) const
     const std::int64_t last = std::max<std::int64_t>(terms_.Kaisuu, 0);
     ScheduleState state{1, {terms_.SyokaiNen, terms_.SyokaiTsuki}, terms_.Gankin, 0, payment, rate, last, kNoEvent, 0};
     state.rateInForce = startRate_;
-    state.pathChanges.assign(events_->paths.size(), 0);
+    state.pathChanges = PathChanges(events_->paths.size());
     if (const auto next = NextEventOf(*events_, state))
         state.eventAt = next->row + 1;
     return state;
@@ -100,6 +100,30 @@ void RaiseForEvent(const Error& error, const ScheduleEvent& event)
     // A path's change, or a stress rise, is named as a rise.
     const bool rise = event.path != 0 || event.stress;
     RaiseNamed(error, EventName(rise ? ScheduleEvent::Kind::RatePath : event.kind, event.date.year, event.date.month));
+}
+
+PathChanges::PathChanges(std::size_t paths)
+{
+    if (paths == 0)
+        return;
+    changes_ = std::make_unique<std::int64_t[]>(paths + 1);
+    changes_[0] = static_cast<std::int64_t>(paths);
+}
+
+PathChanges::PathChanges(const PathChanges& other) { *this = other; }
+
+PathChanges& PathChanges::operator=(const PathChanges& other)
+{
+    if (this == &other)
+        return *this;
+    if (!other.changes_) {
+        changes_.reset();
+        return *this;
+    }
+    const auto count = static_cast<std::size_t>(other.changes_[0]) + 1;
+    changes_ = std::make_unique<std::int64_t[]>(count);
+    std::copy(other.changes_.get(), other.changes_.get() + count, changes_.get());
+    return *this;
 }
 
 YearMonth RatePath::DateOf(std::int64_t change) const

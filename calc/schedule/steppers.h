@@ -26,6 +26,25 @@ enum class RepaymentMethod { EqualPrincipal = 1, LevelPayment = 2 };
 
 constexpr std::int64_t kNoEvent = std::numeric_limits<std::int64_t>::max();
 
+// 金利上昇: the next change of each rise path, as a state keeps it — no
+// more than a pointer when the scenario has none, since a listing keeps a
+// state every few thousand rows.
+class PathChanges {
+public:
+    PathChanges() = default;
+    explicit PathChanges(std::size_t paths);
+    PathChanges(const PathChanges& other);
+    PathChanges& operator=(const PathChanges& other);
+    PathChanges(PathChanges&&) noexcept = default;
+    PathChanges& operator=(PathChanges&&) noexcept = default;
+
+    std::int64_t& operator[](std::size_t path) { return changes_[path + 1]; }
+    std::int64_t operator[](std::size_t path) const { return changes_[path + 1]; }
+
+private:
+    std::unique_ptr<std::int64_t[]> changes_;  // how many, then each path's
+};
+
 // Where a schedule stands between two rows: with what the events so far
 // have put in force, so that a schedule resumes from any state.
 struct ScheduleState {
@@ -57,7 +76,7 @@ struct ScheduleState {
     // change or refinance, or a rise's sum.
     CompactRate rateInForce = {};
     // 金利上昇: the next change of each rise path (its count once none is left).
-    std::vector<std::int64_t> pathChanges = {};
+    PathChanges pathChanges = {};
 
     // The balance the listing shows: both parts' together.
     double ShownBalance() const { return bonusBalance == 0 ? balance : Store(Add(balance, bonusBalance)); }

@@ -38,9 +38,9 @@ std::string RateText(const RateDecimal& decimal);
 struct CompactRate {
     std::uint64_t mantissa = 0;
     std::int32_t scale = 0;
-    bool negative = false;
     // -1: the value above; otherwise the index of the wide decimal it stands for.
-    std::int32_t wide = -1;
+    std::int32_t wide : 31 = -1;
+    bool negative : 1 = false;
 };
 // The decimal in a compact form when its mantissa fits, else none.
 std::optional<CompactRate> Compacted(const RateDecimal& decimal);
