@@ -636,6 +636,7 @@ async function layouts(browser) {
   check('phone: chart labels at least 11 px', smallest >= 11, String(smallest));
   if (process.env.HENSAI_WEB_SCREENSHOTS) {
     await phone.click('#tab-listing');
+    await phone.uncheck('#all-columns');
     await phone.evaluate(() => window.scrollTo(0, 0));
     await phone.click('#level');
     await waitFor(phone, () => /^完了/.test(document.getElementById('progress').textContent));
