@@ -13,20 +13,24 @@ hensai_cli=$2
 expected_title="$(printf '\u3000%.0s' $(seq 18))ローン計算"
 [ "$(xdotool getwindowname "$window")" = "$expected_title" ] || fail "caption is '$(xdotool getwindowname "$window")'"
 
-# The window with the frame the window manager gives it is 800 × 453.
+# The window with the frame the window manager gives it is 800 × 453,
+# centred on the 1280 × 1024 screen: its title bar too.
 outer=
 for _ in $(seq 25); do
   extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
   if [ -n "$extents" ]; then
     IFS=, read -r left right top bottom <<<"$extents"
-    width=$(xwininfo -id "$window" | awk '/Width:/ { print $2 }')
-    height=$(xwininfo -id "$window" | awk '/Height:/ { print $2 }')
-    outer="$((width + left + right))x$((height + top + bottom))"
-    [ "$outer" = 800x453 ] && break
+    client=$(xwininfo -id "$window")
+    width=$(awk '/Width:/ { print $2 }' <<<"$client")
+    height=$(awk '/Height:/ { print $2 }' <<<"$client")
+    x=$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$client")
+    y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$client")
+    outer="$((width + left + right))x$((height + top + bottom))+$((x - left))+$((y - top))"
+    [ "$outer" = 800x453+240+285 ] && break
   fi
   sleep 0.1
 done
-[ "$outer" = 800x453 ] || fail "outer size is '$outer' (frame '$extents')"
+[ "$outer" = 800x453+240+285 ] || fail "the window with its frame is '$outer' (frame '$extents')"
 
 
 click 90 289 # 元金均等返済

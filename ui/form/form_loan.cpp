@@ -187,11 +187,16 @@ TFormLoan::TFormLoan(QWidget* parent) : QWidget(parent), SaveFilter(SaveFilters(
     EditGankin->selectAll();
 }
 
-void TFormLoan::ShowCentred()
+QPoint TFormLoan::CentredPosition() const
 {
     const QRect screenArea = screen()->geometry();
-    move(screenArea.x() + std::max(0, (screenArea.width() - kOuterSize.width()) / 2),
-         screenArea.y() + std::max(0, (screenArea.height() - kOuterSize.height()) / 2));
+    return {screenArea.x() + std::max(0, (screenArea.width() - kOuterSize.width()) / 2),
+            screenArea.y() + std::max(0, (screenArea.height() - kOuterSize.height()) / 2)};
+}
+
+void TFormLoan::ShowCentred()
+{
+    move(CentredPosition());
     show();
     // The frame is known only once the window manager has framed the window.
     frameWait_.start();
@@ -207,7 +212,10 @@ void TFormLoan::FitOuterSize()
         return;
     }
     fitFrame_->stop();
-    resize(kOuterSize.shrunkBy(frame));
+    // The client area placed inside the frame: before it was framed, the
+    // window manager may have taken the position for the client area's and
+    // put the title bar above it, off the screen at the design size.
+    setGeometry(QRect(CentredPosition() + QPoint(frame.left(), frame.top()), kOuterSize.shrunkBy(frame)));
 }
 
 void TFormLoan::ButtonCloseClick(QObject*) { close(); }

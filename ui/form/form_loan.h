@@ -137,7 +137,11 @@ private:
     // Marks the listing and 概要 as made from other terms while the plan on
     // screen differs from the pressed one.
     void ShowWhetherStale();
-    // Makes the window, frame included, 800 × 453 once the frame is known.
+    // Where the window, frame included, stands when shown: centred, never
+    // off the screen's top or left.
+    QPoint CentredPosition() const;
+    // Makes the window, frame included, 800 × 453 at that place once the
+    // frame is known.
     void FitOuterSize();
 
     std::unique_ptr<ListingComputation> computation_;
