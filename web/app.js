@@ -310,8 +310,15 @@ function clearErrors() {
   clearError('listing');
 }
 
+// A value a message quotes, cut after 64 characters as hensai-cli and the
+// window cut it: a value pasted whole could fill the screen, and be read out whole.
+const SHOWN_VALUE = 64;
+const shortened = (message) => message.replace(/'([^']*)'/gu, (quoted, value) =>
+  ([...value].length > SHOWN_VALUE ? `'${[...value].slice(0, SHOWN_VALUE).join('')}…'` : quoted));
+
 // The message beside its box, the box marked; `focus` takes the focus there.
-function showError(place, message, boxId, focus) {
+function showError(place, rawMessage, boxId, focus) {
+  const message = shortened(rawMessage);
   const shape = SHAPES.get(place);
   $(`${place}-error`).textContent = shape && boxId && PLACES.get(boxId) === place ? `${message} ${shape}` : message;
   const box = boxId ? $(boxId) : null;

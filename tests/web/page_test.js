@@ -516,6 +516,8 @@ async function messages(page) {
   await waitFor(page, () => document.getElementById('principal-error').textContent !== '');
   check('a long value wraps', await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
     String(await page.evaluate(() => document.documentElement.scrollWidth)));
+  const quoted = await page.textContent('#principal-error');
+  check('a long value cut in its message', quoted.startsWith(`'${'9'.repeat(64)}…'`) && quoted.length < 300, quoted.slice(0, 100));
   // The 5-year rules with equal principal are left out, and that is said.
   await openPlan(page, [['method', 'equal'], ['five-year-rule', 'yes'], ['press', 'equal']]);
   check('5-year rules with equal principal: said', (await page.textContent('#answer-notes')).includes('元利均等返済にのみ'));
