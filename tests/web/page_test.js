@@ -758,6 +758,7 @@ async function rises(page) {
 
   for (const [name, extra, stress] of [['the worked check', [], ['stress', '2027/3'], ],
     ['under the 5-year rules', [['five-year-rule', 'yes']], ['stress', '2027/3:1,3']],
+    ['when the scenario itself fails', [['rate-path', '2027/3:-0.25:12:2']], ['stress', '2027/3:0.25,1']],
     ['with a path and a fall', [['rate-path', '2027/3:0.25:12:4']], ['stress', '2030/4:-0.5,-1.5,2']]]) {
     const options = [...loan, ...extra];
     await goTo(page, address([...options, stress, ['fixed', '1.9'], ['press', 'level']]));
@@ -771,9 +772,15 @@ async function rises(page) {
     const expected = lines.slice(2, 2 + rows.length).map(collapsed);
     check(`金利上昇 ${name}: the table's rows`, rows.length > 1 && firstDifference(rows, expected) === '', firstDifference(rows, expected));
     check(`金利上昇 ${name}: the sentence`, lines.includes(shown.sentence), shown.sentence);
+    // In words wherever the table has a rise, and only there.
     check(`金利上昇 ${name}: each difference in words`, shown.rows[0].at(-1) === '基準' &&
-      shown.rows.slice(1).every((cells) => /円[増減]$|^変わらず$|^$/.test(cells.at(-1))), JSON.stringify(shown.rows.map((cells) => cells.at(-1))));
-    check(`金利上昇 ${name}: the chart says what it draws`, shown.chart.startsWith('返済額の推移: 変動のまま'), shown.chart);
+      shown.rows.slice(1).every((cells) => (cells.length > 3 && cells.at(-2) !== '' ? /円[増減]$|^変わらず$/ : /^$/).test(cells.at(-1))),
+      JSON.stringify(shown.rows.map((cells) => cells.slice(-2))));
+    check(`金利上昇 ${name}: no rise from a scenario that failed`, shown.rows[0].length > 3 ||
+      shown.rows.slice(1).every((cells) => cells.length <= 3 || cells.at(-2) === ''), JSON.stringify(shown.rows));
+    // The scenario's line first, unless it failed.
+    check(`金利上昇 ${name}: the chart says what it draws`,
+      shown.chart.startsWith(shown.rows[0].length > 3 ? '返済額の推移: 変動のまま' : '返済額の推移: +'), shown.chart);
   }
   // The address carries what the view was last given.
   await page.fill('#stress-rises', '1,2');
