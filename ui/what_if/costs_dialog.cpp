@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 
 #include "calc/number/errors.h"
@@ -38,7 +39,11 @@ CostsDialog::CostsDialog(std::function<LoanInputs()> inputs, QWidget* parent)
         box = new QLineEdit(this);
         box->setAccessibleName(name);
         box->setPlaceholderText(placeholder);
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(11, QLatin1Char('0'))) + 12);
+        // Wide for a ten-digit amount and for what the box takes, said whole.
+        const QFontMetrics metrics = box->fontMetrics();
+        box->setMinimumWidth(
+            std::max(metrics.horizontalAdvance(QString(11, QLatin1Char('0'))), metrics.horizontalAdvance(placeholder)) +
+            12);
         paid = new QComboBox(this);
         paid->addItems({kCash, kLoan});
         paid->setAccessibleName(name + QStringLiteral("の払い方"));

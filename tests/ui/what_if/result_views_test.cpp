@@ -598,6 +598,16 @@ private slots:
                                                                dialog->GuaranteePaid, dialog->Other, dialog->OtherPaid,
                                                                dialog->EffectiveRate, dialog->BirthYear, dialog->BirthMonth})
             QVERIFY(!QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty());
+        // Each box's placeholder, which says what it takes, shows whole.
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        for (QLineEdit* box : {dialog->Fee, dialog->Guarantee, dialog->Other, dialog->BirthYear}) {
+            const int text = box->fontMetrics().horizontalAdvance(box->placeholderText());
+            const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+            QVERIFY2(text + 2 * frame + 4 <= box->width(),
+                     qPrintable(QString("%1: %2 in %3").arg(box->placeholderText()).arg(text).arg(box->width())));
+        }
+        dialog->hide();
         // A refusal beside the entry, in the press's words; what a choice means as it is chosen.
         dialog->Fee->setText("2.2345%");
         QVERIFY(!dialog->Check());
