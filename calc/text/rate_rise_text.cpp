@@ -94,6 +94,18 @@ std::string JsonBreakEven(const BreakEven& even)
            ",\"break_even_total\":" + (found ? PlainAmount(even.total) : "null") + "}\n";
 }
 
+// A cell as one CSV field: quoted when it holds the separator (a rate
+// written with a decimal comma) or a quote.
+std::string CsvField(const std::string& cell)
+{
+    if (cell.find_first_of(",\"") == std::string::npos)
+        return cell;
+    std::string quoted = "\"";
+    for (const char c : cell)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
 // The width of a cell as a terminal shows it: a code page 932 byte a column.
 std::size_t Width(const std::string& utf8) { return Utf8ToCp932(utf8).size(); }
 
@@ -203,7 +215,7 @@ std::string StressText(const StressTable& table, ListingFormat format, const Sep
         const auto record = [](const std::vector<std::string>& cells) {
             std::string line;
             for (std::size_t i = 0; i < cells.size(); ++i)
-                line += (i == 0 ? "" : ",") + cells[i];
+                line += (i == 0 ? "" : ",") + CsvField(cells[i]);
             return line + "\n";
         };
         std::vector<std::string> header = headings;

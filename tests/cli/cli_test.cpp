@@ -1111,6 +1111,16 @@ TEST_F(Cli, RisesInEveryFormat)
         EXPECT_NE(comma.out.find("{\"stress\":\"0,25\",\"rate\":\"0,75\",\"next_payment\":81141,"),
                   std::string::npos)
             << comma.err;
+        // In CSV a rate written with that comma is quoted, or its record would gain a field.
+        const CliResult records =
+            Run(With(loan, {"--rate", "0,5", "--stress", "2027/3:0,25;1", "--fixed", "1,9", "--format", "csv",
+                            "--encoding", "utf-8"}),
+                {{"LOCPATH", dir_ / "locales"}, {"LC_ALL", "de_DE.UTF-8"}});
+        EXPECT_NE(records.out.find("\r\n\"0,25\",\"0,75\",81141,81141,420,2061,3,34040584,4040584,1332374,\r\n"),
+                  std::string::npos)
+            << records.out;
+        EXPECT_NE(records.out.find("\r\n\"1,9\",41097595,1.480,\"1,980\",41100211,\r\n"), std::string::npos)
+            << records.out;
     }
 
     struct Refusal {
