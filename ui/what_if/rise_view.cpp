@@ -317,7 +317,7 @@ void RiseView::SetPlan(RepaymentMethod method, const LoanTerms& terms, const Sce
     table_.reset();
     Year->setText(QString::number(terms.SyokaiNen));
     Month->setText(QString::number(terms.SyokaiTsuki));
-    Message->clear();
+    Describe(Message, {});
     Show();
     if (isVisible())
         Compare();
@@ -337,13 +337,13 @@ void RiseView::Compare()
         return;
     Stop();
     compared_ = true;
-    Message->clear();
+    Describe(Message, {});
     StressInput input;
     for (auto [box, part] : {std::pair{Year, &input.year}, std::pair{Month, &input.month}}) {
         try {
             *part = ParseInteger(box->text().toStdString());
         } catch (const Error& error) {
-            Message->setText(box->accessibleName() + QStringLiteral(": ") + LineMessage(Text(error.what())));
+            ShowRefusal(Message, box->accessibleName() + QStringLiteral(": ") + Text(error.what()));
             box->setFocus();
             return;
         }
@@ -352,7 +352,8 @@ void RiseView::Compare()
     const std::optional<StressInput> read =
         ParseStressValue(DateText({input.year, input.month}) + ":" + Rises->text().remove(QLatin1Char(' ')).toStdString());
     if (!read) {
-        Message->setText(QStringLiteral("上昇幅は「%1」で区切った利率です").arg(QChar(QLatin1Char(RiseParting()))));
+        ShowRefusal(Message,
+                    QStringLiteral("上昇幅は「%1」で区切った利率です").arg(QChar(QLatin1Char(RiseParting()))));
         Rises->setFocus();
         return;
     }
@@ -371,7 +372,7 @@ void RiseView::Compare()
     Progress->Start(StressRowsExpected(terms_, input, work.threads) / rowsPerSchedule_, QStringLiteral("件の計算"));
     table_.reset();
     Show();
-    Sentence->setText(QStringLiteral("計算しています…"));
+    Describe(Sentence, QStringLiteral("計算しています…"));
     work_ = std::async(std::launch::async, [method = *method_, terms = terms_, scenario = scenario_, input, work] {
         return StressTableOf(method, terms, scenario, input, work);
     });
@@ -387,7 +388,7 @@ void RiseView::Stop()
     work_ = {};
     poll_->stop();
     Progress->Finish();
-    Sentence->setText(QStringLiteral("中止しました"));
+    Describe(Sentence, QStringLiteral("中止しました"));
 }
 
 void RiseView::Poll()
@@ -402,7 +403,7 @@ void RiseView::Poll()
         table_ = work.get();
     } catch (const Error& error) {
         // Refused before any row: said beside what was typed.
-        Message->setText(LineMessage(Text(error.what())));
+        ShowRefusal(Message, Text(error.what()));
     }
     Show();
 }
@@ -415,7 +416,7 @@ void RiseView::Show()
         Table->setRowCount(0);
         Table->setColumnCount(0);
         FitTable();
-        Sentence->setText(method_ ? QStringLiteral("比べる を押すと計算します") : QString());
+        Describe(Sentence, method_ ? QStringLiteral("比べる を押すと計算します") : QString());
         return;
     }
     const std::vector<std::vector<std::string>> cells = StressCells(*table_, CurrentSeparators());
@@ -450,7 +451,7 @@ void RiseView::Show()
     QStringList said = {Text(StressHeading(*table_))};
     if (table_->breakEven)
         said << Text(BreakEvenSentence(*table_, CurrentSeparators()));
-    Sentence->setText(said.join(QStringLiteral("\n")));
+    Describe(Sentence, said.join(QStringLiteral("\n")));
 }
 
 void RiseView::FitTable()

@@ -167,6 +167,9 @@ private slots:
         }
         QCOMPARE(Rises()->Table->item(3, 9)->text(), QString("5,538,308 円増"));
         QVERIFY(Rises()->Sentence->text().contains(lines[9]));
+        // A screen reader hears the sentence, not only the label's name.
+        const QString sentence = QAccessible::queryAccessibleInterface(Rises()->Sentence)->text(QAccessible::Description);
+        QVERIFY(sentence.contains(lines[9]));
         const QString description = Rises()->Chart->accessibleDescription();
         QVERIFY2(description.contains("+1 % (1.5 %): 翌回 91,449 円, 最大 91,625 円"), qPrintable(description));
         QVERIFY(Rises()->Lines().join('\n').startsWith(lines[0]));
@@ -238,12 +241,21 @@ private slots:
         Rises()->Month->setText("3");
         QTest::mouseClick(Rises()->CompareButton, Qt::LeftButton);
         QTRY_VERIFY(!Rises()->Working());
+        const auto heard = [this] {
+            return QAccessible::queryAccessibleInterface(Rises()->Message)->text(QAccessible::Description);
+        };
         QCOMPARE(Rises()->Message->text(), QString("金利上昇の比較 2020/3: この年月の返済はありません"));
+        QCOMPARE(heard(), Rises()->Message->text());
         QVERIFY(!Rises()->Result().has_value());
         Rises()->Year->setText("2027");
         Rises()->Rises->setText("1,,2");
         QTest::mouseClick(Rises()->CompareButton, Qt::LeftButton);
         QCOMPARE(Rises()->Message->text(), QString("上昇幅は「,」で区切った利率です"));
+        QCOMPARE(heard(), Rises()->Message->text());
+        // Gone with the refusal.
+        Rises()->Rises->setText("1,2");
+        QTest::mouseClick(Rises()->CompareButton, Qt::LeftButton);
+        QCOMPARE(heard(), QString());
     }
 
     void twoToThe31PaymentsAreWorkedOutOffTheWindowsThread()
