@@ -87,6 +87,20 @@ QStringList TermsOf(const std::shared_ptr<const ComputedListing>& shared, const 
                              event.costsAdded ? QStringLiteral("借入に加算") : QStringLiteral("現金"));
         lines << line(QStringLiteral("繰上返済・金利変更"), text);
     }
+    // 金利上昇: each path with the changes the plain schedule's rows hold.
+    const auto& paths = std::visit([](const auto& method) -> const std::vector<RatePath>& { return method.Paths(); },
+                                   stepper);
+    for (const RatePath& path : paths) {
+        QString text = QStringLiteral("%1 から %2 % ずつ %3 か月ごと %4 回")
+                           .arg(Utf8(EventName(ScheduleEvent::Kind::RatePath, path.date.year, path.date.month)),
+                                Utf8(RateText(path.step)))
+                           .arg(path.monthsApart)
+                           .arg(path.changes);
+        if (path.limit)
+            text += QStringLiteral(", %1 %2 %")
+                        .arg(path.step.negative ? QStringLiteral("下限") : QStringLiteral("上限"), Utf8(RateText(*path.limit)));
+        lines << line(QStringLiteral("繰上返済・金利変更"), text);
+    }
     if (const BonusPlan* bonus = BonusOf(stepper))
         lines << line(QStringLiteral("ボーナス併用払い"), QStringLiteral("ボーナス返済分 %1 円, %2 月・%3 月")
                                                           .arg(Amount(bonus->amount, separators))

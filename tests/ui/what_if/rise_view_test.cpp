@@ -206,6 +206,7 @@ private slots:
     void theTableAndTheChartPrintOnAPageOfTheirOwn()
     {
         TypeLoan(form);
+        QCOMPARE(AddPath(form->DialogKuriageKinri.get(), "2027", "3", "0.25", "12", "4", "1.5"), QString());
         QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
         QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
         const PrintSource source{form->MemoHensai->Listing(), form->Inputs(), form->Results};
@@ -224,10 +225,14 @@ private slots:
         SavePdf(form, QFile::encodeName(path).toStdString(), GatherPrintContent(source, options));
         const QStringList pages = Run("pdftotext", {"-layout", path, "-"}).split(QChar('\f'), Qt::SkipEmptyParts);
         QVERIFY(pages.size() >= 2);
+        // Page 1 lists the path among the terms.
+        QVERIFY2(pages[0].simplified().contains("金利上昇 2027/3 から 0.25 % ずつ 12 か月ごと 4 回, 上限 1.5 %"),
+                 qPrintable(pages[0]));
         const QString page = pages[1].simplified();
-        for (const QString& line : Cli(kLoan + QStringList{"--stress", "2027/3", "--fixed", "1.9"}).split('\n', Qt::SkipEmptyParts))
+        const QStringList rises = {"--rate-path", "2027/3:0.25:12:4:1.5", "--stress", "2027/3", "--fixed", "1.9"};
+        for (const QString& line : Cli(kLoan + rises).split('\n', Qt::SkipEmptyParts))
             QVERIFY2(page.contains(line.simplified()), qPrintable(line + "\n" + page));
-        QVERIFY(page.contains("変動のまま 0.5 %"));  // the chart's legend
+        QVERIFY(page.contains("変動のまま 0.75 %"));  // the chart's legend
     }
 
     void aRefusalIsShownInTheView()
