@@ -176,7 +176,72 @@ QString MethodName(const ScheduleStepper& stepper)
                                                                : QStringLiteral("元金均等返済");
 }
 
+// Whether `curve` runs through `box`.
+bool Crosses(const QPolygonF& curve, const QRectF& box)
+{
+    const QLineF edges[] = {{box.topLeft(), box.topRight()},
+                            {box.topRight(), box.bottomRight()},
+                            {box.bottomRight(), box.bottomLeft()},
+                            {box.bottomLeft(), box.topLeft()}};
+    for (qsizetype i = 0; i < curve.size(); ++i) {
+        if (box.contains(curve[i]))
+            return true;
+        if (i == 0)
+            continue;
+        const QLineF segment(curve[i - 1], curve[i]);
+        for (const QLineF& edge : edges)
+            if (segment.intersects(edge, nullptr) == QLineF::BoundedIntersection)
+                return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+std::vector<QRectF> PlaceMarkLabels(const QRectF& plot, const std::vector<qreal>& lines,
+                                    const std::vector<qreal>& widths, qreal height,
+                                    const std::vector<QPolygonF>& curves)
+{
+    // Between a label and a line, or two labels side by side.
+    constexpr qreal gap = 3;
+    const std::size_t count = lines.size();
+    // The room beside a line for its label, to the next line or the plot's edge.
+    const auto room = [&](std::size_t i, bool right) {
+        const qreal edge = right ? (i + 1 < count ? lines[i + 1] : plot.right()) : (i > 0 ? lines[i - 1] : plot.left());
+        return std::max<qreal>(0, std::abs(edge - lines[i]) - 2 * gap);
+    };
+    std::vector<QRectF> places;
+    for (std::size_t i = 0; i < count; ++i) {
+        // The first of several reads leftwards, away from the rest; a lone line's label follows it.
+        bool right = count == 1 || i > 0;
+        if (widths[i] > room(i, right) && (widths[i] <= room(i, !right) || room(i, !right) > room(i, right)))
+            right = !right;
+        const qreal width = std::min(widths[i], room(i, right));
+        QRectF place(right ? lines[i] + gap : lines[i] - gap - width, plot.top(), width, height);
+        if (!places.empty() && places.back().adjusted(-gap, 0, gap, 0).intersects(place))
+            place.moveTop(places.back().bottom());
+        places.push_back(place);
+    }
+    // Along the bottom instead where fewer labels are crossed by a curve there.
+    const auto crossed = [&](const std::vector<QRectF>& at) {
+        return std::count_if(at.begin(), at.end(), [&](const QRectF& place) {
+            return place.width() > 0 && std::any_of(curves.begin(), curves.end(), [&](const QPolygonF& curve) {
+                       return Crosses(curve, place);
+                   });
+        });
+    };
+    if (const auto atTop = crossed(places); atTop > 0) {
+        std::vector<QRectF> lowered = places;
+        for (QRectF& place : lowered)
+            place.moveBottom(plot.bottom() - (place.top() - plot.top()));
+        if (crossed(lowered) < atTop)
+            places = std::move(lowered);
+    }
+    for (QRectF& place : places)
+        if (place.top() < plot.top() || place.bottom() > plot.bottom())
+            place.setWidth(0);
+    return places;
+}
 
 ChartView::ChartView(QWidget* parent) : QWidget(parent)
 {
@@ -243,7 +308,8 @@ void ChartView::TakeSamples()
     if (const auto ages = shownListing_ ? shownListing_->Ages() : std::nullopt) {
         for (const BalanceAtAge* at : {&ages->at60, &ages->at65})
             if (at->balance && at->afterRow < sampledRows_)
-                ageMarks_.push_back({at->afterRow, QStringLiteral("%1 歳 (%2 年)").arg(at->age).arg(at->year)});
+                ageMarks_.push_back({at->afterRow, QStringLiteral("%1 歳 (%2 年)").arg(at->age).arg(at->year),
+                                     QStringLiteral("%1 歳").arg(at->age)});
     }
     allYears_ = !yearly_ || static_cast<std::int64_t>(years_.size()) == yearly_->LineCount() - 1;
     setAccessibleDescription(
@@ -391,49 +457,52 @@ void ChartView::Draw(QPainter& painter, const QRectF& whole, bool titled) const
     const QRectF balancePlot(QPointF(left, balanceTop), QPointF(right, balanceBottom));
     painter.drawText(QRectF(area.left() + 8, area.top() + 4, area.width() - 16, 18), Qt::AlignLeft, balanceTitle);
     DrawAmountAxis(painter, balancePlot, topBalance);
-    const auto path = [&](const std::vector<BalancePoint>& points) {
-        QPainterPath line;
-        for (const BalancePoint& point : points) {
-            const QPointF at(balancePlot.left() + balancePlot.width() * static_cast<double>(point.row) / lastRow,
+    // Each curve as drawn, for the birthdays' labels to keep clear of.
+    std::vector<QPolygonF> curves;
+    const auto drawCurve = [&](const std::vector<BalancePoint>& points, const QPen& pen) {
+        QPolygonF curve;
+        for (const BalancePoint& point : points)
+            curve << QPointF(balancePlot.left() + balancePlot.width() * static_cast<double>(point.row) / lastRow,
                              balancePlot.bottom() -
                                  balancePlot.height() * (topBalance > 0 ? point.balance / topBalance : 0));
-            if (line.elementCount() == 0)
-                line.moveTo(at);
-            else
-                line.lineTo(at);
-        }
-        return line;
+        QPainterPath line;
+        line.addPolygon(curve);
+        painter.setPen(pen);
+        painter.drawPath(line);
+        curves.push_back(std::move(curve));
     };
-    if (!plain_.empty()) {
-        painter.setPen(QPen(kPlainColour, 1.5, Qt::DashLine));
-        painter.drawPath(path(plain_));
-    }
-    for (std::size_t i = 0; i < plans_.size(); ++i) {
-        painter.setPen(QPen(kPlanColours[i % std::size(kPlanColours)], 1.2, Qt::DotLine));
-        painter.drawPath(path(plans_[i].points));
-    }
-    painter.setPen(QPen(kShownColour, 2));
-    painter.drawPath(path(shown_));
+    if (!plain_.empty())
+        drawCurve(plain_, QPen(kPlainColour, 1.5, Qt::DashLine));
+    for (std::size_t i = 0; i < plans_.size(); ++i)
+        drawCurve(plans_[i].points, QPen(kPlanColours[i % std::size(kPlanColours)], 1.2, Qt::DotLine));
+    drawCurve(shown_, QPen(kShownColour, 2));
     if (withUnpaid) {
         std::vector<BalancePoint> unpaid = shown_;
         for (BalancePoint& point : unpaid)
             point.balance = point.unpaid;
-        painter.setPen(QPen(kUnpaidColour, 1.5));
-        painter.drawPath(path(unpaid));
+        drawCurve(unpaid, QPen(kUnpaidColour, 1.5));
     }
     // The months the borrower turns 60 and 65, between the rows around them.
-    // Each label a line below the one before, on the side of its line with room.
+    std::vector<qreal> markLines;
+    std::vector<qreal> labelWidths;
+    for (const AgeMark& mark : ageMarks_) {
+        markLines.push_back(balancePlot.left() +
+                            balancePlot.width() * (static_cast<double>(mark.afterRow) + 0.5) / lastRow);
+        labelWidths.push_back(metrics.horizontalAdvance(mark.text) + 2);
+    }
+    const std::vector<QRectF> labels = PlaceMarkLabels(balancePlot, markLines, labelWidths, 16, curves);
     for (std::size_t i = 0; i < ageMarks_.size(); ++i) {
-        const AgeMark& mark = ageMarks_[i];
-        const qreal x = balancePlot.left() + balancePlot.width() * (static_cast<double>(mark.afterRow) + 0.5) / lastRow;
         painter.setPen(QPen(kAgeColour, 1, Qt::DashDotLine));
-        painter.drawLine(QPointF(x, balancePlot.top()), QPointF(x, balancePlot.bottom()));
+        painter.drawLine(QPointF(markLines[i], balancePlot.top()), QPointF(markLines[i], balancePlot.bottom()));
+        const AgeMark& mark = ageMarks_[i];
+        const QString text = labels[i].width() >= labelWidths[i]
+                                 ? mark.text
+                                 : metrics.elidedText(mark.age, Qt::ElideRight, labels[i].width() - 2);
+        if (text.isEmpty())
+            continue;
         painter.setPen(kAgeColour);
-        const qreal width = painter.fontMetrics().horizontalAdvance(mark.text) + 2;
-        const qreal y = balancePlot.top() + 16 * static_cast<qreal>(i);
-        const bool left = x + 3 + width > balancePlot.right();
-        painter.drawText(QRectF(left ? x - 3 - width : x + 3, y, width, 16),
-                         (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop, mark.text);
+        painter.drawText(labels[i], (markLines[i] < labels[i].left() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignTop,
+                         text);
     }
     painter.setPen(Qt::black);
     DrawTicks(painter, balancePlot, 0, lastRow, QStringLiteral(" 回"));

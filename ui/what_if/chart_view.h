@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPolygonF>
 #include <QWidget>
 
 #include <memory>
@@ -14,6 +15,18 @@
 #include "calc/views/yearly_lines.h"
 
 namespace hensai {
+
+// Where the labels of lines drawn down `plot` go: the lines' x left to right,
+// each label's text `widths` wide and `height` high. Each beside its own line,
+// on the side away from the other lines where it fits whole, else on the
+// other; clear of every line and within the plot; a line further in where two
+// share the room between two lines and would touch. Along the plot's top, or
+// its bottom where fewer are crossed there by the `curves` drawn in it. Where
+// neither side holds a label whole, the wider side, and the label narrower
+// than its text, to be shortened; none wide (left out) where there is no room.
+std::vector<QRectF> PlaceMarkLabels(const QRectF& plot, const std::vector<qreal>& lines,
+                                    const std::vector<qreal>& widths, qreal height,
+                                    const std::vector<QPolygonF>& curves);
 
 class ChartView : public QWidget {
     Q_OBJECT
@@ -41,10 +54,12 @@ public:
     const std::vector<BalancePoint>& PlainBalance() const { return plain_; }
     const std::vector<YearRecord>& Years() const { return years_; }
     // With the borrower's birth, where the balance stands on turning 60 and
-    // 65: the row the birthday follows and what it says ("60 歳 (2051 年)").
+    // 65: the row the birthday follows and what it says ("60 歳 (2051 年)"),
+    // or where that has no room, the age alone ("60 歳").
     struct AgeMark {
         std::int64_t afterRow;
         QString text;
+        QString age;
     };
     const std::vector<AgeMark>& AgeMarks() const { return ageMarks_; }
     // Every year of the table is among the bars.

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -126,6 +127,10 @@ class TextPlaces : public QPaintDevice {
 public:
     explicit TextPlaces(QSize size) : size_(size) { engine_.owner = this; }
     std::vector<std::pair<QString, QRectF>> texts;
+    // Each text's colour; each straight line and each path, with theirs.
+    std::vector<QColor> textColours;
+    std::vector<std::pair<QLineF, QColor>> lines;
+    std::vector<std::pair<QPainterPath, QColor>> paths;
     QPaintEngine* paintEngine() const override { return &engine_; }
     // The box of the text that reads `text`, empty if none.
     QRectF Place(const QString& text) const
@@ -164,21 +169,33 @@ private:
         TextPlaces* owner = nullptr;
         bool begin(QPaintDevice*) override { return true; }
         bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & QPaintEngine::DirtyPen)
+                colour = state.pen().color();
+        }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPath(const QPainterPath&) override {}
+        void drawPath(const QPainterPath& path) override { owner->paths.push_back({path, colour}); }
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawLines(const QLineF* lines, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                owner->lines.push_back({lines[i], colour});
+        }
         void drawTextItem(const QPointF& at, const QTextItem& item) override
         {
             const QRectF box(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
             // A text comes in pieces, a script each, one after the other on its baseline.
             auto& texts = owner->texts;
             if (!texts.empty() && std::abs(texts.back().second.right() - box.left()) < 0.5 &&
-                std::abs(texts.back().second.bottom() - box.bottom()) < 0.5)
+                std::abs(texts.back().second.bottom() - box.bottom()) < 0.5) {
                 texts.back() = {texts.back().first + item.text(), texts.back().second | box};
-            else
+            } else {
                 texts.push_back({item.text(), box});
+                owner->textColours.push_back(colour);
+            }
         }
+        QColor colour;
         Type type() const override { return User; }
     };
     QSize size_;
@@ -925,6 +942,190 @@ private slots:
             };
             check("残高 (万円)", {"残高", "案 A", "案 B", "案 C", "案 D", "繰上返済・金利変更なし"});
             check("年ごとの返済額 (万円)", {"利息", "元金", "繰上返済"});
+        }
+    }
+
+    // Each label of lines down a plot 700 wide, labels 82 wide: which side of
+    // its line it reads (L, R), on which line of text from the top (0, 1) or
+    // the bottom (b0, b1), shortened (*) or left out (-).
+    void marksLabelsAreClearOfTheLinesAndEachOther_data()
+    {
+        QTest::addColumn<QRectF>("plot");
+        QTest::addColumn<QList<qreal>>("lines");
+        QTest::addColumn<QList<QPolygonF>>("curves");
+        QTest::addColumn<QString>("expected");
+        const QRectF plot(86, 40, 700, 200);
+        const QList<QPolygonF> none;
+        QTest::newRow("far apart, each away from the other") << plot << QList<qreal>{200, 600} << none << "L0 R0";
+        // The worked loan's 60 and 65 at rows 303.5 and 363.5 of 420, maximised and narrow.
+        QTest::newRow("five years apart in 35")
+            << QRectF(86, 40, 1170, 600) << QList<qreal>{86 + 1170 * 303.5 / 420, 86 + 1170 * 363.5 / 420} << none
+            << "L0 R0";
+        QTest::newRow("five years apart, narrow")
+            << QRectF(86, 40, 282, 150) << QList<qreal>{86 + 282 * 303.5 / 420, 86 + 282 * 363.5 / 420} << none
+            << "L0 L0*";
+        QTest::newRow("close") << plot << QList<qreal>{400, 410} << none << "L0 R0";
+        QTest::newRow("close at the right edge") << plot << QList<qreal>{660, 770} << none << "L0 L0";
+        QTest::newRow("close at the left edge") << plot << QList<qreal>{100, 200} << none << "R0 R0";
+        QTest::newRow("both at the edges") << plot << QList<qreal>{100, 770} << none << "R0 L0";
+        QTest::newRow("both at the edges of a narrow plot")
+            << QRectF(86, 40, 200, 100) << QList<qreal>{100, 270} << none << "R0 L1";
+        QTest::newRow("no room whole") << QRectF(86, 40, 100, 100) << QList<qreal>{110, 160} << none << "R0* L1*";
+        QTest::newRow("no room for a second line")
+            << QRectF(86, 40, 200, 20) << QList<qreal>{100, 270} << none << "R0 -";
+        QTest::newRow("on the plot's edges") << plot << QList<qreal>{86, 786} << none << "R0 L0";
+        QTest::newRow("one") << plot << QList<qreal>{400} << none << "R0";
+        QTest::newRow("one at the right edge") << plot << QList<qreal>{780} << none << "L0";
+        QTest::newRow("one in a plot too narrow") << QRectF(86, 40, 40, 100) << QList<qreal>{100} << none << "R0*";
+        QTest::newRow("one with no room") << QRectF(86, 40, 4, 100) << QList<qreal>{88} << none << "-";
+        // A balance falling from the top left: under it early on, over it late.
+        const QList<QPolygonF> falling = {QPolygonF{QPointF(86, 40), QPointF(400, 140), QPointF(786, 240)}};
+        QTest::newRow("early, under a falling balance") << plot << QList<qreal>{100, 200} << falling << "Rb0 Rb0";
+        QTest::newRow("late, over a falling balance") << plot << QList<qreal>{580, 680} << falling << "L0 R0";
+        QTest::newRow("one early") << plot << QList<qreal>{90} << falling << "Rb0";
+        QTest::newRow("stacked along the bottom") << QRectF(86, 40, 200, 100) << QList<qreal>{100, 270}
+                                                  << QList<QPolygonF>{QPolygonF{QPointF(86, 50), QPointF(286, 50)}}
+                                                  << "Rb0 Lb1";
+        // Crossed along the bottom as along the top: kept at the top.
+        QTest::newRow("crossed either way")
+            << plot << QList<qreal>{100, 200}
+            << QList<QPolygonF>{falling.front(), QPolygonF{QPointF(86, 240), QPointF(786, 40)}} << "R0 R0";
+    }
+
+    void marksLabelsAreClearOfTheLinesAndEachOther()
+    {
+        QFETCH(QRectF, plot);
+        QFETCH(QList<qreal>, lines);
+        QFETCH(QList<QPolygonF>, curves);
+        QFETCH(QString, expected);
+        constexpr qreal text = 82;
+        constexpr qreal height = 16;
+        const std::vector<qreal> xs(lines.begin(), lines.end());
+        const std::vector<QRectF> places = PlaceMarkLabels(plot, xs, std::vector<qreal>(xs.size(), text), height,
+                                                           std::vector<QPolygonF>(curves.begin(), curves.end()));
+        QCOMPARE(places.size(), xs.size());
+        // The curves as drawn, a pixel wide.
+        QPainterPathStroker stroker;
+        stroker.setWidth(1);
+        std::vector<QPainterPath> strokes;
+        for (const QPolygonF& curve : curves) {
+            QPainterPath path;
+            path.addPolygon(curve);
+            strokes.push_back(stroker.createStroke(path));
+        }
+        const bool bothWays = QString(QTest::currentDataTag()) == "crossed either way";
+        QStringList read;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const QRectF& place = places[i];
+            const QString where = QString("label %1 at %2..%3").arg(i).arg(place.left()).arg(place.right());
+            if (place.width() <= 0) {
+                read << "-";
+                continue;
+            }
+            const bool right = place.left() > xs[i];
+            const bool atTop = place.top() - plot.top() < plot.bottom() - place.bottom();
+            read << QString("%1%2%3%4")
+                        .arg(right ? "R" : "L", atTop ? "" : "b")
+                        .arg((atTop ? place.top() - plot.top() : plot.bottom() - place.bottom()) / height)
+                        .arg(place.width() < text ? "*" : "");
+            QVERIFY2(std::abs((right ? place.left() : place.right()) - xs[i]) <= 4, qPrintable(where + ": not beside its line"));
+            QVERIFY2(place.width() <= text && place.height() == height, qPrintable(where));
+            QVERIFY2(plot.contains(place), qPrintable(where + ": off the plot"));
+            for (const qreal x : xs)
+                QVERIFY2(x <= place.left() || x >= place.right(), qPrintable(QString("%1: crossed by the line at %2").arg(where).arg(x)));
+            for (std::size_t j = 0; j < i; ++j)
+                QVERIFY2(!place.intersects(places[j]), qPrintable(QString("%1: across label %2").arg(where).arg(j)));
+            for (const QPainterPath& stroke : strokes)
+                QVERIFY2(bothWays || !stroke.intersects(place), qPrintable(where + ": crossed by a curve"));
+        }
+        QCOMPARE(read.join(' '), expected);
+    }
+
+    // The birthdays as the chart draws them: each label beside its own line,
+    // crossed by no line, no label and no curve and within the plot, on screen
+    // at the design size and maximised, narrower still, printed and saved.
+    void theAgeMarksLabelsCrossNoLineAndNoLabel_data()
+    {
+        QTest::addColumn<QString>("payments");
+        QTest::addColumn<QString>("birthYear");
+        QTest::addColumn<QString>("birthMonth");
+        // 60 and 65 after rows 303 and 363 of 420, close to each other and to the end.
+        QTest::newRow("the worked loan") << "420" << "1991" << "7";
+        // 60 just after the first rows, where the balance is near the top.
+        QTest::newRow("60 at the start") << "120" << "1966" << "5";
+    }
+
+    void theAgeMarksLabelsCrossNoLineAndNoLabel()
+    {
+        QFETCH(QString, payments);
+        QFETCH(QString, birthYear);
+        QFETCH(QString, birthMonth);
+        EnterLoanOf2026(form, "30000000", "0.8", payments);
+        form->DialogSyohiyou->BirthYear->setText(birthYear);
+        form->DialogSyohiyou->BirthMonth->setText(birthMonth);
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        form->Results->ShowView(ResultViews::ChartPage);
+        ChartView* chart = form->Results->Chart;
+        QTRY_COMPARE(chart->AgeMarks().size(), std::size_t{2});
+        // The window at its design size, 800 × 453, and maximised on a screen of 1280 × 1024.
+        const QSize design = chart->size();
+        const QSize maximised = design + QSize(1280 - 800, 1024 - 453);
+        const QColor age(0x6a, 0x3d, 0x9a);
+        const QColor grid(0xdd, 0xdd, 0xdd);
+        for (const auto& [size, titled] : {std::pair{design, false}, std::pair{maximised, false},
+                                           std::pair{QSize(380, 300), false}, std::pair{kChartPageSize, true},
+                                           std::pair{QSize(800, 500), true}}) {
+            TextPlaces places(size);
+            {
+                QPainter painter(&places);
+                chart->Draw(painter, QRectF(QPointF(), size), titled);
+            }
+            // The balance's plot: across from its first grid line, down the age lines.
+            QRectF plot;
+            std::vector<qreal> marks;
+            for (const auto& [line, colour] : places.lines) {
+                if (colour == grid && plot.isNull())
+                    plot = QRectF(QPointF(line.x1(), 0), QPointF(line.x2(), size.height()));
+                if (colour == age) {
+                    marks.push_back(line.x1());
+                    plot.setTop(line.y1());
+                    plot.setBottom(line.y2());
+                }
+            }
+            // The balance's curve, as wide as it is drawn.
+            QPainterPathStroker stroker;
+            stroker.setWidth(2);
+            QPainterPath curve;
+            for (const auto& [path, colour] : places.paths)
+                if (colour == QColor(0x1f, 0x5f, 0xa8))
+                    curve = stroker.createStroke(path);
+            QVERIFY(!curve.isEmpty());
+            std::vector<std::pair<QString, QRectF>> labels;
+            for (std::size_t i = 0; i < places.texts.size(); ++i)
+                if (places.textColours[i] == age)
+                    labels.push_back(places.texts[i]);
+            const QString at = QString("at %1×%2").arg(size.width()).arg(size.height());
+            QCOMPARE(marks.size(), std::size_t{2});
+            QCOMPARE(labels.size(), std::size_t{2});
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                const auto& [text, box] = labels[i];
+                const QString where = QString("%1 %2 (%3..%4, lines at %5 and %6)")
+                                          .arg(text, at).arg(box.left()).arg(box.right()).arg(marks[0]).arg(marks[1]);
+                // Whole where there is room; else the age alone.
+                const ChartView::AgeMark& mark = chart->AgeMarks()[i];
+                if (size == maximised)
+                    QCOMPARE(text, mark.text);
+                QVERIFY2(text == mark.text || text == mark.age, qPrintable(where));
+                QVERIFY2(std::min(std::abs(box.left() - marks[i]), std::abs(box.right() - marks[i])) <= 4,
+                         qPrintable(where + ": not beside its line"));
+                QVERIFY2(plot.contains(box), qPrintable(where + ": off the plot"));
+                for (const qreal x : marks)
+                    QVERIFY2(x <= box.left() || x >= box.right(), qPrintable(where + ": crossed by a line"));
+                if (i > 0)
+                    QVERIFY2(!box.intersects(labels[0].second), qPrintable(where + ": across the other label"));
+                QVERIFY2(!curve.intersects(box), qPrintable(where + ": crossed by the balance"));
+            }
         }
     }
 
