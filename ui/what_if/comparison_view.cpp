@@ -15,9 +15,7 @@
 #include "calc/terms/parse.h"
 #include "calc/terms/separators.h"
 #include "calc/text/cp932.h"
-#include "calc/text/listing.h"
-#include "calc/text/summary_text.h"
-#include "calc/views/yearly_lines.h"
+#include "calc/views/plan_outcome.h"
 #include "save/listing_file.h"
 #include "ui/application.h"
 #include "ui/what_if/accessible_combo_box.h"
@@ -26,34 +24,17 @@ namespace hensai {
 
 namespace {
 
-// 総返済額 is what the schedule pays, costs added to the loan among it;
-// 総支払額 adds the costs paid in cash, the same for every plan however
-// it pays them, and 実質金利 sets what was received against all of it.
-const QStringList kRows = {QStringLiteral("毎回の返済額 (当初)"),     QStringLiteral("毎回の返済額 (変更後)"),
-                           QStringLiteral("完済"),                   QStringLiteral("完済時年齢"),
-                           QStringLiteral("返済回数"),               QStringLiteral("総返済額"),
-                           QStringLiteral("総支払額 (諸費用込み)"),  QStringLiteral("実質金利"),
-                           QStringLiteral("利息総額"),               QStringLiteral("繰上返済額"),
-                           QStringLiteral("諸費用 (現金)"),          QStringLiteral("諸費用 (借入に加算)"),
-                           QStringLiteral("損益分岐 (案 A に対して)"), QStringLiteral("控除見込み額"),
-                           QStringLiteral("状態")};
-enum Row {
-    kFirstPayment,
-    kFinalPayment,
-    kPaidOff,
-    kLastAge,
-    kRowCount,
-    kTotal,
-    kTotalWithCosts,
-    kEffectiveRate,
-    kInterest,
-    kPrepaid,
-    kCostsCash,
-    kCostsLoan,
-    kBreakEven,
-    kDeduction,
-    kState
-};
+// The rows' headings, calc's; the last is 状態.
+const QStringList& Headings()
+{
+    static const QStringList headings = [] {
+        QStringList texts;
+        for (const std::string& heading : ComparisonHeadings())
+            texts << QString::fromStdString(heading);
+        return texts;
+    }();
+    return headings;
+}
 
 QString PlanName(int slot) { return QStringLiteral("案 %1").arg(QChar(u'A' + slot)); }
 
@@ -83,43 +64,6 @@ QString ToolTipOf(const Plan& plan)
     return lines.join(QLatin1Char('\n'));
 }
 
-QString Amount(double amount)
-{
-    return QString::fromStdString(Cp932ToUtf8(FormatAmount(amount, CurrentSeparators())));
-}
-
-// "12,345" and under it "(+1,234)": the figure and what it is more or less than 案 A's.
-QString AgainstFirst(double value, const std::optional<double>& first, const QString& unit = {})
-{
-    QString text = Amount(value) + unit;
-    if (first && *first != value) {
-        const double difference = value - *first;
-        text += QStringLiteral("\n(%1%2%3)").arg(difference > 0 ? QStringLiteral("+") : QStringLiteral("−"),
-                                                 Amount(std::abs(difference)), unit);
-    }
-    return text;
-}
-
-struct Numbers {
-    double firstPayment = 0, finalPayment = 0, total = 0, totalWithCosts = 0, interest = 0, prepaid = 0, costsCash = 0,
-           costsLoan = 0;
-    std::int64_t rows = 0;
-    std::optional<std::int64_t> deduction;
-    std::optional<std::int64_t> rateThousandths;  // 実質金利, when the plan has costs or asks for it
-    std::optional<std::int64_t> lastAge;          // 完済時年齢, with the borrower's birth
-};
-
-// "0.934 %" and under it "(+0.131 %)": the rate and how far it is from 案 A's.
-QString RateAgainstFirst(std::int64_t thousandths, const std::optional<std::int64_t>& first)
-{
-    QString text = QString::fromStdString(ThousandthsText(thousandths)) + QStringLiteral(" %");
-    if (first && *first != thousandths)
-        text += QStringLiteral("\n(%1%2 %)")
-                    .arg(thousandths > *first ? QStringLiteral("+") : QStringLiteral("−"),
-                         QString::fromStdString(ThousandthsText(std::abs(thousandths - *first))));
-    return text;
-}
-
 // The message of the error that ended a listing.
 QString FailureOf(const ComputedListing& listing)
 {
@@ -132,44 +76,14 @@ QString FailureOf(const ComputedListing& listing)
     return QStringLiteral("予期しないエラー");
 }
 
-Numbers NumbersOf(const std::shared_ptr<const ComputedListing>& shared, const std::optional<CostsSummary>& costs,
-                  const std::optional<AgeSummary>& ages)
-{
-    const ComputedListing& listing = *shared;
-    const ScheduleSummary summary = listing.SummarySoFar();
-    Numbers numbers;
-    numbers.firstPayment = summary.firstPayment ? *summary.firstPayment : summary.firstRowPayment;
-    numbers.finalPayment = summary.finalPayment ? *summary.finalPayment : summary.lastRowPayment;
-    numbers.total = summary.totalPaid;
-    numbers.interest = summary.interestPaid;
-    numbers.prepaid = summary.prepaid;
-    numbers.totalWithCosts = Store(Add(summary.totalPaid, summary.refinanceCostsCash));
-    numbers.costsCash = summary.refinanceCostsCash;
-    numbers.costsLoan = summary.refinanceCostsLoan;
-    // With costs at borrowing: those too, and what was received against all that was paid.
-    if (costs) {
-        numbers.totalWithCosts = costs->wholeCost;
-        numbers.costsCash = Store(Add(numbers.costsCash, static_cast<double>(costs->costs.Cash())));
-        numbers.costsLoan = Store(Add(numbers.costsLoan, static_cast<double>(costs->costs.Loan())));
-        numbers.rateThousandths = costs->rate.thousandths;
-    }
-    if (ages)
-        numbers.lastAge = ages->atLast;
-    numbers.rows = summary.rows;
-    if (listing.Deduction())
-        if (const auto deduction = YearlyLines(shared).Deduction())
-            numbers.deduction = deduction->total;
-    return numbers;
-}
-
 }  // namespace
 
 ComparisonView::ComparisonView(QWidget* parent) : QWidget(parent)
 {
     setAccessibleName(QStringLiteral("比較"));
-    Table = new QTableWidget(static_cast<int>(kRows.size()), kMostPlans, this);
+    Table = new QTableWidget(static_cast<int>(Headings().size()), kMostPlans, this);
     Table->setAccessibleName(QStringLiteral("比較"));
-    Table->setVerticalHeaderLabels(kRows);
+    Table->setVerticalHeaderLabels(Headings());
     QStringList names;
     for (int slot = 0; slot < kMostPlans; ++slot)
         names << PlanName(slot);
@@ -404,90 +318,43 @@ void ComparisonView::FindBreakEvens()
     }
 }
 
+const PlanOutcome* ComparisonView::OutcomeOf(const Kept& kept)
+{
+    if (!kept.computation || kept.computation->Listing()->GetOutcome() != ComputedListing::Outcome::Completed)
+        return nullptr;
+    if (!kept.outcome)
+        kept.outcome = hensai::OutcomeOf(kept.computation->Listing());
+    return &*kept.outcome;
+}
+
 QStringList ComparisonView::Figures(const Kept& kept, const Kept* first) const
 {
-    QStringList cells(kRows.size());
-    if (!kept.computation) {
-        cells[kState] = QStringLiteral("エラー: ") + kept.failure;
-        return cells;
+    std::vector<ComparedFigure> column;
+    if (const PlanOutcome* outcome = OutcomeOf(kept)) {
+        const PlanOutcome* theirs = first != nullptr && first != &kept ? OutcomeOf(*first) : nullptr;
+        // A refinance against 案 A: from which row its savings cover its cash costs.
+        BreakEvenAgainstFirst breakEven;
+        if (kept.againstFirst && kept.againstFirst->answer)
+            breakEven = {BreakEvenAgainstFirst::Stage::Found, kept.againstFirst->answer->breakEven};
+        else if (kept.againstFirst)
+            breakEven.stage = BreakEvenAgainstFirst::Stage::Finding;
+        column = ComparisonColumn(*outcome, theirs, breakEven, CurrentSeparators());
+    } else if (!kept.computation) {
+        column = UnfinishedColumn(UnfinishedState(nullptr, kept.failure.toStdString()));
+    } else {
+        const ComputedListing& listing = *kept.computation->Listing();
+        const bool failed = listing.GetOutcome() == ComputedListing::Outcome::Failed;
+        column = UnfinishedColumn(UnfinishedState(&listing, failed ? FailureOf(listing).toStdString() : ""));
     }
-    const ComputedListing& listing = *kept.computation->Listing();
-    const ScheduleSummary summary = listing.SummarySoFar();
-    switch (listing.GetOutcome()) {
-    case ComputedListing::Outcome::Running:
-        cells[kState] = QStringLiteral("計算中: 1〜%1 回目").arg(summary.rows);
-        return cells;
-    case ComputedListing::Outcome::Stopped:
-        cells[kState] = QStringLiteral("中止: 1〜%1 回目").arg(summary.rows);
-        return cells;
-    case ComputedListing::Outcome::Failed:
-        cells[kState] = QStringLiteral("エラー: 1〜%1 回目 (%2)").arg(summary.rows).arg(FailureOf(listing));
-        return cells;
-    case ComputedListing::Outcome::Completed:
-        break;
+    // The figure, its difference from 案 A's and its warning, a line each.
+    QStringList cells;
+    for (const ComparedFigure& figure : column) {
+        QString cell = QString::fromStdString(figure.value);
+        for (const std::string* under : {&figure.difference, &figure.warning})
+            if (!under->empty())
+                cell += QLatin1Char('\n') + QString::fromStdString(*under);
+        cells << cell;
     }
-    const auto numbers = [](const Kept& plan) {
-        if (!plan.figured) {
-            plan.costs = plan.computation->Listing()->Costs();
-            plan.ages = plan.computation->Listing()->Ages();
-            plan.figured = true;
-        }
-        return NumbersOf(plan.computation->Listing(), plan.costs, plan.ages);
-    };
-    const Numbers mine = numbers(kept);
-    std::optional<Numbers> theirs;
-    if (first != nullptr && first != &kept && first->computation &&
-        first->computation->Listing()->GetOutcome() == ComputedListing::Outcome::Completed)
-        theirs = numbers(*first);
-    const auto of = [&](auto member) -> std::optional<double> {
-        if (!theirs)
-            return std::nullopt;
-        return static_cast<double>((*theirs).*member);
-    };
-    cells[kFirstPayment] = AgainstFirst(mine.firstPayment, of(&Numbers::firstPayment));
-    cells[kFinalPayment] = AgainstFirst(mine.finalPayment, of(&Numbers::finalPayment));
-    cells[kPaidOff] = summary.rows > 0 ? QString::fromStdString(DateText(summary.lastDate)) : QStringLiteral("返済なし");
-    cells[kRowCount] = AgainstFirst(static_cast<double>(mine.rows),
-                                    theirs ? std::optional<double>(static_cast<double>(theirs->rows)) : std::nullopt,
-                                    QStringLiteral(" 回"));
-    cells[kTotal] = AgainstFirst(mine.total, of(&Numbers::total));
-    cells[kTotalWithCosts] = AgainstFirst(mine.totalWithCosts, of(&Numbers::totalWithCosts));
-    if (kept.costs && !mine.rateThousandths)
-        cells[kEffectiveRate] = QString::fromStdString(NoEffectiveRateText(kept.costs->rate.reason));
-    else
-        cells[kEffectiveRate] = mine.rateThousandths ? RateAgainstFirst(*mine.rateThousandths,
-                                                                         theirs ? theirs->rateThousandths : std::nullopt)
-                                                     : QStringLiteral("—");
-    cells[kLastAge] = QStringLiteral("—");
-    if (mine.lastAge) {
-        cells[kLastAge] = AgainstFirst(static_cast<double>(*mine.lastAge),
-                                       theirs && theirs->lastAge ? std::optional<double>(static_cast<double>(*theirs->lastAge))
-                                                                 : std::nullopt,
-                                       QStringLiteral(" 歳"));
-        if (*mine.lastAge >= kScreenedAge)
-            cells[kLastAge] += QStringLiteral("\n80 歳以上");
-    }
-    cells[kInterest] = AgainstFirst(mine.interest, of(&Numbers::interest));
-    cells[kPrepaid] = AgainstFirst(mine.prepaid, of(&Numbers::prepaid));
-    cells[kCostsCash] = AgainstFirst(mine.costsCash, of(&Numbers::costsCash));
-    cells[kCostsLoan] = AgainstFirst(mine.costsLoan, of(&Numbers::costsLoan));
-    // A refinance against 案 A: from which row its savings cover its cash costs.
-    cells[kBreakEven] = QStringLiteral("—");
-    if (kept.againstFirst && kept.againstFirst->answer) {
-        const auto& even = kept.againstFirst->answer->breakEven;
-        cells[kBreakEven] = even ? QStringLiteral("%1 (%2 回目)").arg(QString::fromStdString(DateText(even->date))).arg(even->row)
-                                 : QStringLiteral("回収できません");
-    } else if (kept.againstFirst) {
-        cells[kBreakEven] = QStringLiteral("計算中");
-    }
-    if (mine.deduction)
-        cells[kDeduction] = AgainstFirst(static_cast<double>(*mine.deduction),
-                                         theirs && theirs->deduction
-                                             ? std::optional<double>(static_cast<double>(*theirs->deduction))
-                                             : std::nullopt);
-    else
-        cells[kDeduction] = QStringLiteral("—");
-    cells[kState] = QStringLiteral("完了");
     return cells;
 }
 
@@ -498,15 +365,15 @@ void ComparisonView::Fill()
     std::vector<ChartView::PlanBalance> lines;
     for (int slot = 0; slot < kMostPlans; ++slot) {
         const auto& kept = plans_[static_cast<std::size_t>(slot)];
-        const QStringList cells = kept ? Figures(*kept, first) : QStringList(kRows.size());
-        for (int row = 0; row < static_cast<int>(kRows.size()); ++row) {
+        const QStringList cells = kept ? Figures(*kept, first) : QStringList(Headings().size());
+        for (int row = 0; row < static_cast<int>(Headings().size()); ++row) {
             auto* item = Table->item(row, slot);
             if (item == nullptr) {
                 item = new QTableWidgetItem;
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 Table->setItem(row, slot, item);
             }
-            item->setText(row == kState && !kept ? QStringLiteral("なし") : cells[row]);
+            item->setText(row == Headings().size() - 1 && !kept ? QStringLiteral("なし") : cells[row]);
         }
         Table->horizontalHeaderItem(slot)->setToolTip(kept ? kept->toolTip : QString());
         if (kept && kept->computation && kept->computation->Listing()->RowsDone() > 0)
@@ -562,7 +429,7 @@ QStringList ComparisonView::Lines() const
         return right ? space + text : text + space;
     };
     int nameWidth = 0;
-    for (const QString& row : kRows)
+    for (const QString& row : Headings())
         nameWidth = std::max(nameWidth, width(row));
     std::vector<int> widths;
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -576,8 +443,8 @@ QStringList ComparisonView::Lines() const
     for (std::size_t c = 0; c < columns.size(); ++c)
         line += QStringLiteral("  ") + padded(heading[static_cast<qsizetype>(c + 1)], widths[c], true);
     lines << line;
-    for (int row = 0; row < static_cast<int>(kRows.size()); ++row) {
-        line = padded(kRows[row], nameWidth, false);
+    for (int row = 0; row < static_cast<int>(Headings().size()); ++row) {
+        line = padded(Headings()[row], nameWidth, false);
         for (std::size_t c = 0; c < columns.size(); ++c)
             line += QStringLiteral("  ") + padded(columns[c][row], widths[c], true);
         lines << line;

@@ -1,10 +1,9 @@
 // 比較: plans side by side. The borrower keeps the plan on screen as 案 A,
 // changes what they like and keeps 案 B, C, D; each plan is worked out in the
-// background as a press is, and its figures stand in a column — the
-// payment at first and after changes, 完済, 返済回数, 総返済額, 利息総額,
-// 繰上返済額, 諸費用, the deduction when set, each against 案 A — and the
-// chart draws their balances together. Any plan goes back into the form;
-// plans are saved to and opened from a plan file.
+// background as a press is, and its figures stand in a column, each against
+// 案 A, as calc gives them (the page shows the same rows), and the chart
+// draws their balances together. Any plan goes back into the form; plans
+// are saved to and opened from a plan file.
 #pragma once
 
 #include <QComboBox>
@@ -20,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-#include "calc/schedule/costs.h"
+#include "calc/text/comparison_text.h"
 #include "calc/text/plan_file.h"
 #include "calc/views/chart_samples.h"
 #include "ui/what_if/chart_view.h"
@@ -99,10 +98,8 @@ private:
         QString failure;  // what kept it from starting
         QString toolTip;  // its column's: the plan's lines
         std::unique_ptr<BreakEven> againstFirst = nullptr;
-        // Its costs at borrowing and 実質金利, and its ages, worked out once it is complete.
-        mutable bool figured = false;
-        mutable std::optional<CostsSummary> costs = std::nullopt;
-        mutable std::optional<AgeSummary> ages = std::nullopt;
+        // What it came to, worked out once it is complete.
+        mutable std::optional<PlanOutcome> outcome = std::nullopt;
     };
     void Start(int slot, Plan plan);
     // 案 A's listing when it is complete, and whether plan `slot` has a
@@ -111,7 +108,9 @@ private:
     bool BreakEvenWanted(int slot) const;
     // Starts the break-evens wanted and takes in those found.
     void FindBreakEvens();
-    // The figures of each row of the table for a plan: empty while it is being worked out.
+    // What plan `kept` came to, none until it is complete.
+    static const PlanOutcome* OutcomeOf(const Kept& kept);
+    // The text of each row of the table for a plan: only its state while it is being worked out.
     QStringList Figures(const Kept& kept, const Kept* first) const;
     void Fill();
 

@@ -2,6 +2,7 @@
 // first, and plans side by side: each from the schedules' own figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -146,23 +147,30 @@ TEST(Comparison, EachFigureAgainstTheFirstPlans)
 {
     const Worked a = Work(std::string("method=level\n") + kLoan2026);
     const Worked b = Work(std::string("method=level\n") + kLoan2026 + "prepay=2030/4:1000000:shorten\n");
-    const PlanOutcome first{a.summary, std::nullopt};
-    const std::vector<ComparedFigure> alone = ComparisonColumn(first, nullptr, kSeparators);
-    const std::vector<ComparedFigure> against = ComparisonColumn({b.summary, 123}, &first, kSeparators);
-    ASSERT_EQ(alone.size(), ComparisonHeadings().size());
-    ASSERT_EQ(against.size(), ComparisonHeadings().size());
-    EXPECT_EQ(alone[4].value, "32,708,210");
-    EXPECT_EQ(alone[4].difference, "");
-    EXPECT_EQ(against[4].value, "32,549,776");
-    EXPECT_EQ(against[4].difference, "(−158,434)");
-    EXPECT_EQ(against[3].value, "406 回");
-    EXPECT_EQ(against[3].difference, "(−14 回)");
-    EXPECT_EQ(against[6].difference, "(+1,000,000)");
-    EXPECT_EQ(against[2].value, "2060/1");
-    EXPECT_EQ(alone[8].value, "—");  // no deduction
-    EXPECT_EQ(against[8].value, "123");
+    const PlanOutcome first{a.summary, std::nullopt, std::nullopt, std::nullopt};
+    const std::vector<std::string> headings = ComparisonHeadings();
+    const auto row = [&](const std::vector<ComparedFigure>& column, const std::string& heading) {
+        const auto at = std::find(headings.begin(), headings.end(), heading);
+        return at == headings.end() ? ComparedFigure{"<no row>", "", ""} : column.at(static_cast<std::size_t>(at - headings.begin()));
+    };
+    const std::vector<ComparedFigure> alone = ComparisonColumn(first, nullptr, {}, kSeparators);
+    const std::vector<ComparedFigure> against =
+        ComparisonColumn({b.summary, 123, std::nullopt, std::nullopt}, &first, {}, kSeparators);
+    ASSERT_EQ(alone.size(), headings.size());
+    ASSERT_EQ(against.size(), headings.size());
+    EXPECT_EQ(row(alone, "総返済額").value, "32,708,210");
+    EXPECT_EQ(row(alone, "総返済額").difference, "");
+    EXPECT_EQ(row(against, "総返済額").value, "32,549,776");
+    EXPECT_EQ(row(against, "総返済額").difference, "(−158,434)");
+    EXPECT_EQ(row(against, "返済回数").value, "406 回");
+    EXPECT_EQ(row(against, "返済回数").difference, "(−14 回)");
+    EXPECT_EQ(row(against, "繰上返済額").difference, "(+1,000,000)");
+    EXPECT_EQ(row(against, "完済").value, "2060/1");
+    EXPECT_EQ(row(alone, "控除見込み額").value, "—");  // no deduction
+    EXPECT_EQ(row(against, "控除見込み額").value, "123");
+    EXPECT_EQ(row(against, "状態").value, "完了");
     // The same plan against itself: no differences.
-    for (const ComparedFigure& figure : ComparisonColumn(first, &first, kSeparators))
+    for (const ComparedFigure& figure : ComparisonColumn(first, &first, {}, kSeparators))
         EXPECT_EQ(figure.difference, "");
 }
 

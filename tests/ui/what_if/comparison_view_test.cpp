@@ -1,6 +1,9 @@
-// 比較's plan files in the real window, offscreen: what cannot be opened is
-// refused at once with the plans kept as they were, and every plan saved
-// comes back when the file is opened again.
+// 比較 in the real window, offscreen: every row of four plans as hensai-cli
+// --plan gives their figures, each against 案 A; of plan files, what cannot
+// be opened is refused at once with the plans kept as they were, and every
+// plan saved comes back when the file is opened again.
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -10,6 +13,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "calc/text/plan_file.h"
@@ -38,6 +43,91 @@ QByteArray ReadAll(const QString& path)
 
 QString Texts(const std::vector<Plan>& plans) { return QString::fromStdString(PlanText(plans)); }
 
+// hensai-cli --summary of plan `name` in `path`: each heading with its values, in order.
+std::map<QString, QStringList> CliSummary(const QString& path, const QString& name)
+{
+    QProcess cli;
+    cli.start(HENSAI_CLI, {"--plan", path, "--plan-name", name, "--summary"});
+    cli.waitForFinished(-1);
+    std::map<QString, QStringList> figures;
+    for (const QString& line : QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.trimmed().split(QRegularExpression(" {2,}"));
+        figures[parts[0]] << parts.mid(1).join(' ');
+    }
+    return figures;
+}
+
+// A figure as hensai-cli writes it, "1,234", "420 回", "3.155 %": its number
+// (in thousandths for a rate) and its unit; none for a date or a sentence.
+struct Figure {
+    std::optional<qint64> number;
+    QString unit;
+};
+Figure Read(const QString& text)
+{
+    static const QRegularExpression shape("^([0-9,]+)(\\.[0-9]{3})?( 回| 歳| %)?$");
+    const QRegularExpressionMatch match = shape.match(text);
+    if (!match.hasMatch())
+        return {};
+    qint64 number = QString(match.captured(1)).remove(',').toLongLong();
+    if (match.hasCaptured(2))
+        number = number * 1000 + match.captured(2).mid(1).toLongLong();
+    return {number, match.captured(3)};
+}
+QString Shown(qint64 number, const QString& unit)
+{
+    if (unit == " %")
+        return QString("%1.%2 %").arg(number / 1000).arg(number % 1000, 3, 10, QChar('0'));
+    return QLocale(QLocale::English).toString(number) + unit;
+}
+
+// The column 比較 must show for a plan, from hensai-cli's figures for it
+// and for 案 A: a row's value, its difference from A's, and its warning.
+QStringList ExpectedColumn(const std::map<QString, QStringList>& cli, const std::map<QString, QStringList>* first)
+{
+    const auto value = [](const std::map<QString, QStringList>& summary, const QStringList& headings) {
+        for (const QString& heading : headings)
+            if (summary.count(heading))
+                return summary.at(heading).front();
+        return QString("—");
+    };
+    const auto sum = [](const std::map<QString, QStringList>& summary, const QString& heading) {
+        qint64 total = 0;
+        for (const QString& figure : summary.count(heading) ? summary.at(heading) : QStringList())
+            total += *Read(figure).number;
+        return Shown(total, {});
+    };
+    const auto rows = [&](const std::map<QString, QStringList>& summary) {
+        return QStringList{value(summary, {"毎回の返済額 (当初)", "初回の返済額"}),
+                           value(summary, {"毎回の返済額 (変更後)", "最終回の返済額"}),
+                           value(summary, {"完済"}),
+                           value(summary, {"完済時年齢"}),
+                           value(summary, {"返済回数"}),
+                           value(summary, {"総返済額"}),
+                           value(summary, {"総支払額"}),
+                           value(summary, {"実質金利"}),
+                           value(summary, {"利息総額"}),
+                           value(summary, {"繰上返済額"}),
+                           sum(summary, "諸費用 (現金)"),
+                           sum(summary, "諸費用 (借入に加算)"),
+                           value(summary, {"損益分岐"}),
+                           value(summary, {"控除見込み額"}),
+                           "完了"};
+    };
+    QStringList column = rows(cli);
+    const QStringList against = first ? rows(*first) : QStringList();
+    for (qsizetype row = 0; row < column.size(); ++row) {
+        const Figure mine = Read(column[row]);
+        const Figure theirs = first ? Read(against[row]) : Figure{};
+        if (mine.number && theirs.number && *mine.number != *theirs.number)
+            column[row] += QString("\n(%1%2)").arg(*mine.number > *theirs.number ? "+" : "−",
+                                                   Shown(std::abs(*mine.number - *theirs.number), mine.unit));
+    }
+    if (cli.count("注意: 完済時年齢が 80 歳以上です"))
+        column[3] += "\n80 歳以上";
+    return column;
+}
+
 }  // namespace
 
 class ComparisonViewTest : public ShownFormTest {
@@ -61,6 +151,33 @@ class ComparisonViewTest : public ShownFormTest {
     }
 
 private slots:
+    void everyRowAsHensaiCliGivesIt()
+    {
+        const QString path = HENSAI_TEST_DATA "/plans-side-by-side.txt";
+        QCOMPARE(Open(path), QString());
+        QTRY_VERIFY(Plans()->Finished());
+        Plans()->Refresh();
+        QTableWidget* table = Plans()->Table;
+        QCOMPARE(table->verticalHeaderItem(3)->text(), QString("完済時年齢"));
+        const auto first = CliSummary(path, "A");
+        for (int slot = 0; slot < kMostPlans; ++slot) {
+            const QString name(QChar('A' + slot));
+            const auto cli = CliSummary(path, name);
+            const QStringList expected = ExpectedColumn(cli, slot > 0 ? &first : nullptr);
+            QCOMPARE(table->rowCount(), expected.size());
+            for (int row = 0; row < table->rowCount(); ++row)
+                QVERIFY2(table->item(row, slot)->text() == expected[row],
+                         qPrintable(QString("案 %1 %2: %3 / %4")
+                                        .arg(name, table->verticalHeaderItem(row)->text(), table->item(row, slot)->text(),
+                                             expected[row])));
+        }
+        // What the fixture is there to show.
+        QCOMPARE(table->item(11, 1)->text(), QString("660,000\n(+660,000)"));
+        QCOMPARE(table->item(12, 2)->text(), QString("2036/4 (121 回目)"));
+        QCOMPARE(table->item(3, 1)->text(), QString("101 歳\n(+32 歳)\n80 歳以上"));
+        QCOMPARE(table->item(13, 3)->text(), QString("2,140,500"));
+    }
+
     void whatCannotBeOpenedIsRefusedAtOnce()
     {
         QTemporaryDir dir;
@@ -178,8 +295,8 @@ private slots:
         QVERIFY(tip.endsWith("prepay=2006/8:1:shorten\n…"));
         // The failure in its column is cut as the error box cuts it.
         QTRY_VERIFY(Plans()->Finished());
-        const QString state = Plans()->Table->item(9, 0)->text();
-        QVERIFY2(state.size() < 1000, qPrintable(state.left(300)));
+        const QString state = Plans()->Table->item(Plans()->Table->rowCount() - 1, 0)->text();
+        QVERIFY2(state.startsWith("エラー: ") && state.size() < 1000, qPrintable(state.left(300)));
         // Saved and opened again, the whole plan.
         const std::vector<Plan> plans = Plans()->Plans();
         QCOMPARE(Save(path), QString());
