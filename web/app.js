@@ -1087,6 +1087,8 @@ function showComparison(message) {
     head.append(name);
   });
   table.tHead.replaceChildren(head);
+  // Each row as calc gives it: a figure, its difference from 案 A's and its warning, a line each; the last 状態.
+  const last = message.headings.length - 1;
   const rows = message.headings.map((heading, index) => {
     const row = document.createElement('tr');
     const name = document.createElement('th');
@@ -1095,33 +1097,24 @@ function showComparison(message) {
     row.append(name);
     for (const plan of message.plans) {
       const cell = document.createElement('td');
-      const figure = plan?.figures[index];
-      if (figure) {
-        cell.textContent = figure[0];
-        if (figure[1]) {
-          const difference = document.createElement('span');
-          difference.className = 'difference';
-          difference.textContent = figure[1];
-          cell.append(document.createElement('br'), difference);
+      if (!plan) {
+        if (index === last) cell.textContent = 'なし';
+      } else {
+        const [value, difference, warning] = plan.figures[index];
+        cell.textContent = value;
+        for (const [text, className] of [[difference, 'difference'], [warning, 'warning']]) {
+          if (!text) continue;
+          const line = document.createElement('span');
+          line.className = className;
+          line.textContent = text;
+          cell.append(document.createElement('br'), line);
         }
       }
       row.append(cell);
     }
     return row;
   });
-  const states = document.createElement('tr');
-  const stateName = document.createElement('th');
-  stateName.scope = 'row';
-  stateName.textContent = '状態';
-  states.append(stateName);
-  for (const plan of message.plans) {
-    const cell = document.createElement('td');
-    cell.textContent = !plan ? 'なし' : plan.state === 'completed' ? '完了'
-      : plan.state === 'running' ? `計算中: ${plan.rows.toLocaleString('ja-JP')} 回目まで`
-        : `エラー: ${plan.error}`;
-    states.append(cell);
-  }
-  table.tBodies[0].replaceChildren(...rows, states);
+  table.tBodies[0].replaceChildren(...rows);
   if (!$('panel-chart').hidden) worker.postMessage({ type: 'chart' });
 }
 

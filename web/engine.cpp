@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,7 @@
 #include "calc/text/yearly_text.h"
 #include "calc/views/chart_samples.h"
 #include "calc/views/computed_listing.h"
+#include "calc/views/plan_outcome.h"
 #include "calc/views/yearly_lines.h"
 
 using namespace hensai;
@@ -77,6 +79,14 @@ std::unique_ptr<Session> session = std::make_unique<Session>();
 // 比較's plans, and why one could not be worked out.
 std::array<std::optional<Worked>, kMostPlans> plans;
 std::array<std::string, kMostPlans> planFailures;
+// What a plan came to once complete, and its refinance's break-even
+// against the 案 A it was found against: each worked out once.
+struct Compared {
+    std::optional<PlanOutcome> outcome;
+    std::shared_ptr<const ComputedListing> breakEvenAgainst;
+    std::optional<RefinanceComparison::BreakEven> breakEven;
+};
+std::array<Compared, kMostPlans> compared;
 std::string answer;  // what the last call returns, valid until the next
 
 const char* Answer(std::string text)
@@ -274,15 +284,22 @@ std::string Outcome(const ComputedListing& listing)
     return "failed";
 }
 
-std::string ErrorOf(const ComputedListing& listing)
+// The message of the error that ended a listing, none while it has not.
+std::string WhatEnded(const ComputedListing& listing)
 {
     if (!listing.Error())
         return {};
     try {
         std::rethrow_exception(listing.Error());
     } catch (const std::exception& error) {
-        return WithFullStop(error.what());
+        return error.what();
     }
+}
+
+std::string ErrorOf(const ComputedListing& listing)
+{
+    const std::string what = WhatEnded(listing);
+    return what.empty() ? what : WithFullStop(what);
 }
 
 std::string Padded(const std::string& text, std::size_t width)
@@ -356,13 +373,29 @@ bool Completed(const std::optional<Worked>& worked)
     return worked && worked->listing && worked->listing->GetOutcome() == ComputedListing::Outcome::Completed;
 }
 
-PlanOutcome OutcomeOf(const Worked& worked)
+const PlanOutcome* OutcomeOfPlan(int slot)
 {
-    PlanOutcome outcome{worked.listing->SummarySoFar(), std::nullopt};
-    if (worked.deduction)
-        if (const auto deduction = YearlyLines(worked.listing).Deduction())
-            outcome.deduction = deduction->total;
-    return outcome;
+    if (!Completed(plans[slot]))
+        return nullptr;
+    if (!compared[slot].outcome)
+        compared[slot].outcome = OutcomeOf(plans[slot]->listing);
+    return &*compared[slot].outcome;
+}
+
+// A plan's refinance against 案 A, both complete: found here, in one go, as
+// 概要 finds the refinance's.
+BreakEvenAgainstFirst BreakEvenOf(int slot)
+{
+    if (slot == 0 || !Completed(plans[slot]) || !Completed(plans[0]) ||
+        !plans[slot]->listing->SummarySoFar().firstRefinanceRow)
+        return {};
+    Compared& plan = compared[slot];
+    if (plan.breakEvenAgainst != plans[0]->listing) {
+        const std::atomic<bool> never{false};
+        plan.breakEven = CompareRefinance(*plans[slot]->listing, *plans[0]->listing, never)->breakEven;
+        plan.breakEvenAgainst = plans[0]->listing;
+    }
+    return {BreakEvenAgainstFirst::Stage::Found, plan.breakEven};
 }
 
 }  // namespace
@@ -733,6 +766,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_keep(int slot, int method)
     plan.name = std::string(1, static_cast<char>('A' + slot));
     plan.method = method == 2 ? RepaymentMethod::LevelPayment : RepaymentMethod::EqualPrincipal;
     plans[slot].emplace();
+    compared[slot] = {};
     const auto refusal = Start(*plans[slot], std::move(plan));
     planFailures[slot] = refusal ? refusal->message : "";
     return Answer("{\"ok\":true}");
@@ -742,6 +776,7 @@ EMSCRIPTEN_KEEPALIVE void hw_remove(int slot)
 {
     plans[slot].reset();
     planFailures[slot].clear();
+    compared[slot] = {};
 }
 
 // A plan file's plans in place of those kept (the first four), or why it
@@ -781,13 +816,13 @@ EMSCRIPTEN_KEEPALIVE int hw_compute_plans(int chunks)
 }
 
 // The plans side by side: the rows' headings, and for each place its name,
-// its options, its state, and its figures against 案 A's once worked out.
+// its options, its state, and its figures (against 案 A's once worked out),
+// each a value, its difference from 案 A's and its warning, the last 状態.
 EMSCRIPTEN_KEEPALIVE const char* hw_comparison()
 {
     std::vector<std::string> headings;
     for (const std::string& heading : ComparisonHeadings())
         headings.push_back(JsonString(heading));
-    const std::optional<PlanOutcome> first = Completed(plans[0]) ? std::optional(OutcomeOf(*plans[0])) : std::nullopt;
     std::vector<std::string> columns;
     for (int slot = 0; slot < kMostPlans; ++slot) {
         const auto& worked = plans[slot];
@@ -796,20 +831,28 @@ EMSCRIPTEN_KEEPALIVE const char* hw_comparison()
             continue;
         }
         std::string column = "{\"options\":" + OptionsJson(worked->plan);
+        std::vector<ComparedFigure> figures;
         if (!worked->listing) {
-            column += ",\"state\":\"failed\",\"error\":" + JsonString(planFailures[slot]) + ",\"figures\":[]";
+            column += ",\"state\":\"failed\"";
+            figures = UnfinishedColumn(UnfinishedState(nullptr, planFailures[slot]));
         } else {
             const ComputedListing& listing = *worked->listing;
-            column += ",\"state\":\"" + Outcome(listing) + "\",\"rows\":" + std::to_string(listing.RowsDone()) +
-                      ",\"error\":" + JsonString(ErrorOf(listing)) + ",\"figures\":";
-            std::vector<std::string> figures;
-            if (Completed(worked))
-                for (const ComparedFigure& figure :
-                     ComparisonColumn(OutcomeOf(*worked), slot > 0 && first ? &*first : nullptr, kSeparators))
-                    figures.push_back("[" + JsonString(figure.value) + "," + JsonString(figure.difference) + "]");
-            column += Array(figures);
+            column += ",\"state\":\"" + Outcome(listing) + "\"";
+            try {
+                if (const PlanOutcome* outcome = OutcomeOfPlan(slot))
+                    figures = ComparisonColumn(*outcome, slot > 0 ? OutcomeOfPlan(0) : nullptr, BreakEvenOf(slot),
+                                               kSeparators);
+                else
+                    figures = UnfinishedColumn(UnfinishedState(&listing, WhatEnded(listing)));
+            } catch (const Error& error) {
+                figures = UnfinishedColumn(UnfinishedState(nullptr, Message(error)));
+            }
         }
-        columns.push_back(column + "}");
+        std::vector<std::string> cells;
+        for (const ComparedFigure& figure : figures)
+            cells.push_back("[" + JsonString(figure.value) + "," + JsonString(figure.difference) + "," +
+                            JsonString(figure.warning) + "]");
+        columns.push_back(column + ",\"figures\":" + Array(cells) + "}");
     }
     return Answer("{\"headings\":" + Array(headings) + ",\"plans\":" + Array(columns) + "}");
 }

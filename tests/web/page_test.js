@@ -841,6 +841,76 @@ async function comparisonColumns(page) {
 
 const number = (text) => Number(text.replace(/[^\d]/g, ''));
 
+// 比較's rows as calc gives them, the window's words in the window's order.
+const COMPARISON_HEADINGS = ['毎回の返済額 (当初)', '毎回の返済額 (変更後)', '完済', '完済時年齢', '返済回数', '総返済額',
+  '総支払額 (諸費用込み)', '実質金利', '利息総額', '繰上返済額', '諸費用 (現金)', '諸費用 (借入に加算)',
+  '損益分岐 (案 A に対して)', '控除見込み額', '状態'];
+
+// Each cell of 比較 as its lines: the figure, its difference from 案 A's, its warning.
+async function comparisonCells(page) {
+  await comparisonColumns(page);
+  return page.evaluate(() => {
+    const rows = [...document.querySelectorAll('#comparison tbody tr')];
+    return {
+      headings: rows.map((row) => row.cells[0].textContent),
+      columns: [0, 1, 2, 3].map((slot) => rows.map((row) => [...row.cells[slot + 1].childNodes]
+        .filter((node) => node.nodeName !== 'BR').map((node) => node.textContent).join('\n'))),
+    };
+  });
+}
+
+// hensai-cli --summary as each heading's values, in order.
+function cliFigures(summary) {
+  const figures = new Map();
+  for (const line of summary.split('\n')) {
+    const [heading, ...value] = line.trim().split(/ {2,}/);
+    if (!heading) continue;
+    if (!figures.has(heading)) figures.set(heading, []);
+    figures.get(heading).push(value.join(' '));
+  }
+  return figures;
+}
+
+// A figure as hensai-cli writes it, "1,234", "420 回", "3.155 %": its number
+// (thousandths for a rate) and unit; none for a date or a sentence.
+function readFigure(text) {
+  const match = /^([0-9,]+)(\.[0-9]{3})?( 回| 歳| %)?$/.exec(text);
+  if (!match) return null;
+  const whole = Number(match[1].replaceAll(',', ''));
+  return { number: match[2] ? whole * 1000 + Number(match[2].slice(1)) : whole, unit: match[3] ?? '' };
+}
+
+function shownFigure(number, unit) {
+  if (unit === ' %') return `${Math.floor(number / 1000)}.${String(number % 1000).padStart(3, '0')} %`;
+  return number.toLocaleString('en') + unit;
+}
+
+// The column 比較 must show for a plan, from hensai-cli's figures for it and for 案 A.
+function expectedColumn(cli, first) {
+  const value = (summary, ...headings) => summary.get(headings.find((heading) => summary.has(heading)))?.[0] ?? '—';
+  const sum = (summary, heading) =>
+    shownFigure((summary.get(heading) ?? []).reduce((total, figure) => total + readFigure(figure).number, 0), '');
+  const rows = (summary) => [value(summary, '毎回の返済額 (当初)', '初回の返済額'),
+    value(summary, '毎回の返済額 (変更後)', '最終回の返済額'), value(summary, '完済'), value(summary, '完済時年齢'),
+    value(summary, '返済回数'), value(summary, '総返済額'), value(summary, '総支払額'), value(summary, '実質金利'),
+    value(summary, '利息総額'), value(summary, '繰上返済額'), sum(summary, '諸費用 (現金)'),
+    sum(summary, '諸費用 (借入に加算)'), value(summary, '損益分岐'), value(summary, '控除見込み額'), '完了'];
+  const against = first ? rows(first) : [];
+  return rows(cli).map((text, row) => {
+    const mine = readFigure(text);
+    const theirs = first ? readFigure(against[row]) : null;
+    let cell = text;
+    if (mine && theirs && mine.number !== theirs.number) {
+      cell += `\n(${mine.number > theirs.number ? '+' : '−'}${shownFigure(Math.abs(mine.number - theirs.number), mine.unit)})`;
+    }
+    if (row === 3 && cli.has('注意: 完済時年齢が 80 歳以上です')) cell += '\n80 歳以上';
+    return cell;
+  });
+}
+
+// The window's test opens the same file and checks the same rows.
+const SIDE_BY_SIDE = path.join(__dirname, '..', 'data', 'plans-side-by-side.txt');
+
 async function plansSideBySide(page) {
   const file = path.join(scratch, 'plans.txt');
   fs.writeFileSync(file, PLAN_FILE);
@@ -908,6 +978,24 @@ async function plansSideBySide(page) {
   await page.setInputFiles('#plan-open', file);
   check('比較: a file that does not read', await eventually(page, () =>
     document.getElementById('plans-error').textContent.includes('2 行目')));
+  // Costs in cash against costs added, a refinance, a borrower past 80, the
+  // deduction: every row as hensai-cli --plan gives it, each against 案 A.
+  await page.evaluate(() => document.querySelector('#comparison tbody').replaceChildren());
+  await page.setInputFiles('#plan-open', SIDE_BY_SIDE);
+  const sideBySide = await comparisonCells(page);
+  check('比較: the window\'s rows', JSON.stringify(sideBySide.headings) === JSON.stringify(COMPARISON_HEADINGS),
+    JSON.stringify(sideBySide.headings));
+  const first = cliFigures(runCli(['--plan', SIDE_BY_SIDE, '--plan-name', 'A', '--summary']).out);
+  for (const [slot, name] of ['A', 'B', 'C', 'D'].entries()) {
+    const expected = expectedColumn(cliFigures(runCli(['--plan', SIDE_BY_SIDE, '--plan-name', name, '--summary']).out),
+      slot > 0 ? first : null);
+    COMPARISON_HEADINGS.forEach((heading, row) => check(`比較 ${name}: ${heading} as hensai-cli --plan, against 案 A`,
+      sideBySide.columns[slot][row] === expected[row],
+      `${JSON.stringify(sideBySide.columns[slot][row])} / ${JSON.stringify(expected[row])}`));
+  }
+  check('比較: the fixture shows what it is for', sideBySide.columns[1][11] === '660,000\n(+660,000)' &&
+    sideBySide.columns[2][12] === '2036/4 (121 回目)' && sideBySide.columns[1][3] === '101 歳\n(+32 歳)\n80 歳以上' &&
+    sideBySide.columns[3][13] === '2,140,500', JSON.stringify(sideBySide.columns));
   // The chart draws the plans' balances with the listing's.
   await page.click('#tab-chart');
   check('比較: the plans\' balances on the chart', await eventually(page, () =>

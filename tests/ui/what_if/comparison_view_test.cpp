@@ -158,7 +158,14 @@ private slots:
         QTRY_VERIFY(Plans()->Finished());
         Plans()->Refresh();
         QTableWidget* table = Plans()->Table;
-        QCOMPARE(table->verticalHeaderItem(3)->text(), QString("完済時年齢"));
+        // The page's test checks the same rows, in the same order.
+        QStringList headings;
+        for (int row = 0; row < table->rowCount(); ++row)
+            headings << table->verticalHeaderItem(row)->text();
+        QCOMPARE(headings, QStringList({"毎回の返済額 (当初)", "毎回の返済額 (変更後)", "完済", "完済時年齢", "返済回数",
+                                        "総返済額", "総支払額 (諸費用込み)", "実質金利", "利息総額", "繰上返済額",
+                                        "諸費用 (現金)", "諸費用 (借入に加算)", "損益分岐 (案 A に対して)",
+                                        "控除見込み額", "状態"}));
         const auto first = CliSummary(path, "A");
         for (int slot = 0; slot < kMostPlans; ++slot) {
             const QString name(QChar('A' + slot));
