@@ -107,14 +107,13 @@ void WriteReport(const Options& options)
         deduction = ReadDeduction(*options.deduction, terms, ParseInteger(options.inputs.KariireNen));
 
     if (options.output == Output::Summary) {
-        std::string text;
-        {
+        SummaryBytes text = [&] {
             // Cleared before the summary is written.
             const TerminalProgress progress(true);
-            text = SummaryReport(options.method, terms, scenario, stepper, deduction, options.budget, borrower, format,
+            return SummaryReport(options.method, terms, scenario, stepper, deduction, options.budget, borrower, format,
                                  CurrentSeparators());
-        }
-        WriteOut(options, Once(text));
+        }();
+        WriteOut(options, [&text] { return text.Next(); });
         return;
     }
     const TerminalProgress progress(ShowsProgressWhileWriting(options));

@@ -666,10 +666,11 @@ EMSCRIPTEN_KEEPALIVE const char* hw_summary()
     try {
         if (complete && withEvents)
             plain = Summarize(MakeStepper(worked.plan.method, worked.terms));
-        text = complete ? SummaryReport(worked.plan.method, worked.terms, worked.scenario, *worked.stepper,
-                                        worked.deduction, session->budget, worked.borrower, ListingFormat::TextUtf8, kSeparators,
-                                        &shown)
-                        : SummaryText(shown, nullptr, worked.terms.KubunTsuki, ListingFormat::TextUtf8, kSeparators);
+        text = (complete ? SummaryReport(worked.plan.method, worked.terms, worked.scenario, *worked.stepper,
+                                         worked.deduction, session->budget, worked.borrower, ListingFormat::TextUtf8,
+                                         kSeparators, &shown)
+                         : SummaryText(shown, nullptr, worked.terms.KubunTsuki, ListingFormat::TextUtf8, kSeparators))
+                   .Shown(kSkippedShown, kSeparators);
     } catch (const Error& error) {
         text = Message(error) + "\n";
     }

@@ -61,6 +61,7 @@ public:
     const std::vector<ScheduleEvent>& Events() const { return monthly_.Events(); }
     const std::vector<RatePath>& Paths() const { return monthly_.Paths(); }
     const ScenarioEvents& AllEvents() const { return monthly_.AllEvents(); }
+    const std::shared_ptr<const ScenarioEvents>& SharedEvents() const { return monthly_.SharedEvents(); }
     const LoanTerms& Terms() const { return terms_; }
     const BonusPlan& Plan() const { return plan_; }
     const Monthly& MonthlyPart() const { return monthly_; }

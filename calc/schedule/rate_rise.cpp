@@ -85,8 +85,15 @@ Run RunOf(const ScheduleStepper& stepper, std::int64_t row, const StressWork& wo
                 work.rowsDone->fetch_add(state.next - from, std::memory_order_relaxed);
         }
         // The events after the last row.
-        if (!Stopped(work))
+        if (!Stopped(work)) {
             RunRowsWhile(stepper, state, end, [] { return true; }, onRow, onEvent);
+            EventsLeft left(stepper, state);
+            if (const std::optional<ScheduleEvent> rise = left.StressRise()) {
+                run.riseSkipped = true;
+                run.rate = rise->rateText;
+            }
+            totals.Ended(std::move(left));
+        }
     } catch (const Error& error) {
         run.error = error.what();
     }

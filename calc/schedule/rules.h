@@ -29,6 +29,7 @@ public:
     const std::vector<ScheduleEvent>& Events() const { return level_.Events(); }
     const std::vector<RatePath>& Paths() const { return level_.Paths(); }
     const ScenarioEvents& AllEvents() const { return level_.AllEvents(); }
+    const std::shared_ptr<const ScenarioEvents>& SharedEvents() const { return level_.SharedEvents(); }
     const LoanTerms& Terms() const { return level_.Terms(); }
     // Rows between two reviews: five years.
     std::int64_t ReviewInterval() const { return reviewInterval_; }

@@ -171,6 +171,102 @@ ScheduleEvent RiseEvent(const RatePath& path, std::int64_t change)
     return event;
 }
 
+EventsLeft::EventsLeft(const ScheduleStepper& stepper, const ScheduleState& state)
+{
+    if (state.next <= state.last)
+        return;
+    events_ = std::visit([](const auto& method) { return method.SharedEvents(); }, stepper);
+    state_ = state;
+}
+
+std::int64_t EventsLeft::Count() const
+{
+    if (!events_)
+        return 0;
+    std::int64_t count = static_cast<std::int64_t>(events_->events.size() - state_.nextEvent);
+    for (std::size_t p = 0; p < events_->paths.size(); ++p)
+        count += events_->paths[p].changes - state_.pathChanges[p];
+    return count;
+}
+
+void EventsLeft::Skip(std::int64_t count)
+{
+    if (count <= 0 || !events_)
+        return;
+    const ScenarioEvents& all = *events_;
+    const auto firstEvent = all.events.begin() + static_cast<std::ptrdiff_t>(state_.nextEvent);
+    const auto eventAtOrAfter = [&](std::int64_t row) {
+        return std::partition_point(firstEvent, all.events.end(),
+                                    [row](const ScheduleEvent& event) { return event.afterRow < row; });
+    };
+    // Those left that apply after rows before `row`.
+    const auto before = [&](std::int64_t row) {
+        std::int64_t n = eventAtOrAfter(row) - firstEvent;
+        for (std::size_t p = 0; p < all.paths.size(); ++p)
+            n += std::max<std::int64_t>(0, all.paths[p].ChangesBefore(row) - state_.pathChanges[p]);
+        return n;
+    };
+    // Every one left applies after a row before `after`.
+    std::int64_t after = 0;
+    if (firstEvent != all.events.end())
+        after = all.events.back().afterRow + 1;
+    for (std::size_t p = 0; p < all.paths.size(); ++p)
+        if (state_.pathChanges[p] < all.paths[p].changes)
+            after = std::max(after, all.paths[p].RowOf(all.paths[p].changes - 1) + 1);
+    // The last row such that fewer than `count` apply before it: all those
+    // go at once, then the few of that row one at a time.
+    std::int64_t row = 0;
+    if (before(after) <= count) {
+        row = after;
+    } else {
+        for (std::int64_t above = after; above - row > 1;) {
+            const std::int64_t middle = row + (above - row) / 2;
+            (before(middle) <= count ? row : above) = middle;
+        }
+    }
+    count -= before(row);
+    state_.nextEvent = static_cast<std::size_t>(eventAtOrAfter(row) - all.events.begin());
+    for (std::size_t p = 0; p < all.paths.size(); ++p)
+        state_.pathChanges[p] = std::max(state_.pathChanges[p], all.paths[p].ChangesBefore(row));
+    while (count-- > 0 && Next() != nullptr) {
+    }
+}
+
+const EventOutcome* EventsLeft::Next()
+{
+    if (!events_)
+        return nullptr;
+    const std::optional<NextEvent> next = NextEventOf(*events_, state_);
+    if (!next)
+        return nullptr;
+    const ScheduleEvent* event = &change_;
+    if (next->path == kNoPath) {
+        event = &events_->events[state_.nextEvent++];
+    } else {
+        const RatePath& path = events_->paths[next->path];
+        const std::int64_t change = state_.pathChanges[next->path]++;
+        if (changePath_ != next->path) {
+            change_ = RiseEvent(path, change);
+            changePath_ = next->path;
+        } else {
+            change_.date = path.DateOf(change);
+            change_.afterRow = path.RowOf(change);
+            change_.pathChange = change;
+        }
+    }
+    outcome_ = EventOutcome{event, false, 0, state_.total, state_.balance, state_.payment, state_.last};
+    return &outcome_;
+}
+
+std::optional<ScheduleEvent> EventsLeft::StressRise() const
+{
+    if (events_)
+        for (std::size_t p = 0; p < events_->paths.size(); ++p)
+            if (events_->paths[p].stress && state_.pathChanges[p] < events_->paths[p].changes)
+                return RiseEvent(events_->paths[p], state_.pathChanges[p]);
+    return std::nullopt;
+}
+
 RateDecimal DecimalOf(const ScenarioEvents& events, const CompactRate& rate)
 {
     return rate.wide >= 0 ? events.wideRates[static_cast<std::size_t>(rate.wide)] : Expanded(rate);

@@ -111,15 +111,14 @@ void ApplyEvent(const Method& method, const ScheduleEvent& event, ScheduleState&
 }
 
 // Applies the events due before state.next, handing each outcome to
-// onEvent; once the schedule has ended, the events left are skipped.
+// onEvent (at the last row or after it, skipped).
 template <typename Method, typename OnEvent>
 void ApplyEvents(const Method& method, ScheduleState& state, OnEvent&& onEvent)
 {
     const ScenarioEvents& all = method.AllEvents();
-    const bool ended = state.next > state.last;
     for (;;) {
         const std::optional<NextEvent> next = NextEventOf(all, state);
-        if (!next || !(ended || next->row < state.next))
+        if (!next || next->row >= state.next)
             break;
         if (next->path == kNoPath) {
             ApplyEvent(method, all.events[state.nextEvent++], state, onEvent);
@@ -236,11 +235,44 @@ void RunRowsWhile(const ScheduleStepper& stepper, ScheduleState& state, std::int
                     break;
                 ApplyEvents(method, state, onEvent);
             }
-            if (state.next > state.last && NextEventOf(method.AllEvents(), state))
-                ApplyEvents(method, state, onEvent);
+            // Ended: the events due after the last row are skipped here;
+            // the later ones stay in the state, for EventsLeft.
+            if (state.next > state.last) {
+                const std::optional<NextEvent> next = NextEventOf(method.AllEvents(), state);
+                if (next && next->row < state.next)
+                    ApplyEvents(method, state, onEvent);
+            }
         },
         stepper);
 }
+
+// Once a schedule has ended, every event and rise path's change it had not
+// come to is skipped: a run leaves them in its state, and this hands them on
+// in the order they would have applied, from where each stands rather than
+// as a list, since one path may leave billions.
+class EventsLeft {
+public:
+    EventsLeft() = default;
+    // Those `state` left, none while its schedule has not ended.
+    EventsLeft(const ScheduleStepper& stepper, const ScheduleState& state);
+
+    std::int64_t Count() const;
+    // Steps past `count` of them at once, by the paths' arithmetic.
+    void Skip(std::int64_t count);
+    // The next one as a skipped event's outcome, and past it; null once
+    // none is left. Valid until the next call.
+    const EventOutcome* Next();
+    // The stress rise, when it is among them.
+    std::optional<ScheduleEvent> StressRise() const;
+
+private:
+    std::shared_ptr<const ScenarioEvents> events_;
+    ScheduleState state_{};
+    // The path change Next made last, and its path's index.
+    ScheduleEvent change_{};
+    std::size_t changePath_ = kNoPath;
+    EventOutcome outcome_{};
+};
 
 // Applies the events due before state.next that a run ending there left:
 // before a row is made from the state directly.

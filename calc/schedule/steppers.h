@@ -135,6 +135,15 @@ struct RatePath {
     {
         return change == 0 ? firstRow : secondRow + (change - 1) * rowsApart;
     }
+    // How many of its changes fall after rows before `row`.
+    std::int64_t ChangesBefore(std::int64_t row) const
+    {
+        if (changes == 0 || firstRow >= row)
+            return 0;
+        if (changes == 1 || secondRow >= row)
+            return 1;
+        return std::min(changes, 2 + (row - 1 - secondRow) / rowsApart);
+    }
     // The change's date on the calendar: the first as given, the later ones
     // monthsApart months on each.
     YearMonth DateOf(std::int64_t change) const;
@@ -215,6 +224,7 @@ public:
     const std::vector<ScheduleEvent>& Events() const { return events_->events; }
     const std::vector<RatePath>& Paths() const { return events_->paths; }
     const ScenarioEvents& AllEvents() const { return *events_; }
+    const std::shared_ptr<const ScenarioEvents>& SharedEvents() const { return events_; }
     const LoanTerms& Terms() const { return terms_; }
     // On past `row`; the date step raises EIntOverflow when the year overflows.
     void Advance(ScheduleState& state, const ListingRow& row) const

@@ -57,6 +57,18 @@ ScheduleTotals::ScheduleTotals(const ScheduleStepper& stepper)
         watchedRows_ = std::max<std::int64_t>(summary_.bonus->plan.firstRow, 2);
 }
 
+std::vector<SkippedEvent> SkippedEvents::First(std::int64_t most) const
+{
+    std::vector<SkippedEvent> first;
+    ForEach(0, [&](const ScheduleEvent& event, SkipReason reason) {
+        if (static_cast<std::int64_t>(first.size()) >= most)
+            return false;
+        first.push_back({event, reason});
+        return true;
+    });
+    return first;
+}
+
 void ScheduleTotals::WatchFirstRows(const ListingRow& row)
 {
     BonusSummary& bonus = *summary_.bonus;
@@ -69,7 +81,7 @@ void ScheduleTotals::WatchFirstRows(const ListingRow& row)
 void ScheduleTotals::Event(const EventOutcome& outcome)
 {
     if (!outcome.applied) {
-        summary_.skipped.push_back({*outcome.event, outcome.skipReason});
+        summary_.skipped.Add({*outcome.event, outcome.skipReason});
         return;
     }
     if (outcome.event->kind == ScheduleEvent::Kind::RateChange && outcome.applied && underRules_ && !summary_.rules)
@@ -274,6 +286,7 @@ ScheduleSummary Summarize(const ScheduleStepper& stepper)
     RunRowsWhile(
         stepper, state, RowCount(stepper) + 1, [] { return true; }, [&](const auto& row) { totals.Row(row); },
         [&](const EventOutcome& outcome) { totals.Event(outcome); });
+    totals.Ended(EventsLeft(stepper, state));
     totals.PaymentInForce(state.payment);
     return totals.Summary();
 }

@@ -28,6 +28,39 @@ struct SkippedEvent : ScheduleEvent {
     SkipReason reason;
 };
 
+// The events a schedule did not apply, in the order it came to them: those
+// it skipped as it ran, then every one it had not come to when it ended,
+// kept as where each stands (a rise path may leave billions).
+class SkippedEvents {
+public:
+    std::int64_t Count() const { return static_cast<std::int64_t>(skipped_.size()) + left_.Count(); }
+    bool Empty() const { return Count() == 0; }
+    // Hands each from the one numbered `first` (from 0) on to
+    // onEvent(event, reason), in order, for as long as it returns true.
+    template <typename OnEvent>
+    void ForEach(std::int64_t first, OnEvent&& onEvent) const
+    {
+        const auto kept = static_cast<std::int64_t>(skipped_.size());
+        for (std::int64_t i = first; i < kept; ++i)
+            if (!onEvent(static_cast<const ScheduleEvent&>(skipped_[i]), skipped_[i].reason))
+                return;
+        EventsLeft left = left_;
+        left.Skip(first - kept);
+        while (const EventOutcome* outcome = left.Next())
+            if (!onEvent(*outcome->event, outcome->skipReason))
+                return;
+    }
+    // The first `most` of them.
+    std::vector<SkippedEvent> First(std::int64_t most) const;
+
+    void Add(SkippedEvent event) { skipped_.push_back(std::move(event)); }
+    void Ended(EventsLeft left) { left_ = std::move(left); }
+
+private:
+    std::vector<SkippedEvent> skipped_;
+    EventsLeft left_;
+};
+
 // Under the 5-year and 125 % rules, once a rate change has applied.
 struct RulesSummary {
     double unpaidMax = 0;                // the largest unpaid interest after any row
@@ -51,7 +84,7 @@ struct ScheduleSummary {
     // Equal principal: the principal portion at the start and at the end.
     std::optional<double> firstPortion;
     std::optional<double> finalPortion;
-    std::vector<SkippedEvent> skipped;  // events not applied, and why
+    SkippedEvents skipped;  // events not applied, and why
     // 期間短縮型 prepayments under the 5-year rules whose kept payment could
     // not shorten the term.
     std::vector<ScheduleEvent> termKept;
@@ -124,6 +157,8 @@ public:
             summary_.rules->unpaidMax = std::max(summary_.rules->unpaidMax, row.unpaid);
     }
     void Event(const EventOutcome& outcome);
+    // Once the schedule has ended: the events it had not come to, all skipped.
+    void Ended(EventsLeft left) { summary_.skipped.Ended(std::move(left)); }
     // The payment or principal portion in force after the rows so far.
     void PaymentInForce(double payment)
     {

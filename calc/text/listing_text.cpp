@@ -186,17 +186,23 @@ std::string_view ListingText::Next()
     }
     char* const full = begin + kPieceSize;
     if (!error_) {
+        const auto putEvent = [&](const EventOutcome& outcome) {
+            const std::string text = EventText(outcome);
+            if (overflow_.empty() && text.size() <= static_cast<std::size_t>(begin + kPieceRoom - out))
+                out = std::copy(text.begin(), text.end(), out);
+            else
+                overflow_ += text;
+        };
+        const auto room = [&] { return out < full && overflow_.empty(); };
         try {
-            RunRowsWhile(
-                stepper_, state_, end_, [&] { return out < full && overflow_.empty(); },
-                [&](const auto& row) { out = PutRow(out, row); },
-                [&](const EventOutcome& outcome) {
-                    const std::string text = EventText(outcome);
-                    if (overflow_.empty() && text.size() <= static_cast<std::size_t>(begin + kPieceRoom - out))
-                        out = std::copy(text.begin(), text.end(), out);
-                    else
-                        overflow_ += text;
-                });
+            RunRowsWhile(stepper_, state_, end_, room, [&](const auto& row) { out = PutRow(out, row); }, putEvent);
+            // Ended: the events left, as many as fit.
+            if (state_.next > state_.last && room()) {
+                if (!left_)
+                    left_ = EventsLeft(stepper_, state_);
+                for (const EventOutcome* outcome; room() && (outcome = left_->Next()) != nullptr;)
+                    putEvent(*outcome);
+            }
         } catch (...) {
             error_ = std::current_exception();
         }

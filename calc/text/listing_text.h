@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,8 @@ private:
     bool withBonus_;
     bool unpaidColumn_;
     bool headerMade_ = false;
+    // Once the rows have ended, the events left still to write.
+    std::optional<EventsLeft> left_;
     // Event lines that did not fit the piece, given as the next one.
     std::string overflow_;
     std::string served_;

@@ -11,7 +11,7 @@
 
 namespace hensai {
 
-std::string SummaryReport(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& scenario,
+SummaryBytes SummaryReport(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& scenario,
                           const ScheduleStepper& stepper, const std::optional<DeductionPlan>& deduction,
                           const BudgetInput& budget, const BorrowerFigures& borrower, ListingFormat format,
                           const Separators& separators, const ScheduleSummary* shown)
@@ -31,32 +31,25 @@ std::string SummaryReport(RepaymentMethod method, const LoanTerms& terms, const 
     std::optional<ScheduleSummary> plain;
     if (withEvents)
         plain = Summarize(MakeStepper(method, terms));
-    std::string text = SummaryText(summary, plain ? &*plain : nullptr, 12 / terms.KubunKaisuu, format, separators);
-    // One more key of JSON's one object, or lines after the text's.
-    const auto append = [&](const std::string& block) {
-        if (format == ListingFormat::JsonLines)
-            text.insert(text.rfind('}'), "," + block);
-        else
-            text += block;
-    };
+    SummaryBytes text = SummaryText(summary, plain ? &*plain : nullptr, 12 / terms.KubunKaisuu, format, separators);
     // With a refinance that applied, the same scenario without its refinances beside it.
     if (summary.firstRefinanceRow) {
         const ScheduleStepper without = MakeScenario(method, terms, WithoutRefinances(scenario));
-        append(RefinanceText(CompareRefinance(stepper, summary, without, Summarize(without)), format, separators));
+        text.Append(RefinanceText(CompareRefinance(stepper, summary, without, Summarize(without)), format, separators));
     }
     // With an income, the plan's burden ratio: level payments only.
     if (!budget.income.empty())
-        append(BurdenText(PlanBurdenTenths(summary, terms.KubunKaisuu, ReadBudgetFigures(budget)), format));
+        text.Append(BurdenText(PlanBurdenTenths(summary, terms.KubunKaisuu, ReadBudgetFigures(budget)), format));
     if (deduction) {
         std::optional<std::int64_t> plainTotal;
         if (withEvents)
             plainTotal = SummarizeDeduction(MakeStepper(method, terms), *deduction).total;
-        append(DeductionText(SummarizeDeduction(stepper, *deduction), plainTotal, format, separators));
+        text.Append(DeductionText(SummarizeDeduction(stepper, *deduction), plainTotal, format, separators));
     }
     if (borrower.costs)
-        append(CostsText(SummarizeCosts(stepper, summary, *borrower.costs, borrower.borrowing), format, separators));
+        text.Append(CostsText(SummarizeCosts(stepper, summary, *borrower.costs, borrower.borrowing), format, separators));
     if (borrower.birth)
-        append(AgeText(SummarizeAge(stepper, summary, *borrower.birth, borrower.borrowing), format, separators));
+        text.Append(AgeText(SummarizeAge(stepper, summary, *borrower.birth, borrower.borrowing), format, separators));
     return text;
 }
 

@@ -13,6 +13,7 @@
 #include "calc/schedule/summary.h"
 #include "calc/terms/separators.h"
 #include "calc/text/listing_text.h"
+#include "calc/text/summary_text.h"
 
 namespace hensai {
 
@@ -21,8 +22,9 @@ namespace hensai {
 // applied the 借り換え block; with an income in `budget` the burden ratio;
 // with a deduction its block; then the 諸費用 and 年齢 blocks.
 // `shown` is the stepper's own summary when it is at hand (a listing worked
-// out already); otherwise it is worked out here.
-std::string SummaryReport(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& scenario,
+// out already); otherwise it is worked out here. The bytes are made as they
+// are written.
+SummaryBytes SummaryReport(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& scenario,
                           const ScheduleStepper& stepper, const std::optional<DeductionPlan>& deduction,
                           const BudgetInput& budget, const BorrowerFigures& borrower, ListingFormat format,
                           const Separators& separators, const ScheduleSummary* shown = nullptr);

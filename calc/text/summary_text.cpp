@@ -1,6 +1,7 @@
 #include "calc/text/summary_text.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,9 @@
 namespace hensai {
 
 namespace {
+
+// About how much of the skipped events a piece of the summary holds.
+constexpr std::size_t kPieceSize = 1 << 16;
 
 bool InCp932(ListingFormat format) { return format == ListingFormat::TextCp932 || format == ListingFormat::Csv; }
 
@@ -317,51 +321,148 @@ std::vector<Effect> Effects(const ScheduleSummary& summary, const ScheduleSummar
     return effects;
 }
 
-std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* plain, std::int32_t monthsPerRow,
-                        ListingFormat format, const Separators& separators)
+namespace {
+
+// A skipped event in the summary, put after `out`: a line of the text, a
+// record of CSV, or an object of JSON's list (after a comma unless it is the
+// first). Billions may follow one another: each kind's heading is made once.
+void PutSkipped(std::string& out, const ScheduleEvent& event, SkipReason reason, ListingFormat format, bool first)
+{
+    const bool ended = reason == SkipReason::Ended;
+    if (format == ListingFormat::JsonLines) {
+        out += first ? "{\"kind\":\"" : ",{\"kind\":\"";
+        out += event.kind == ScheduleEvent::Kind::Prepayment  ? "prepayment"
+               : event.kind == ScheduleEvent::Kind::Refinance ? "refinance"
+                                                              : "rate_change";
+        out += "\",\"year\":" + std::to_string(event.date.year) + ",\"month\":" + std::to_string(event.date.month);
+        if (!ended)
+            out += ",\"reason\":\"below_next_principal\"";
+        out += PathKeys(event) + "}";
+        return;
+    }
+    const bool csv = format == ListingFormat::Csv;
+    // The heading and what parts it from the value, in each format's bytes.
+    static const auto headings = [] {
+        std::array<std::array<std::string, 3>, 3> made;
+        const ScheduleEvent::Kind kinds[] = {ScheduleEvent::Kind::Prepayment, ScheduleEvent::Kind::Refinance,
+                                             ScheduleEvent::Kind::RateChange};
+        const ListingFormat formats[] = {ListingFormat::TextCp932, ListingFormat::TextUtf8, ListingFormat::Csv};
+        for (std::size_t f = 0; f < 3; ++f)
+            for (std::size_t k = 0; k < 3; ++k) {
+                ScheduleEvent event{};
+                event.kind = kinds[k];
+                const std::string name = "適用されなかった" + EventKind(event);
+                const std::size_t width = Utf8ToCp932(name).size();
+                made[f][k] = Encoded(formats[f] == ListingFormat::Csv ? name + "," : name + std::string(width < 24 ? 24 - width : 1, ' '),
+                                     formats[f]);
+            }
+        return made;
+    }();
+    const std::size_t f = format == ListingFormat::TextCp932 ? 0 : format == ListingFormat::TextUtf8 ? 1 : 2;
+    const std::size_t k = event.kind == ScheduleEvent::Kind::Prepayment  ? 0
+                          : event.kind == ScheduleEvent::Kind::Refinance ? 1
+                                                                         : 2;
+    out += headings[f][k];
+    std::string value = DateText(event.date);
+    if (!ended && !csv)
+        value += " (次回の元金分に満たない)";
+    out += Encoded((csv ? value : Padded(value, 16)) + "\n", format);
+}
+
+}  // namespace
+
+SummaryBytes::SummaryBytes(std::string head, SkippedEvents skipped, std::string tail, ListingFormat format)
+    : head_(std::move(head)), skipped_(std::move(skipped)), tail_(std::move(tail)), format_(format)
+{
+}
+
+void SummaryBytes::Append(const std::string& block)
+{
+    if (format_ == ListingFormat::JsonLines)
+        tail_.insert(tail_.rfind('}'), "," + block);
+    else
+        tail_ += block;
+}
+
+std::string_view SummaryBytes::Next()
+{
+    switch (part_) {
+    case Part::Head:
+        part_ = skipped_.Empty() ? Part::Tail : Part::Skipped;
+        return head_;
+    case Part::Skipped:
+        piece_.clear();
+        // Whole entries, up to about 64 KiB.
+        skipped_.ForEach(written_, [&](const ScheduleEvent& event, SkipReason reason) {
+            PutSkipped(piece_, event, reason, format_, written_++ == 0);
+            return piece_.size() < kPieceSize;
+        });
+        if (written_ == skipped_.Count())
+            part_ = Part::Tail;
+        return piece_;
+    case Part::Tail:
+        part_ = Part::Done;
+        return tail_;
+    case Part::Done:
+        break;
+    }
+    return {};
+}
+
+std::string SummaryBytes::Shown(std::int64_t most, const Separators& separators) const
+{
+    std::string text = head_;
+    std::int64_t shown = 0;
+    skipped_.ForEach(0, [&](const ScheduleEvent& event, SkipReason reason) {
+        if (shown == most)
+            return false;
+        PutSkipped(text, event, reason, format_, shown++ == 0);
+        return true;
+    });
+    if (const std::int64_t rest = skipped_.Count() - shown; rest > 0)
+        text += Encoded(SkippedRestText(rest, separators) + "\n", format_);
+    return text + tail_;
+}
+
+std::string SkippedRestText(std::int64_t rest, const Separators& separators)
+{
+    return "… ほか " + Cp932ToUtf8(FormatAmount(static_cast<double>(rest), separators)) + " 件";
+}
+
+SummaryBytes SummaryText(const ScheduleSummary& summary, const ScheduleSummary* plain, std::int32_t monthsPerRow,
+                         ListingFormat format, const Separators& separators)
 {
     const ScheduleSavings saved = plain ? SavingsOf(summary, *plain, monthsPerRow) : ScheduleSavings{};
     if (format == ListingFormat::JsonLines) {
-        std::string json = "{" + JsonFigures(summary);
-        if (plain) {
-            json += ",\"plain\":{" + JsonFigures(*plain) + "},\"saved\":{\"interest\":" +
-                    PlainAmount(saved.interest) + ",\"rows\":" + std::to_string(saved.rows) +
-                    ",\"years\":" + std::to_string(saved.years) + ",\"months\":" +
-                    std::to_string(saved.months) + ",\"total\":" + PlainAmount(saved.total) +
-                    "},\"skipped\":[";
-            for (std::size_t i = 0; i < summary.skipped.size(); ++i) {
-                const SkippedEvent& event = summary.skipped[i];
-                json += std::string(i ? "," : "") + "{\"kind\":\"" +
-                        (event.kind == ScheduleEvent::Kind::Prepayment  ? "prepayment"
-                         : event.kind == ScheduleEvent::Kind::Refinance ? "refinance"
-                                                                        : "rate_change") +
-                        "\",\"year\":" + std::to_string(event.date.year) +
-                        ",\"month\":" + std::to_string(event.date.month) +
-                        (event.reason == SkipReason::BelowNextPrincipal ? ",\"reason\":\"below_next_principal\"" : "") +
-                        PathKeys(event) + "}";
-            }
-            json += "]";
-            if (const auto remainders = NotPrepaid(summary); !remainders.empty()) {
-                json += ",\"not_prepaid\":[";
-                for (std::size_t i = 0; i < remainders.size(); ++i)
-                    json += std::string(i ? "," : "") + "{\"year\":" + std::to_string(remainders[i].date.year) +
-                            ",\"month\":" + std::to_string(remainders[i].date.month) +
-                            ",\"amount\":" + PlainAmount(remainders[i].amount) + "}";
-                json += "]";
-            }
-            if (!summary.termKept.empty()) {
-                json += ",\"term_kept\":[";
-                for (std::size_t i = 0; i < summary.termKept.size(); ++i)
-                    json += std::string(i ? "," : "") + "{\"year\":" + std::to_string(summary.termKept[i].date.year) +
-                            ",\"month\":" + std::to_string(summary.termKept[i].date.month) + "}";
-                json += "]";
-            }
+        std::string head = "{" + JsonFigures(summary);
+        if (!plain)
+            return SummaryBytes(std::move(head), {}, "}\n", format);
+        head += ",\"plain\":{" + JsonFigures(*plain) + "},\"saved\":{\"interest\":" + PlainAmount(saved.interest) +
+                ",\"rows\":" + std::to_string(saved.rows) + ",\"years\":" + std::to_string(saved.years) +
+                ",\"months\":" + std::to_string(saved.months) + ",\"total\":" + PlainAmount(saved.total) +
+                "},\"skipped\":[";
+        std::string tail = "]";
+        if (const auto remainders = NotPrepaid(summary); !remainders.empty()) {
+            tail += ",\"not_prepaid\":[";
+            for (std::size_t i = 0; i < remainders.size(); ++i)
+                tail += std::string(i ? "," : "") + "{\"year\":" + std::to_string(remainders[i].date.year) +
+                        ",\"month\":" + std::to_string(remainders[i].date.month) +
+                        ",\"amount\":" + PlainAmount(remainders[i].amount) + "}";
+            tail += "]";
         }
-        return json + "}\n";
+        if (!summary.termKept.empty()) {
+            tail += ",\"term_kept\":[";
+            for (std::size_t i = 0; i < summary.termKept.size(); ++i)
+                tail += std::string(i ? "," : "") + "{\"year\":" + std::to_string(summary.termKept[i].date.year) +
+                        ",\"month\":" + std::to_string(summary.termKept[i].date.month) + "}";
+            tail += "]";
+        }
+        return SummaryBytes(std::move(head), summary.skipped, tail + "}\n", format);
     }
 
     const bool csv = format == ListingFormat::Csv;
     Lines lines = Figures(summary, csv, separators);
+    Lines after;
     if (plain) {
         const std::string prefix = csv ? "繰上返済・金利変更なしの" : "  ";
         if (!csv)
@@ -378,23 +479,18 @@ std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* p
             for (const Effect& effect : Effects(summary, *plain, monthsPerRow, separators))
                 lines.emplace_back(effect.heading, effect.value);
         }
-        for (const SkippedEvent& event : summary.skipped)
-            lines.emplace_back("適用されなかった" + EventKind(event),
-                               DateText(event.date) + (event.reason == SkipReason::BelowNextPrincipal && !csv
-                                                           ? " (次回の元金分に満たない)"
-                                                           : ""));
         for (const Remainder& remainder : NotPrepaid(summary))
-            lines.emplace_back("繰上返済されなかった額",
+            after.emplace_back("繰上返済されなかった額",
                                DateText(remainder.date) + " " +
                                    (csv ? PlainAmount(remainder.amount)
                                         : Cp932ToUtf8(FormatAmount(remainder.amount, separators))));
         for (const ScheduleEvent& event : summary.termKept)
-            lines.emplace_back("期間を短縮できなかった繰上返済", DateText(event.date));
+            after.emplace_back("期間を短縮できなかった繰上返済", DateText(event.date));
         if (!summary.termKept.empty() && !csv)
-            lines.emplace_back("  " + std::string(kTermKeptNote), "");
+            after.emplace_back("  " + std::string(kTermKeptNote), "");
     }
-
-    return Encoded((csv ? "項目,値\n" : "") + LinesText(lines, csv), format);
+    return SummaryBytes(Encoded((csv ? "項目,値\n" : "") + LinesText(lines, csv), format),
+                        plain ? summary.skipped : SkippedEvents(), Encoded(LinesText(after, csv), format), format);
 }
 
 std::string YearlyHeader(ListingFormat format) { return YearlyHeader(format, nullptr); }

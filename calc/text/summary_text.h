@@ -48,10 +48,41 @@ std::vector<Effect> Headline(const ScheduleSummary& summary, const ScheduleSumma
 // heading alone), as the text lays them out.
 std::pair<std::string, std::string> SummaryCells(std::string_view line);
 
+// The skipped events a view lists before it counts the rest.
+constexpr std::int64_t kSkippedShown = 100;
+
+// "… ほか 2,147,483,547 件": the skipped events a view leaves out (UTF-8).
+std::string SkippedRestText(std::int64_t rest, const Separators& separators);
+
+// The summary's bytes, made a piece at a time as the listing's are: the
+// skipped events, of which a rise path may leave billions, are written as
+// they are reached, between the figures before them and the rest.
+class SummaryBytes {
+public:
+    SummaryBytes(std::string head, SkippedEvents skipped, std::string tail, ListingFormat format);
+
+    // The next piece, valid until the next call; empty once all is given.
+    std::string_view Next();
+    // Another block at the end: in JSON Lines a key of its one object.
+    void Append(const std::string& block);
+    // All of it with no more than `most` skipped events, a line counting
+    // the rest: what a view shows of the text.
+    std::string Shown(std::int64_t most, const Separators& separators) const;
+
+private:
+    std::string head_;
+    SkippedEvents skipped_;
+    std::string tail_;
+    ListingFormat format_;
+    enum class Part { Head, Skipped, Tail, Done } part_ = Part::Head;
+    std::int64_t written_ = 0;
+    std::string piece_;
+};
+
 // The whole summary; with events, `plain` is the schedule without them and
 // what the events save follows. Months per row: 1 monthly, 6 twice a year.
-std::string SummaryText(const ScheduleSummary& summary, const ScheduleSummary* plain, std::int32_t monthsPerRow,
-                        ListingFormat format, const Separators& separators);
+SummaryBytes SummaryText(const ScheduleSummary& summary, const ScheduleSummary* plain, std::int32_t monthsPerRow,
+                         ListingFormat format, const Separators& separators);
 
 // The yearly table's heading (none in JSON Lines) and one year, each with its line end.
 std::string YearlyHeader(ListingFormat format);

@@ -95,6 +95,12 @@ bool ComputedListing::ComputeMore(std::int64_t chunks)
                     work.totals.Event(event);
                     work.lines += 1 + (event.unpaidShown ? 1 : 0);
                 });
+            // Ended: a line for each event left, counted, not walked.
+            if (state.next > state.last) {
+                EventsLeft left(stepper_, state);
+                work.lines += left.Count();
+                work.totals.Ended(std::move(left));
+            }
             if (state.next <= state.last) {
                 const std::int64_t at = (state.next - 1) / kCheckpointInterval;
                 checkpoints_[at] = state;
@@ -220,6 +226,17 @@ void ComputedListing::Walk(std::int64_t first, std::int64_t count, OnRow&& onRow
                 if (outcome.unpaidShown)
                     hand(onUnpaid, outcome.unpaid);
             });
+        // Ended: the events left, a line each, the first wanted reached by
+        // the paths' arithmetic.
+        if (state.next > state.last && line < end) {
+            EventsLeft left(stepper_, state);
+            if (line < first) {
+                left.Skip(first - line);
+                line = first;
+            }
+            for (const EventOutcome* outcome; line < end && (outcome = left.Next()) != nullptr;)
+                hand(onEvent, *outcome);
+        }
     } catch (const hensai::Error&) {
         // The step that ended a failed listing: the lines before it are all
         // it has. An error of the callee's goes on.

@@ -147,7 +147,8 @@ QStringList SummaryOf(const ComputedListing& listing, const ResultViews& results
     if (plainListing != nullptr && complete)
         plain = plainListing->SummarySoFar();
     std::string text =
-        SummaryText(summary, plain ? &*plain : nullptr, results.MonthsPerRow(), ListingFormat::TextUtf8, listing.LineSeparators());
+        SummaryText(summary, plain ? &*plain : nullptr, results.MonthsPerRow(), ListingFormat::TextUtf8, listing.LineSeparators())
+            .Shown(kSkippedShown, listing.LineSeparators());
     // With a refinance that applied, whether it pays: the block the command line writes.
     if (const auto answer = results.RefinanceAnswer(); answer && complete)
         text += RefinanceText(*answer, ListingFormat::TextUtf8, listing.LineSeparators());

@@ -158,9 +158,12 @@ QString EffectsLine(const SummaryFigures& figures)
     for (const Effect& effect : Effects(shown.summary, plain.summary, figures.monthsPerRow, figures.separators))
         parts << Utf8(effect.heading + " " + effect.value + (effect.unit.empty() ? "" : " " + effect.unit));
     QString line = QStringLiteral("効果: ") + parts.join(QStringLiteral(", "));
-    for (const SkippedEvent& event : shown.summary.skipped)
+    const SkippedEvents& skipped = shown.summary.skipped;
+    for (const SkippedEvent& event : skipped.First(kSkippedShown))
         line += QStringLiteral("; 適用されなかった") + Utf8(EventName(event.kind, event.date.year, event.date.month)) +
                 (event.reason == SkipReason::BelowNextPrincipal ? QStringLiteral(" (次回の元金分に満たない)") : QString());
+    if (skipped.Count() > kSkippedShown)
+        line += QStringLiteral("; ") + Utf8(SkippedRestText(skipped.Count() - kSkippedShown, figures.separators));
     return line;
 }
 

@@ -47,6 +47,9 @@ Rows RunAll(const ScheduleStepper& stepper)
         stepper, state, RowCount(stepper) + 1, [] { return true; },
         [&](const ListingRow& row) { run.rows.push_back(row); },
         [&](const EventOutcome& outcome) { run.events.push_back(outcome); });
+    EventsLeft left(stepper, state);
+    while (const EventOutcome* outcome = left.Next())
+        run.events.push_back(*outcome);
     return run;
 }
 
@@ -169,8 +172,8 @@ TEST(Events, AnEventAfterTheShortenedEndIsSkipped)
     EXPECT_FALSE(run.events[1].applied);
     const ScheduleSummary summary = Summarize(Stepper(RepaymentMethod::LevelPayment,
                                                       {Prepay(2006, 8, "5000000"), Prepay(2015, 1, "1")}));
-    ASSERT_EQ(summary.skipped.size(), 1u);
-    EXPECT_EQ(summary.skipped[0].date, (YearMonth{2015, 1}));
+    ASSERT_EQ(summary.skipped.Count(), 1);
+    EXPECT_EQ(summary.skipped.First(1)[0].date, (YearMonth{2015, 1}));
     // At the last row itself, nothing is left to change.
     EXPECT_FALSE(RunAll(Stepper(RepaymentMethod::EqualPrincipal, {Prepay(2015, 8, "1")})).events[0].applied);
 }
@@ -312,8 +315,8 @@ TEST(Events, KeepingThePaymentDropsTheRowsTheMoneyCovers)
         EXPECT_EQ(static_cast<std::int64_t>(run.rows.size()), c.last);
         if (!c.applied) {
             EXPECT_EQ(event.skipReason, SkipReason::BelowNextPrincipal);
-            ASSERT_EQ(summary.skipped.size(), 1u);
-            EXPECT_EQ(summary.skipped[0].reason, SkipReason::BelowNextPrincipal);
+            ASSERT_EQ(summary.skipped.Count(), 1);
+            EXPECT_EQ(summary.skipped.First(1)[0].reason, SkipReason::BelowNextPrincipal);
             continue;
         }
         EXPECT_EQ(event.repaid, c.prepaid);

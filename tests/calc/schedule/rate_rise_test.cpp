@@ -71,6 +71,11 @@ Events EventsOf(const LoanInputs& loan, const ScenarioInput& scenario)
             run.events.push_back(*outcome.event);
             run.applied.push_back(outcome.applied);
         });
+    EventsLeft left(stepper, state);
+    while (const EventOutcome* outcome = left.Next()) {
+        run.events.push_back(*outcome->event);
+        run.applied.push_back(false);
+    }
     run.summary = Summarize(stepper);
     return run;
 }
@@ -142,9 +147,9 @@ TEST(RisePath, AShorteningLeavesItsLaterChangesSkipped)
         skipped += run.applied[i] ? 0 : 1;
     }
     ASSERT_EQ(skipped, 5u);
-    ASSERT_EQ(run.summary.skipped.size(), skipped);
-    EXPECT_EQ(run.summary.skipped.front().path, 1);
-    EXPECT_EQ(run.summary.skipped.front().pathChange, 5);
+    ASSERT_EQ(run.summary.skipped.Count(), static_cast<std::int64_t>(skipped));
+    EXPECT_EQ(run.summary.skipped.First(1).front().path, 1);
+    EXPECT_EQ(run.summary.skipped.First(1).front().pathChange, 5);
     // The skipped change's line names the rise by its step.
     const std::string text = Listing(Loan(), {{Path(2027, 3, "0.25", "12", "10"),
                                                {Kind::Prepayment, 2028, 4, "25000000", PrepaymentMode::Shorten}}},
@@ -153,7 +158,7 @@ TEST(RisePath, AShorteningLeavesItsLaterChangesSkipped)
     // Past the plain schedule's last row a date is no change at all.
     const Events past = EventsOf(Loan("0.5", "30"), {{Path(2027, 3, "0.25", "12", "10")}});
     EXPECT_EQ(past.events.size(), 2u);  // 2027/3 (row 12) and 2028/3 (row 24)
-    EXPECT_TRUE(past.summary.skipped.empty());
+    EXPECT_TRUE(past.summary.skipped.Empty());
 }
 
 TEST(RisePath, FallsToItsFloorAndStops)
@@ -164,7 +169,7 @@ TEST(RisePath, FallsToItsFloorAndStops)
         rates.push_back(event.rateText);
     // 1.5, 1.0, then held at 0.8; the next would not fall: the path ends, nothing listed.
     EXPECT_EQ(rates, (std::vector<std::string>{"1.5", "1.0", "0.8"}));
-    EXPECT_TRUE(run.summary.skipped.empty());
+    EXPECT_TRUE(run.summary.skipped.Empty());
     // A limit already passed makes no change at all; a ceiling for a rise.
     EXPECT_TRUE(EventsOf(Loan("2.0"), {{Path(2027, 3, "-0.5", "12", "3", "2.5")}}).events.empty());
     const Events capped = EventsOf(Loan(), {{Path(2027, 3, "0.4", "1", "100", "1.00")}});

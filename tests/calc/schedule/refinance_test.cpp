@@ -241,7 +241,7 @@ TEST(Refinance, EarlierEventsSeeTheLastRowOfTheLoanAsItStandsThen)
         EXPECT_EQ(run.rows.back().number, c.rows);
         EXPECT_EQ(run.rows.back().balance, 0);
         EXPECT_EQ(run.summary.rows, c.rows);
-        EXPECT_EQ(run.summary.skipped.empty(), c.refinanced);
+        EXPECT_EQ(run.summary.skipped.Empty(), c.refinanced);
     }
 }
 

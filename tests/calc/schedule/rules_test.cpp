@@ -74,6 +74,11 @@ Outcome RunOf(const ScheduleStepper& stepper)
             if (outcome.event->kind == Kind::Review)
                 run.reviews.push_back(*outcome.event);
         });
+    EventsLeft left(stepper, state);
+    while (const EventOutcome* outcome = left.Next()) {
+        run.outcomes.push_back(*outcome);
+        run.kinds.push_back(outcome->event->kind);
+    }
     run.summary = Summarize(stepper);
     return run;
 }

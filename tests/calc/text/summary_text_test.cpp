@@ -28,6 +28,15 @@ struct Worked {
     std::string text;
 };
 
+// Every piece of the summary's bytes, as the command line writes them.
+std::string Whole(SummaryBytes bytes)
+{
+    std::string text;
+    for (std::string_view piece = bytes.Next(); !piece.empty(); piece = bytes.Next())
+        text += piece;
+    return text;
+}
+
 // A plan file's plan worked out: its summary, and its --summary text.
 Worked Work(const std::string& planText)
 {
@@ -42,8 +51,8 @@ Worked Work(const std::string& planText)
     std::optional<DeductionPlan> deduction;
     if (plan.deduction)
         deduction = ReadDeduction(*plan.deduction, worked.terms, ParseInteger(plan.inputs.KariireNen));
-    worked.text = SummaryReport(plan.method, worked.terms, plan.scenario, stepper, deduction, {}, {}, ListingFormat::TextUtf8,
-                                kSeparators);
+    worked.text = Whole(SummaryReport(plan.method, worked.terms, plan.scenario, stepper, deduction, {}, {},
+                                      ListingFormat::TextUtf8, kSeparators));
     return worked;
 }
 

@@ -202,7 +202,7 @@ TEST_F(ComputedViews, FiguresAreTheSummaryOfTheWholeSchedule)
         EXPECT_EQ(figures.prepaid, expected.prepaid);
         EXPECT_EQ(figures.firstPayment, expected.firstPayment);
         EXPECT_EQ(figures.finalPayment, expected.finalPayment);
-        EXPECT_EQ(figures.skipped.size(), expected.skipped.size());
+        EXPECT_EQ(figures.skipped.Count(), expected.skipped.Count());
         ASSERT_EQ(figures.rules.has_value(), expected.rules.has_value());
         if (expected.rules) {
             EXPECT_EQ(figures.rules->unpaidMax, expected.rules->unpaidMax);
