@@ -4,7 +4,9 @@
 // check; the refusals before the first row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,99 @@ TEST(RisePath, AShorteningLeavesItsLaterChangesSkipped)
     const Events past = EventsOf(Loan("0.5", "30"), {{Path(2027, 3, "0.25", "12", "10")}});
     EXPECT_EQ(past.events.size(), 2u);  // 2027/3 (row 12) and 2028/3 (row 24)
     EXPECT_TRUE(past.summary.skipped.Empty());
+}
+
+TEST(RisePath, ChangesLeftAtTheEndAreSteppedPastByArithmetic)
+{
+    // Two paths sharing rows, and typed events among their changes: the
+    // prepayment of 2026/12 (row 9) ends the loan and leaves them all.
+    const ScheduleStepper stepper = MakeScenario(
+        RepaymentMethod::LevelPayment, TermsOf(Loan("0.5", "120")),
+        {{Path(2026, 5, "0.25", "1", "200"), {Kind::Prepayment, 2026, 12, "100000000", PrepaymentMode::Shorten},
+          Change(2027, 6, "2"), Path(2026, 6, "-0.1", "3", "40", "0.1"), Change(2027, 6, "3"),
+          {Kind::Prepayment, 2035, 3, "5", PrepaymentMode::Reduce}}});
+    ScheduleState state = Start(stepper);
+    RunRows(stepper, state, RowCount(stepper) + 1, [](const ListingRow&) {});
+    ASSERT_EQ(state.last, 9);
+    // One at a time, as the listing writes them.
+    struct Left {
+        Kind kind;
+        std::int64_t afterRow;
+        YearMonth date;
+        std::int32_t path;
+        std::int64_t change;
+        bool operator==(const Left&) const = default;
+    };
+    const auto next = [](EventsLeft& left) -> std::optional<Left> {
+        const EventOutcome* outcome = left.Next();
+        if (outcome == nullptr)
+            return std::nullopt;
+        EXPECT_FALSE(outcome->applied);
+        const ScheduleEvent& event = *outcome->event;
+        return Left{event.kind, event.afterRow, event.date, event.path, event.pathChange};
+    };
+    std::vector<Left> each;
+    EventsLeft all(stepper, state);
+    while (const auto left = next(all))
+        each.push_back(*left);
+    // The first path's changes after rows 10 to 120, three typed events, and
+    // the second path's after rows 12 to 120; at row 15 all four in turn.
+    ASSERT_EQ(each.size(), 111u + 3 + 37);
+    EXPECT_EQ(EventsLeft(stepper, state).Count(), static_cast<std::int64_t>(each.size()));
+    EXPECT_EQ(each.front(), (Left{Kind::RateChange, 10, {2027, 1}, 1, 8}));
+    EXPECT_EQ(each.back(), (Left{Kind::RateChange, 120, {2036, 3}, 2, 39}));
+    const auto row15 = std::find_if(each.begin(), each.end(), [](const Left& left) { return left.afterRow == 15; });
+    ASSERT_LE(row15 + 4, each.end());
+    EXPECT_EQ((std::vector<std::int32_t>{row15[0].path, row15[1].path, row15[2].path, row15[3].path}),
+              (std::vector<std::int32_t>{1, 0, 2, 0}));
+    // The summary: the second path's change at row 9, after the prepayment, then all those.
+    const SkippedEvents& skipped = Summarize(stepper).skipped;
+    EXPECT_EQ(skipped.Count(), static_cast<std::int64_t>(1 + each.size()));
+    EXPECT_EQ(skipped.First(1)[0].afterRow, 9);
+    EXPECT_EQ(skipped.First(1)[0].path, 2);
+    for (std::size_t skip = 0; skip <= each.size() + 1; ++skip) {
+        EventsLeft left(stepper, state);
+        left.Skip(static_cast<std::int64_t>(skip));
+        EXPECT_EQ(next(left), skip < each.size() ? std::optional(each[skip]) : std::nullopt) << skip;
+    }
+    // None while the schedule runs.
+    EXPECT_EQ(EventsLeft(stepper, Start(stepper)).Count(), 0);
+}
+
+TEST(RisePath, TwoToThe31ChangesLeftAreACountNotAList)
+{
+    // The prepayment of 2026/7 (row 4) ends a loan of 2,147,483,647 rows,
+    // after the path's third change: its other 2,147,483,643 are skipped.
+    const ScheduleStepper stepper = MakeScenario(
+        RepaymentMethod::EqualPrincipal, TermsOf(Loan("0.5", "2147483647")),
+        {{Path(2026, 5, "0.001", "1", "2147483647"), {Kind::Prepayment, 2026, 7, "100000000", PrepaymentMode::Shorten}}});
+    const ScheduleSummary summary = Summarize(stepper);
+    EXPECT_EQ(summary.rows, 4);
+    const SkippedEvents& skipped = summary.skipped;
+    ASSERT_EQ(skipped.Count(), 2147483643);
+    const std::vector<SkippedEvent> first = skipped.First(2);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].date, (YearMonth{2026, 8}));
+    EXPECT_EQ(first[0].pathChange, 3);
+    EXPECT_EQ(first[1].date, (YearMonth{2026, 9}));
+    const auto at = [&](std::int64_t index) {
+        std::optional<SkippedEvent> found;
+        skipped.ForEach(index, [&](const ScheduleEvent& event, SkipReason reason) {
+            found = SkippedEvent{event, reason};
+            return false;
+        });
+        return found;
+    };
+    const auto middle = at(1000000000);
+    ASSERT_TRUE(middle);
+    EXPECT_EQ(middle->date, (YearMonth{83335359, 12}));
+    EXPECT_EQ(middle->pathChange, 1000000003);
+    const auto last = at(skipped.Count() - 1);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->date, (YearMonth{178958996, 10}));
+    EXPECT_EQ(last->afterRow, 2147483647);
+    EXPECT_EQ(last->reason, SkipReason::Ended);
+    EXPECT_FALSE(at(skipped.Count()));
 }
 
 TEST(RisePath, FallsToItsFloorAndStops)

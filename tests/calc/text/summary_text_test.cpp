@@ -115,6 +115,80 @@ TEST(SummaryCells, HeadingsAndValuesWithSpacesOfTheirOwn)
     }
 }
 
+// A prepayment in the 4th month ends a loan of `payments` rows on which a
+// path rises every month: the path's later changes are all skipped.
+ScheduleSummary EndedEarly(const char* payments)
+{
+    LoanInputs inputs;
+    inputs.Kaisuu = payments;
+    LoanTerms terms;
+    ReadInput(inputs, terms);
+    EventInput path{ScheduleEvent::Kind::RatePath, 2005, 10, "0.001"};
+    path.every = "1";
+    path.count = payments;
+    return Summarize(MakeScenario(RepaymentMethod::EqualPrincipal, terms,
+                                  {{path, {ScheduleEvent::Kind::Prepayment, 2005, 12, "100000000", PrepaymentMode::Shorten}}}));
+}
+
+// The schedule without them, for the figures beside.
+ScheduleSummary PlainOf(const char* payments)
+{
+    LoanInputs inputs;
+    inputs.Kaisuu = payments;
+    LoanTerms terms;
+    ReadInput(inputs, terms);
+    return Summarize(MakeStepper(RepaymentMethod::EqualPrincipal, terms));
+}
+
+TEST(SummaryBytes, SkippedEventsAreWrittenAPieceAtATime)
+{
+    // 4,996 skipped: their lines run over several pieces, each of whole lines.
+    const ScheduleSummary summary = EndedEarly("5000");
+    const ScheduleSummary plain = PlainOf("5000");
+    for (const ListingFormat format :
+         {ListingFormat::TextUtf8, ListingFormat::TextCp932, ListingFormat::Csv, ListingFormat::JsonLines}) {
+        SummaryBytes bytes = SummaryText(summary, &plain, 1, format, kSeparators);
+        const std::string whole = bytes.Shown(summary.skipped.Count(), kSeparators);
+        std::string pieces;
+        int count = 0;
+        for (std::string_view piece = bytes.Next(); !piece.empty(); piece = bytes.Next(), ++count) {
+            EXPECT_LE(piece.size(), std::size_t{1 << 16} + 80);
+            if (format != ListingFormat::JsonLines)
+                EXPECT_EQ(piece.back(), '\n');
+            pieces += piece;
+        }
+        EXPECT_GT(count, 3);
+        EXPECT_EQ(pieces, whole);
+    }
+}
+
+TEST(SummaryBytes, AViewListsTheFirstSkippedEventsAndCountsTheRest)
+{
+    const std::string line = "適用されなかった金利変更";
+    const auto count = [&](const std::string& in) {
+        std::size_t found = 0;
+        for (std::size_t at = in.find(line); at != std::string::npos; at = in.find(line, at + 1))
+            ++found;
+        return found;
+    };
+    // As many as a view lists, or fewer: the text as it is.
+    const ScheduleSummary few = EndedEarly("104");
+    const ScheduleSummary fewPlain = PlainOf("104");
+    const std::string text = Whole(SummaryText(few, &fewPlain, 1, ListingFormat::TextUtf8, kSeparators));
+    EXPECT_EQ(count(text), 100u);
+    EXPECT_EQ(SummaryText(few, &fewPlain, 1, ListingFormat::TextUtf8, kSeparators).Shown(kSkippedShown, kSeparators),
+              text);
+    // 2,147,483,643 skipped: the first 100, then how many more, made at once.
+    const ScheduleSummary many = EndedEarly("2147483647");
+    ASSERT_EQ(many.skipped.Count(), 2147483643);
+    const std::string shown =
+        SummaryText(many, &fewPlain, 1, ListingFormat::TextUtf8, kSeparators).Shown(kSkippedShown, kSeparators);
+    EXPECT_EQ(count(shown), 100u);
+    const std::size_t rest = shown.find("… ほか 2,147,483,543 件\n");
+    ASSERT_NE(rest, std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.rfind(line, rest)), line + "           2014/4\n… ほか 2,147,483,543 件\n");
+}
+
 TEST(Headline, TheFiguresABorrowerReadsFirst)
 {
     using Figures = std::vector<std::pair<std::string, std::string>>;

@@ -14,6 +14,7 @@
 #include "calc/schedule/events.h"
 #include "calc/schedule/scenario.h"
 #include "calc/number/errors.h"
+#include "calc/text/cp932.h"
 #include "calc/text/listing_text.h"
 #include "support/test_listing.h"
 
@@ -215,6 +216,62 @@ TEST_F(Stepper, TextHasTheEventsAfterTheLastRow)
     EXPECT_EQ(saved, bytesOf(ListingText(stepper, RowCount(stepper), CurrentSeparators(), ListingFormat::TextCp932)));
     EXPECT_EQ(static_cast<std::int64_t>(std::count(saved.begin(), saved.end(), '\n')), listing.LineCount());
     EXPECT_EQ(saved.substr(saved.rfind("\r\n", saved.size() - 3) + 2, 12), "    * 2021/3");
+}
+
+TEST_F(Stepper, LinesOfTheEventsLeftAtTheEndAreFoundWithoutWalkingThem)
+{
+    const auto path = [](std::int32_t year, std::int32_t month, const char* step, const char* every, const char* count) {
+        EventInput input{ScheduleEvent::Kind::RatePath, year, month, step};
+        input.every = every;
+        input.count = count;
+        return input;
+    };
+    const auto prepayment = [](std::int32_t year, std::int32_t month, const char* amount) {
+        return EventInput{ScheduleEvent::Kind::Prepayment, year, month, amount, PrepaymentMode::Shorten};
+    };
+    // Two paths and a rate change after the prepayment of 2005/12 ends the loan.
+    {
+        const ScheduleStepper stepper = MakeScenario(
+            RepaymentMethod::LevelPayment, TermsOf(Inputs("60")),
+            {{path(2005, 10, "0.25", "1", "60"), prepayment(2005, 12, "100000000"),
+              {ScheduleEvent::Kind::RateChange, 2006, 6, "3"}, path(2005, 11, "-0.1", "2", "30")}});
+        ComputedListing listing(stepper, CurrentSeparators());
+        std::atomic<bool> stop{false};
+        listing.Compute(stop);
+        ListingText text(stepper, RowCount(stepper), CurrentSeparators(), ListingFormat::TextCp932);
+        std::vector<std::string> lines;
+        for (std::string_view piece = text.Next(); !piece.empty(); piece = text.Next())
+            for (std::size_t at = 0; at < piece.size();) {
+                const std::size_t end = piece.find("\r\n", at);
+                lines.emplace_back(piece.substr(at, end - at));
+                at = end + 2;
+            }
+        ASSERT_EQ(listing.LineCount(), static_cast<std::int64_t>(lines.size()));
+        ASSERT_GT(lines.size(), 80u);
+        for (std::int64_t first = 0; first < listing.LineCount(); ++first) {
+            std::vector<std::string> shown;
+            listing.ForEachLine(first, 3, [&](std::string_view line) { shown.emplace_back(line); });
+            const auto from = lines.begin() + first;
+            EXPECT_EQ(shown, std::vector<std::string>(from, std::min(from + 3, lines.end()))) << first;
+        }
+    }
+    // 2,147,483,643 changes after the 4th row: counted, and the last line made at once.
+    const ScheduleStepper stepper =
+        MakeScenario(RepaymentMethod::EqualPrincipal, TermsOf(Inputs("2147483647")),
+                     {{path(2005, 10, "0.001", "1", "2147483647"), prepayment(2005, 12, "100000000")}});
+    ComputedListing listing(stepper, CurrentSeparators());
+    std::atomic<bool> stop{false};
+    listing.Compute(stop);
+    ASSERT_EQ(listing.GetOutcome(), ComputedListing::Outcome::Completed);
+    // The header, 4 rows, 3 changes and the prepayment, then the changes left.
+    ASSERT_EQ(listing.LineCount(), 1 + 4 + 3 + 1 + std::int64_t{2147483643});
+    EXPECT_EQ(listing.SummarySoFar().skipped.Count(), 2147483643);
+    const auto skippedLine = [](const char* date) {
+        return Utf8ToCp932(std::string("    * ") + date + " 金利上昇 +0.001 %: 返済が終わっているため適用しません");
+    };
+    EXPECT_EQ(LineOf(listing, 9), skippedLine("2006/1"));
+    EXPECT_EQ(LineOf(listing, 1000000008), skippedLine("83335339/4"));
+    EXPECT_EQ(LineOf(listing, listing.LineCount() - 1), skippedLine("178958976/3"));
 }
 
 TEST_F(Stepper, RowsRemadeFromCheckpointsEqualAStraightRunWithEvents)
