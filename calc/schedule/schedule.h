@@ -180,7 +180,9 @@ private:
 // Computes the rows from state.next up to but not including `end` (and not
 // past the last row), calling onRow(row) for each before stepping past it,
 // then applying the events after it, for as long as keepGoing() says so.
-// An error leaves `state` after the last row handed to onRow.
+// Once the schedule has ended, the events after rows it never made are left
+// in `state` (EventsLeft). An error leaves `state` after the last row handed
+// to onRow.
 template <typename KeepGoing, typename OnRow, typename OnEvent>
 void RunRowsWhile(const ScheduleStepper& stepper, ScheduleState& state, std::int64_t end, KeepGoing&& keepGoing,
                   OnRow&& onRow, OnEvent&& onEvent)

@@ -42,7 +42,8 @@ public:
     {
         const auto kept = static_cast<std::int64_t>(skipped_.size());
         for (std::int64_t i = first; i < kept; ++i)
-            if (!onEvent(static_cast<const ScheduleEvent&>(skipped_[i]), skipped_[i].reason))
+            if (const SkippedEvent& event = skipped_[static_cast<std::size_t>(i)];
+                !onEvent(static_cast<const ScheduleEvent&>(event), event.reason))
                 return;
         EventsLeft left = left_;
         left.Skip(first - kept);

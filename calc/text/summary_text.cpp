@@ -217,11 +217,11 @@ std::vector<Remainder> NotPrepaid(const ScheduleSummary& summary)
     return remainders;
 }
 
-std::string EventKind(const ScheduleEvent& event)
+std::string EventKind(ScheduleEvent::Kind kind)
 {
-    return event.kind == ScheduleEvent::Kind::Prepayment  ? "繰上返済"
-           : event.kind == ScheduleEvent::Kind::Refinance ? "借り換え"
-                                                          : "金利変更";
+    return kind == ScheduleEvent::Kind::Prepayment  ? "繰上返済"
+           : kind == ScheduleEvent::Kind::Refinance ? "借り換え"
+                                                    : "金利変更";
 }
 
 }  // namespace
@@ -341,7 +341,8 @@ void PutSkipped(std::string& out, const ScheduleEvent& event, SkipReason reason,
         return;
     }
     const bool csv = format == ListingFormat::Csv;
-    // The heading and what parts it from the value, in each format's bytes.
+    // Each kind's heading and what parts it from the value, in each format's
+    // bytes, as LinesText lays a line out.
     static const auto headings = [] {
         std::array<std::array<std::string, 3>, 3> made;
         const ScheduleEvent::Kind kinds[] = {ScheduleEvent::Kind::Prepayment, ScheduleEvent::Kind::Refinance,
@@ -349,12 +350,11 @@ void PutSkipped(std::string& out, const ScheduleEvent& event, SkipReason reason,
         const ListingFormat formats[] = {ListingFormat::TextCp932, ListingFormat::TextUtf8, ListingFormat::Csv};
         for (std::size_t f = 0; f < 3; ++f)
             for (std::size_t k = 0; k < 3; ++k) {
-                ScheduleEvent event{};
-                event.kind = kinds[k];
-                const std::string name = "適用されなかった" + EventKind(event);
+                const std::string name = "適用されなかった" + EventKind(kinds[k]);
                 const std::size_t width = Utf8ToCp932(name).size();
-                made[f][k] = Encoded(formats[f] == ListingFormat::Csv ? name + "," : name + std::string(width < 24 ? 24 - width : 1, ' '),
-                                     formats[f]);
+                const std::string parting =
+                    formats[f] == ListingFormat::Csv ? "," : std::string(width < 24 ? 24 - width : 1, ' ');
+                made[f][k] = Encoded(name + parting, formats[f]);
             }
         return made;
     }();

@@ -227,6 +227,16 @@ async function summaryShown(page) {
 
 const collapsed = (text) => text.trim().replace(/\s+/g, ' ');
 
+// hensai-cli's summary as a view shows it: the first hundred skipped events
+// listed, the rest counted.
+function shownSummary(text) {
+  const lines = text.split('\n');
+  const skipped = lines.flatMap((line, i) => (line.startsWith('適用されなかった') ? [i] : []));
+  if (skipped.length <= 100) return text;
+  return [...lines.slice(0, skipped[100]), `… ほか ${(skipped.length - 100).toLocaleString('en-US')} 件`,
+    ...lines.slice(skipped.at(-1) + 1)].join('\n');
+}
+
 // The table's rows are the summary's lines: the heading, then the value.
 function summaryTableDifference(rows, text) {
   const lines = text.split('\n').filter((line) => line);
@@ -296,8 +306,9 @@ async function comparePlan(page, options, name, { yearly = false, downloads = fa
   const summary = runCli([...cliArguments(options), '--summary']);
   if (summary.status === 0) {
     const shown = await summaryShown(page);
-    check(`${name}: 概要`, shown.text === summary.out, firstDifference(shown.text.split('\n'), summary.out.split('\n')));
-    const table = summaryTableDifference(shown.rows, summary.out);
+    const expected = shownSummary(summary.out);
+    check(`${name}: 概要`, shown.text === expected, firstDifference(shown.text.split('\n'), expected.split('\n')));
+    const table = summaryTableDifference(shown.rows, expected);
     check(`${name}: 概要's table`, table === '', table);
     const headline = headlineDifference(shown.headline, summary.out);
     check(`${name}: the answer's figures`, headline === '', headline);
@@ -1209,6 +1220,31 @@ async function longestListing(page) {
     document.getElementById('answer-title').textContent.includes('中止までの途中経過')));
 }
 
+// A path of 3,000,000 changes on a loan that a prepayment ends in its 4th
+// month: 概要 lists the first hundred of the 2,999,996 skipped and counts the
+// rest, and the listing's last line, the last change's, is shown at once.
+async function skippedAfterAnEarlyEnd(page) {
+  const options = [['method', 'equal'], ['payments', '3000000'], ['rate-path', '2005/10:0.001:1:3000000'],
+    ['prepay', '2005/12:100000000:shorten']];
+  await openPlan(page, [...options, ['press', 'equal']]);
+  const summary = runCli([...cliArguments(options), '--summary']).out;
+  const expected = shownSummary(summary);
+  check('skipped: hensai-cli lists each', summary.split('\n').filter((line) => line.startsWith('適用されなかった')).length ===
+    2999996);
+  const shown = await summaryShown(page);
+  check('skipped: 概要 lists the first hundred and counts the rest', shown.text === expected,
+    firstDifference(shown.text.split('\n'), expected.split('\n')));
+  check('skipped: the count in 概要\'s table', shown.rows.some((row) => row[0] === '… ほか 2,999,896 件'));
+  // Scrolled to the end, once the listing is in sight again.
+  const last = '    * 252005/8 金利上昇 +0.001 %: 返済が終わっているため適用しません';
+  check('skipped: the listing\'s last line', await eventually(page, (line) => {
+    const box = document.getElementById('listing');
+    box.scrollTop = box.scrollHeight;
+    const rows = box.querySelectorAll('tbody tr');
+    return rows.length > 0 && rows[rows.length - 1].textContent === line;
+  }, last));
+}
+
 // 印刷: page 1 the terms and 概要, then the listing with its header on every page.
 async function printing(page) {
   const options = [['method', 'level'], ['principal', '30000000'], ['rate', '0.5'], ['payments', '420'],
@@ -1337,7 +1373,8 @@ async function main() {
       ['typing', typing], ['defaults', defaults], ['layouts', () => layouts(browser)], ['tables', tables],
       ['event entry', eventEntry], ['plans side by side', plansSideBySide], ['rises', rises], ['copying', copying],
       ['installable and offline', () => installableAndOffline(launch)], ['Lighthouse', lighthouse],
-      ['solve', solves], ['printing', printing], ['longest listing', longestListing], ['known plans', knownPlans],
+      ['solve', solves], ['printing', printing], ['longest listing', longestListing],
+      ['skipped after an early end', skippedAfterAnEarlyEnd], ['known plans', knownPlans],
       ['random plans', randomPlans]]) {
       if (ONLY && !ONLY.includes(name)) continue;
       try {

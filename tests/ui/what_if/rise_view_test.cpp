@@ -263,6 +263,37 @@ private slots:
         QCOMPARE(heard(), QString());
     }
 
+    void aPathsChangesAfterAnEarlyEndAreCountedNotListed()
+    {
+        // 3,000,000 payments, a rise every month, and a prepayment in 2005/12
+        // that ends the loan: the path's other 2,999,996 changes are skipped.
+        form->EditKaisuu->setText("3000000");
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        QCOMPARE(AddPath(dialog, "2005", "10", "0.001", "1", "3000000"), QString());
+        dialog->EntryKind->setCurrentIndex(0);
+        dialog->EntryYear->setText("2005");
+        dialog->EntryMonth->setText("12");
+        dialog->EntryValue->setText("100000000");
+        QTest::mouseClick(dialog->AddButton, Qt::LeftButton);
+        QCOMPARE(dialog->List->topLevelItemCount(), 2);
+        QTest::mouseClick(form->ButtonGankinKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        // 概要 lists the first hundred and counts the rest.
+        QTRY_VERIFY(form->Results->Summary->Figures().contains("効果: "));
+        QTRY_VERIFY(!form->Results->Summary->Figures().contains("計算中"));
+        const QString figures = form->Results->Summary->Figures();
+        QCOMPARE(figures.count("適用されなかった金利変更"), 100);
+        QVERIFY2(figures.contains("; 適用されなかった金利変更 2014/4; … ほか 2,999,896 件"), qPrintable(figures));
+        // The listing ends with the last of them, reached at once.
+        ListingView* listing = form->MemoHensai;
+        QCOMPARE(listing->LineCount(), 1 + 4 + 3 + 1 + 2999996);
+        listing->setFocus();
+        QTest::keyClick(listing, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(listing->Line(listing->LineCount() - 1),
+                 QString("    * 252005/8 金利上昇 +0.001 %: 返済が終わっているため適用しません"));
+        QVERIFY(listing->FirstVisibleLine() > 2999000);
+    }
+
     void twoToThe31PaymentsAreWorkedOutOffTheWindowsThread()
     {
         form->EditKaisuu->setText("2147483647");
