@@ -11,6 +11,7 @@
 #include "calc/terms/loan_terms.h"
 #include "calc/text/cp932.h"
 #include "calc/text/listing.h"
+#include "calc/text/summary_text.h"
 #include "calc/terms/separators.h"
 
 namespace hensai::testing {
@@ -22,6 +23,15 @@ public:
     void Clear() override { lines.clear(); }
     void Add(std::string_view line) override { lines.emplace_back(line); }
 };
+
+// Every piece of a summary's bytes, as hensai-cli writes them.
+inline std::string WholeText(SummaryBytes bytes)
+{
+    std::string text;
+    for (std::string_view piece = bytes.Next(); !piece.empty(); piece = bytes.Next())
+        text += piece;
+    return text;
+}
 
 // The terms the boxes' texts read as.
 inline LoanTerms TermsOf(const LoanInputs& inputs)

@@ -14,6 +14,7 @@
 #include "calc/text/plan_file.h"
 #include "calc/text/report.h"
 #include "calc/text/summary_text.h"
+#include "support/test_listing.h"
 
 namespace hensai {
 namespace {
@@ -27,15 +28,6 @@ struct Worked {
     std::optional<ScheduleSummary> plain;
     std::string text;
 };
-
-// Every piece of the summary's bytes, as the command line writes them.
-std::string Whole(SummaryBytes bytes)
-{
-    std::string text;
-    for (std::string_view piece = bytes.Next(); !piece.empty(); piece = bytes.Next())
-        text += piece;
-    return text;
-}
 
 // A plan file's plan worked out: its summary, and its --summary text.
 Worked Work(const std::string& planText)
@@ -51,7 +43,7 @@ Worked Work(const std::string& planText)
     std::optional<DeductionPlan> deduction;
     if (plan.deduction)
         deduction = ReadDeduction(*plan.deduction, worked.terms, ParseInteger(plan.inputs.KariireNen));
-    worked.text = Whole(SummaryReport(plan.method, worked.terms, plan.scenario, stepper, deduction, {}, {},
+    worked.text = testing::WholeText(SummaryReport(plan.method, worked.terms, plan.scenario, stepper, deduction, {}, {},
                                       ListingFormat::TextUtf8, kSeparators));
     return worked;
 }
@@ -174,7 +166,7 @@ TEST(SummaryBytes, AViewListsTheFirstSkippedEventsAndCountsTheRest)
     // As many as a view lists, or fewer: the text as it is.
     const ScheduleSummary few = EndedEarly("104");
     const ScheduleSummary fewPlain = PlainOf("104");
-    const std::string text = Whole(SummaryText(few, &fewPlain, 1, ListingFormat::TextUtf8, kSeparators));
+    const std::string text = testing::WholeText(SummaryText(few, &fewPlain, 1, ListingFormat::TextUtf8, kSeparators));
     EXPECT_EQ(count(text), 100u);
     EXPECT_EQ(SummaryText(few, &fewPlain, 1, ListingFormat::TextUtf8, kSeparators).Shown(kSkippedShown, kSeparators),
               text);

@@ -17,6 +17,7 @@
 #include "calc/text/plan_file.h"
 #include "calc/text/report.h"
 #include "calc/views/plan_outcome.h"
+#include "support/test_listing.h"
 
 namespace hensai {
 namespace {
@@ -47,8 +48,8 @@ Worked Work(const Plan& plan)
         deduction = ReadDeduction(*plan.deduction, terms, ParseInteger(plan.inputs.KariireNen));
     Worked worked{std::make_shared<ComputedListing>(stepper, kSeparators, deduction, borrower), {}};
     worked.listing->Compute(std::atomic<bool>(false));
-    const std::string text = SummaryReport(plan.method, terms, plan.scenario, stepper, deduction, {}, borrower,
-                                           ListingFormat::TextUtf8, kSeparators);
+    const std::string text = testing::WholeText(SummaryReport(plan.method, terms, plan.scenario, stepper, deduction, {},
+                                                              borrower, ListingFormat::TextUtf8, kSeparators));
     // "  heading    value": the first of a heading given twice, as the blocks come.
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = text.find('\n', at);
