@@ -1,7 +1,7 @@
 #include "ui/print/print_listing.h"
 
 #include <QDialogButtonBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cups/cups.h>
@@ -30,6 +29,7 @@
 #include "save/listing_file.h"
 #include "ui/application.h"
 #include "ui/listing/background_task.h"
+#include "ui/print/dialog_fit.h"
 #include "ui/what_if/error_label.h"
 
 namespace hensai {
@@ -206,13 +206,18 @@ PrintOptions::PrintOptions(QWidget* parent) : QWidget(parent)
     });
     for (QSpinBox* year : {FirstYear, LastYear})
         connect(year, &QSpinBox::valueChanged, this, [this] { CheckRange(); });
-    auto* who = new QFormLayout;
+    // Two to a line, so that the print dialog around them fits a screen of
+    // the window's size.
+    auto* who = new QHBoxLayout;
     auto* borrowerLabel = new QLabel(QStringLiteral("お名前(&A)"), this);
     borrowerLabel->setBuddy(Borrower);
     auto* contractLabel = new QLabel(QStringLiteral("契約番号(&K)"), this);
     contractLabel->setBuddy(Contract);
-    who->addRow(borrowerLabel, Borrower);
-    who->addRow(contractLabel, Contract);
+    who->addWidget(borrowerLabel);
+    who->addWidget(Borrower);
+    who->addSpacing(12);
+    who->addWidget(contractLabel);
+    who->addWidget(Contract);
     auto* range = new QHBoxLayout;
     range->addSpacing(20);
     range->addWidget(YearRange);
@@ -227,10 +232,12 @@ PrintOptions::PrintOptions(QWidget* parent) : QWidget(parent)
     layout->addWidget(Listing);
     layout->addLayout(range);
     layout->addWidget(RangeMessage);
-    layout->addWidget(Yearly);
-    layout->addWidget(Chart);
-    layout->addWidget(Comparison);
-    layout->addWidget(Rises);
+    auto* sections = new QGridLayout;
+    sections->addWidget(Yearly, 0, 0);
+    sections->addWidget(Chart, 0, 1);
+    sections->addWidget(Comparison, 1, 0);
+    sections->addWidget(Rises, 1, 1);
+    layout->addLayout(sections);
     layout->addStretch();
     // Tab follows the screen, top to bottom.
     QWidget* const order[] = {Borrower, Contract, Listing, YearRange, FirstYear, LastYear, Yearly, Chart, Comparison, Rises};
@@ -468,8 +475,10 @@ void PrintWithDialog(QWidget* window, const PrintSource& source)
     }
     dialog.setOptionTabs({options});
     // Our options in sight from the start: Qt's dialog opens them folded
-    // away, where their letters would type into its file name.
-    QTimer::singleShot(0, &dialog, [&dialog, options] { ShowOptions(dialog, options); });
+    // away, where their letters would type into its file name. Unfolded
+    // before it is shown, it is placed on the screen at its full size.
+    ShowOptions(dialog, options);
+    const FitDialogsOnScreen fit(dialog);
     // A range of years that holds no row is refused beside it: the dialog
     // comes back until it is mended or cancelled.
     do {

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPrintDialog>
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -643,6 +646,111 @@ private slots:
             QVERIFY2(!japanese.isEmpty() && japanese != source, source);
             QCOMPARE(english, QString(source));
         }
+    }
+
+
+    // print_small_screen_test.sh runs this on a screen of the window's size
+    // under a window manager: the print dialog and its printer properties
+    // (opened by their letter) stand whole on the screen, title bar to
+    // buttons, and Tab shows every control it reaches; the properties scroll
+    // only where they would not fit, Esc closes them.
+    void theDialogsStandOnTheScreen()
+    {
+        QVERIFY(Application::InstallQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan)));
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        const QRect area = form->screen()->availableGeometry();
+        struct Seen {
+            QRect frame;
+            QRect button;  // 印刷 or OK, on the screen
+            QStringList outOfSight;  // controls Tab reached that could not be seen
+            bool scrolls = false;
+            bool overflows = false;  // its contents taller than the room for them
+        };
+        Seen print;
+        Seen properties;
+        QDialog* propertiesDialog = nullptr;
+        bool escapeClosedProperties = false;
+        int stage = 0;
+        QDeadlineTimer frameWait(3000);
+        const auto look = [&](QDialog* dialog, Seen& seen) {
+            seen.frame = dialog->frameGeometry();
+            QPushButton* button =
+                dialog->findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly)->button(QDialogButtonBox::Ok);
+            if (!button->visibleRegion().isEmpty())
+                seen.button = QRect(button->mapToGlobal(QPoint()), button->size());
+            auto* const scroll = dialog->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+            seen.scrolls = scroll != nullptr;
+            seen.overflows = scroll != nullptr && scroll->widget()->height() > scroll->viewport()->height();
+            QWidget* const first = QApplication::focusWidget();
+            for (int i = 0; i < 100; ++i) {
+                // The contents scrolled to their end while the buttons have
+                // the focus: Tab coming round to the top must bring it back.
+                if (scroll != nullptr && !scroll->isAncestorOf(QApplication::focusWidget()))
+                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QWidget* const at = QApplication::focusWidget();
+                if (at->visibleRegion().isEmpty())
+                    seen.outOfSight << at->metaObject()->className() + QString(" ") + at->objectName();
+                if (at == first)
+                    break;
+            }
+        };
+        QTimer looker;
+        QDeadlineTimer giveUp(30000);
+        connect(&looker, &QTimer::timeout, [&] {
+            if (giveUp.hasExpired()) {
+                looker.stop();
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (auto* open = qobject_cast<QDialog*>(top); open != nullptr && open->isVisible())
+                        open->reject();
+                return;
+            }
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible())
+                return;
+            auto* printDialog = qobject_cast<QPrintDialog*>(dialog);
+            if (stage == 2 && printDialog != nullptr) {
+                escapeClosedProperties = !propertiesDialog->isVisible() && propertiesDialog->result() == QDialog::Rejected;
+                stage = 3;
+                looker.stop();
+                dialog->reject();
+                return;
+            }
+            // Once the window manager has framed it (offscreen, nothing
+            // frames it) and it has the keyboard.
+            if ((dialog->windowHandle()->frameMargins().isNull() && !frameWait.hasExpired()) ||
+                !dialog->isActiveWindow() || QApplication::focusWidget() == nullptr)
+                return;
+            if (stage == 0 && printDialog != nullptr) {
+                look(dialog, print);
+                stage = 1;
+                frameWait.setRemainingTime(3000);
+                QTimer::singleShot(0, dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier); });
+            } else if (stage == 1 && printDialog == nullptr) {
+                propertiesDialog = dialog;
+                look(dialog, properties);
+                stage = 2;
+                QTimer::singleShot(0, dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Escape); });
+            }
+        });
+        looker.start(50);
+        PrintWithDialog(form, {form->MemoHensai->Listing(), form->Inputs(), form->Results});
+        Application::InstallQtTranslations(QLocale());
+        QCOMPARE(stage, 3);
+        QVERIFY(escapeClosedProperties);
+        for (const Seen* seen : {&print, &properties}) {
+            QVERIFY2(area.contains(seen->frame), qPrintable(QString("%1 x %2 at %3, %4")
+                                                                .arg(seen->frame.width())
+                                                                .arg(seen->frame.height())
+                                                                .arg(seen->frame.x())
+                                                                .arg(seen->frame.y())));
+            QVERIFY(!seen->button.isEmpty() && area.contains(seen->button));
+            QVERIFY2(seen->outOfSight.isEmpty(), qPrintable(seen->outOfSight.join(", ")));
+        }
+        // A scroll area only where it has something to scroll.
+        QVERIFY(!print.scrolls);
+        QCOMPARE(properties.overflows, properties.scrolls);
     }
 
     void aStoppedJobSendsNothing()
