@@ -976,6 +976,7 @@ function showStress(message) {
     table.tBodies[0].replaceChildren();
     $('stress-heading').textContent = '';
     $('stress-sentence').textContent = '';
+    $('stress-total').textContent = '';
     $('stress-chart').replaceChildren();
     const box = message.box === 'fixed' ? 'fixed' : /上昇幅/.test(message.message) ? 'stress-rises' : 'stress-year';
     showError('stress', message.message, box, false);
@@ -1013,6 +1014,7 @@ function showStress(message) {
   table.dataset.jsonl = message.jsonl;
   $('stress-heading').textContent = message.heading;
   $('stress-sentence').textContent = message.sentence;
+  $('stress-total').textContent = message.total;
   drawStressChart(message.lines);
 }
 

@@ -569,7 +569,8 @@ EMSCRIPTEN_KEEPALIVE const char* hw_stress(int method, const char* stress, const
                   ",\"jsonl\":" + JsonString(StressText(*table, ListingFormat::JsonLines, kSeparators)) +
                   ",\"heading\":" + JsonString(StressHeading(*table)) + ",\"cells\":" + Array(cells) +
                   ",\"words\":" + Array(words) + ",\"sentence\":" +
-                  JsonString(table->breakEven ? BreakEvenSentence(*table, kSeparators) : "") +
+                  JsonString(table->breakEven ? BreakEvenSentence(*table, kSeparators) : "") + ",\"total\":" +
+                  JsonString(table->breakEven ? BreakEvenTotal(*table, kSeparators) : "") +
                   ",\"lines\":" + Array(lines) + "}");
 }
 

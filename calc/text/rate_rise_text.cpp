@@ -183,19 +183,29 @@ std::string TotalRiseInWords(const StressTable& table, std::size_t row, const Se
 std::string BreakEvenSentence(const StressTable& table, const Separators& separators)
 {
     const BreakEven& even = *table.breakEven;
-    const auto yen = [&](double value) { return Cp932ToUtf8(FormatAmount(value, separators)); };
     const std::string fixed = "固定 " + even.fixed + " %";
     if (even.error)
         return fixed + " と比べられません: " + *even.error;
-    const std::string against = fixed + " (総返済額 " + yen(even.fixedTotal) + " 円)";
+    const std::string against = fixed + " (総返済額 " + Cp932ToUtf8(FormatAmount(even.fixedTotal, separators)) + " 円)";
     const std::string date = DateText(table.date);
     if (!even.thousandths)
         return against + " は、" + date + " 以降の金利が 20 % 上がっても有利になりません";
     if (*even.thousandths == 0)
-        return against + " は、金利が上がらなくても総返済額が変動金利の " + yen(table.rows[0].summary.totalPaid) +
-               " 円を超えません";
+        return against + " は、金利が上がらなくても総返済額が変動のままを超えません";
+    // Written as the rates beside it are: with the locale's decimal separator.
+    std::string rise = ThousandthsText(*even.thousandths);
+    std::replace(rise.begin(), rise.end(), '.', separators.decimal);
     return against + (table.underRules ? " が有利になる上昇の一つは、" : " が有利になるのは、") + date +
-           " 以降の金利が " + ThousandthsText(*even.thousandths) + " % 上がったとき (" + even.rate + " %)";
+           " 以降の金利が " + rise + " % 上がったとき (" + even.rate + " %)";
+}
+
+std::string BreakEvenTotal(const StressTable& table, const Separators& separators)
+{
+    const BreakEven& even = *table.breakEven;
+    if (even.error || !even.thousandths)
+        return {};
+    return (*even.thousandths == 0 ? "変動のままの総返済額 " : "上昇後の総返済額 ") +
+           Cp932ToUtf8(FormatAmount(even.total, separators)) + " 円";
 }
 
 std::string StressText(const StressTable& table, ListingFormat format, const Separators& separators)
@@ -243,10 +253,10 @@ std::string StressText(const StressTable& table, ListingFormat format, const Sep
         return Encoded(text, format);
     }
     text = StressHeading(table) + "\n" + Aligned(StressCells(table, separators));
-    if (const auto& even = table.breakEven) {
+    if (table.breakEven) {
         text += BreakEvenSentence(table, separators) + "\n";
-        if (even->thousandths && !even->error)
-            text += "  上昇後の総返済額 " + Cp932ToUtf8(FormatAmount(even->total, separators)) + " 円\n";
+        if (const std::string total = BreakEvenTotal(table, separators); !total.empty())
+            text += "  " + total + "\n";
     }
     return Encoded(text, format);
 }

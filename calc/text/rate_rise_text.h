@@ -31,5 +31,9 @@ std::string TotalRiseInWords(const StressTable& table, std::size_t row, const Se
 // The break-even answer in one sentence (UTF-8): "固定 1.9 % (総返済額
 // 41,097,595 円) が有利になるのは、2027/3 以降の金利が 1.480 % 上がったとき (1.980 %)".
 std::string BreakEvenSentence(const StressTable& table, const Separators& separators);
+// What the scenario pays at that rise, under it: "上昇後の総返済額 41,100,211 円",
+// or "変動のままの総返済額 …" when the fixed rate wins without a rise; empty
+// when no rise makes it win.
+std::string BreakEvenTotal(const StressTable& table, const Separators& separators);
 
 }  // namespace hensai

@@ -1071,6 +1071,15 @@ TEST_F(Cli, RisesInEveryFormat)
     EXPECT_NE(table.out.find("\n固定 1.9 % (総返済額 41,097,595 円) が有利になるのは、2027/3 以降の金利が 1.480 % "
                              "上がったとき (1.980 %)\n  上昇後の総返済額 41,100,211 円\n"),
               std::string::npos);
+    // A fixed rate that wins with no rise: what follows is the scenario's own total, not a rise's.
+    const CliResult cheaper = Run(With(loan, {"--stress", "2027/3:1", "--fixed", "0.4"}));
+    EXPECT_TRUE(cheaper.out.ends_with("\n固定 0.4 % (総返済額 32,154,274 円) は、金利が上がらなくても総返済額が"
+                                      "変動のままを超えません\n  変動のままの総返済額 32,708,210 円\n"))
+        << cheaper.out;
+    EXPECT_TRUE(Run(With(loan, {"--stress", "2027/3:1", "--fixed", "0.4", "--format", "jsonl"}))
+                    .out.ends_with("{\"fixed\":\"0.4\",\"fixed_total\":32154274,\"break_even\":\"0.000\","
+                                   "\"break_even_rate\":\"0.500\",\"break_even_total\":32708210}\n"));
+    EXPECT_TRUE(Run(With(loan, {"--stress", "2027/3:1", "--fixed", "30"})).out.ends_with("20 % 上がっても有利になりません\n"));
     const CliResult lines = Run(With(stress, {"--format", "jsonl"}));
     EXPECT_EQ(lines.out,
               "{\"stress\":\"0\",\"rate\":\"0.5\",\"next_payment\":77875,\"largest_payment\":77935,\"rows\":420,"
@@ -1121,6 +1130,12 @@ TEST_F(Cli, RisesInEveryFormat)
             << records.out;
         EXPECT_NE(records.out.find("\r\n\"1,9\",41097595,1.480,\"1,980\",41100211,\r\n"), std::string::npos)
             << records.out;
+        // The text's sentence writes the rise as it writes the rates, with the comma.
+        const CliResult sentence = Run(With(loan, {"--rate", "0,5", "--stress", "2027/3:1", "--fixed", "1,9"}),
+                                       {{"LOCPATH", dir_ / "locales"}, {"LC_ALL", "de_DE.UTF-8"}});
+        EXPECT_NE(sentence.out.find("以降の金利が 1,480 % 上がったとき (1,980 %)\n  上昇後の総返済額 41.100.211 円\n"),
+                  std::string::npos)
+            << sentence.out;
     }
 
     struct Refusal {

@@ -754,6 +754,7 @@ async function stressShown(page) {
     rows: [...document.querySelectorAll('#stress tbody tr')].map((row) => [...row.cells].map((cell) => cell.textContent)),
     heading: document.getElementById('stress-heading').textContent,
     sentence: document.getElementById('stress-sentence').textContent,
+    total: document.getElementById('stress-total').textContent,
     error: document.getElementById('stress-error').textContent,
     chart: document.querySelector('#stress-chart svg')?.getAttribute('aria-label') ?? '',
   }));
@@ -767,14 +768,15 @@ async function rises(page) {
     '--rate-change', '2029/3:1.25', '--rate-change', '2030/3:1.50']).out;
   check('金利上昇: the path is the rate changes typed by hand', runCli(cliArguments(path_, true)).out === typed);
 
-  for (const [name, extra, stress] of [['the worked check', [], ['stress', '2027/3'], ],
+  for (const [name, extra, stress, fixed = '1.9'] of [['the worked check', [], ['stress', '2027/3'], ],
     ['under the 5-year rules', [['five-year-rule', 'yes']], ['stress', '2027/3:1,3']],
     ['when the scenario itself fails', [['rate-path', '2027/3:-0.25:12:2']], ['stress', '2027/3:0.25,1']],
+    ['with a fixed rate cheaper without a rise', [], ['stress', '2027/3:1'], '0.4'],
     ['with a path and a fall', [['rate-path', '2027/3:0.25:12:4']], ['stress', '2030/4:-0.5,-1.5,2']]]) {
     const options = [...loan, ...extra];
-    await goTo(page, address([...options, stress, ['fixed', '1.9'], ['press', 'level']]));
+    await goTo(page, address([...options, stress, ['fixed', fixed], ['press', 'level']]));
     const shown = await stressShown(page);
-    const args = [...cliArguments(options, true), '--stress', stress[1], '--fixed', '1.9'];
+    const args = [...cliArguments(options, true), '--stress', stress[1], '--fixed', fixed];
     const lines = runCli(args).out.split('\n').filter((line) => line);
     check(`金利上昇 ${name}: JSON Lines as hensai-cli's`, shown.jsonl === runCli([...args, '--format', 'jsonl']).out,
       firstDifference((shown.jsonl ?? '').split('\n'), runCli([...args, '--format', 'jsonl']).out.split('\n')));
@@ -783,6 +785,9 @@ async function rises(page) {
     const expected = lines.slice(2, 2 + rows.length).map(collapsed);
     check(`金利上昇 ${name}: the table's rows`, rows.length > 1 && firstDifference(rows, expected) === '', firstDifference(rows, expected));
     check(`金利上昇 ${name}: the sentence`, lines.includes(shown.sentence), shown.sentence);
+    // Under it, what the scenario pays at that rise, when a rise makes the fixed rate win.
+    const total = (lines[lines.indexOf(shown.sentence) + 1] ?? '').trim();
+    check(`金利上昇 ${name}: the total under the sentence`, shown.total === total, `${shown.total} / ${total}`);
     // In words wherever the table has a rise, and only there.
     check(`金利上昇 ${name}: each difference in words`, shown.rows[0].at(-1) === '基準' &&
       shown.rows.slice(1).every((cells) => (cells.length > 3 && cells.at(-2) !== '' ? /円[増減]$|^変わらず$/ : /^$/).test(cells.at(-1))),

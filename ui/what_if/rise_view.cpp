@@ -449,8 +449,11 @@ void RiseView::Show()
     Table->resizeColumnsToContents();
     FitTable();
     QStringList said = {Text(StressHeading(*table_))};
-    if (table_->breakEven)
+    if (table_->breakEven) {
         said << Text(BreakEvenSentence(*table_, CurrentSeparators()));
+        if (const std::string total = BreakEvenTotal(*table_, CurrentSeparators()); !total.empty())
+            said << Text(total);
+    }
     Describe(Sentence, said.join(QStringLiteral("\n")));
 }
 

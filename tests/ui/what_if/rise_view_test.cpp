@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "calc/terms/separators.h"
 #include "ui/error_boxes.h"
 #include "ui/form/form_loan.h"
 #include "ui/print/print_listing.h"
@@ -166,13 +167,45 @@ private slots:
             QVERIFY(i == 0 ? words == "基準" : words.endsWith(" 円増"));
         }
         QCOMPARE(Rises()->Table->item(3, 9)->text(), QString("5,538,308 円増"));
-        QVERIFY(Rises()->Sentence->text().contains(lines[9]));
+        // The sentence, and under it what the scenario pays at that rise.
+        QVERIFY(Rises()->Sentence->text().contains(lines[9] + "\n" + lines[10].trimmed()));
         // A screen reader hears the sentence, not only the label's name.
         const QString sentence = QAccessible::queryAccessibleInterface(Rises()->Sentence)->text(QAccessible::Description);
-        QVERIFY(sentence.contains(lines[9]));
+        QVERIFY(sentence.contains(lines[9] + "\n" + lines[10].trimmed()));
         const QString description = Rises()->Chart->accessibleDescription();
         QVERIFY2(description.contains("+1 % (1.5 %): 翌回 91,449 円, 最大 91,625 円"), qPrintable(description));
         QVERIFY(Rises()->Lines().join('\n').startsWith(lines[0]));
+    }
+
+    void theBreakEvenAnswerSaysWhatTheScenarioPays_data()
+    {
+        QTest::addColumn<char>("decimal");
+        QTest::addColumn<QString>("fixed");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("a rise") << '.' << "1.9"
+                                << "以降の金利が 1.480 % 上がったとき (1.980 %)\n上昇後の総返済額 41,100,211 円";
+        // Cheaper with no rise: the total under it is the scenario's own.
+        QTest::newRow("no rise") << '.' << "0.4"
+                                 << "金利が上がらなくても総返済額が変動のままを超えません\n変動のままの総返済額 32,708,210 円";
+        QTest::newRow("a decimal comma") << ',' << "1,9"
+                                         << "以降の金利が 1,480 % 上がったとき (1,980 %)\n上昇後の総返済額 41.100.211 円";
+    }
+    void theBreakEvenAnswerSaysWhatTheScenarioPays()
+    {
+        QFETCH(char, decimal);
+        QFETCH(QString, fixed);
+        QFETCH(QString, answer);
+        // As the locale sets them at start-up; put back however the test ends.
+        SetSeparators(decimal == ',' ? '.' : ',', decimal);
+        const auto restore = qScopeGuard([] { SetSeparators(',', '.'); });
+        TypeLoan(form);
+        form->EditRiritsu->setText(decimal == ',' ? "0,5" : "0.5");
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        form->Results->ShowView(ResultViews::RisePage);
+        Rises()->Rises->setText("1");
+        CompareAt2027(fixed);
+        QVERIFY2(Rises()->Sentence->text().endsWith(answer), qPrintable(Rises()->Sentence->text()));
     }
 
     void aFailedScenarioGivesTheRisesNoDifference()
