@@ -23,7 +23,7 @@ QFont Mincho(int pixels)
 }
 
 // What the events dialog holds besides the terms, and what it opens.
-const QString kEventsOffer = QStringLiteral("繰上返済、金利変更、借り換え、ボーナス併用払い、5年ルール・125%ルール、"
+const QString kEventsOffer = QStringLiteral("繰上返済、金利変更、借り換え、金利上昇、ボーナス併用払い、5年ルール・125%ルール、"
                                             "住宅ローン控除、借入可能額・返済期間、諸費用・年齢");
 
 }  // namespace

@@ -1652,7 +1652,7 @@ private slots:
     {
         // Before a press: the empty listing and the events button name them all.
         const QString offer =
-            "繰上返済、金利変更、借り換え、ボーナス併用払い、5年ルール・125%ルール、住宅ローン控除、借入可能額・返済期間、諸費用・年齢";
+            "繰上返済、金利変更、借り換え、金利上昇、ボーナス併用払い、5年ルール・125%ルール、住宅ローン控除、借入可能額・返済期間、諸費用・年齢";
         QCOMPARE(form->ButtonKuriageKinri->toolTip(), offer);
         QCOMPARE(QAccessible::queryAccessibleInterface(form->ButtonKuriageKinri)->text(QAccessible::Description), offer);
         QCOMPARE(QAccessible::queryAccessibleInterface(form->MemoHensai)->text(QAccessible::Description),
