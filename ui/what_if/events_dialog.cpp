@@ -221,10 +221,12 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     value->addStretch();
     auto* entry = new QFormLayout;
     entry->addRow(QStringLiteral("種類(&K)"), EntryKind);
-    entry->addRow(QStringLiteral("年月(&Y)"), date);
-    auto* valueLabel = new QLabel(QStringLiteral("金額・利率(&V)"), this);
-    valueLabel->setBuddy(EntryValue);
-    entry->addRow(valueLabel, value);
+    dateLabel_ = new QLabel(this);
+    dateLabel_->setBuddy(EntryYear);
+    entry->addRow(dateLabel_, date);
+    valueLabel_ = new QLabel(this);
+    valueLabel_->setBuddy(EntryValue);
+    entry->addRow(valueLabel_, value);
     entry->addRow(QStringLiteral("方式(&M)"), EntryMode);
     auto* rowsLabel = new QLabel(QStringLiteral("返済回数(&N)"), this);
     rowsLabel->setBuddy(EntryRows);
@@ -245,11 +247,13 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     everyLabel->setBuddy(EntryEvery);
     auto* every = new QHBoxLayout;
     every->addWidget(EntryEvery);
-    every->addWidget(new QLabel(QStringLiteral("か月ごとに"), this));
-    every->addWidget(EntryCount);
-    auto* countLabel = new QLabel(QStringLiteral("回(&T)"), this);
+    every->addWidget(new QLabel(QStringLiteral("か月"), this));
+    every->addSpacing(12);
+    auto* countLabel = new QLabel(QStringLiteral("回数(&T)"), this);
     countLabel->setBuddy(EntryCount);
     every->addWidget(countLabel);
+    every->addWidget(EntryCount);
+    every->addWidget(new QLabel(QStringLiteral("回"), this));
     every->addStretch();
     entry->addRow(everyLabel, every);
     LimitLabel = new QLabel(QStringLiteral("上限(&U)"), this);
@@ -259,7 +263,6 @@ EventsDialog::EventsDialog(std::function<LoanTerms()> terms, QWidget* parent)
     limit->addWidget(new QLabel(QStringLiteral("％"), this));
     limit->addStretch();
     entry->addRow(LimitLabel, limit);
-    static_cast<QLabel*>(entry->labelForField(date))->setBuddy(EntryYear);
     BonusAmount = new QLineEdit(this);
     BonusAmount->setAccessibleName(QStringLiteral("ボーナス返済分"));
     // Room for ten digits, the most a box reads.
@@ -399,6 +402,9 @@ void EventsDialog::ShowKind()
                                   : refinance ? QStringLiteral("借り換え後の利率（年％）")
                                   : path      ? QStringLiteral("上昇幅（年％）")
                                               : QStringLiteral("利率（年％）"));
+    // A path's captions name what it starts from and steps by.
+    dateLabel_->setText(path ? QStringLiteral("開始年月(&Y)") : QStringLiteral("年月(&Y)"));
+    valueLabel_->setText(path ? QStringLiteral("上昇幅(&V)") : QStringLiteral("金額・利率(&V)"));
     EntryYear->setAccessibleName(path ? QStringLiteral("開始年") : QStringLiteral("年"));
     EntryMonth->setAccessibleName(path ? QStringLiteral("開始月") : QStringLiteral("月"));
     EntryMode->setEnabled(prepayment);

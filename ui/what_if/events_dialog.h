@@ -121,6 +121,9 @@ private:
 
     std::function<LoanTerms()> terms_;
     std::vector<EventInput> events_;
+    // The date's and the value's captions: a path's are its own.
+    QLabel* dateLabel_;
+    QLabel* valueLabel_;
 };
 
 // "繰上返済 2006/8 1,000,000 円 期間短縮型": an event as the list shows it, for screen readers.

@@ -60,6 +60,15 @@ QString AddPath(EventsDialog* dialog, const QString& year, const QString& month,
     return dialog->Message->text();
 }
 
+// The caption a box shows: the label that names it, its mnemonic as the label reads it.
+QString CaptionOf(const QWidget* window, const QWidget* box)
+{
+    for (const QLabel* label : window->findChildren<QLabel*>())
+        if (label->buddy() == box)
+            return label->text();
+    return {};
+}
+
 // A view's table as text: its cells a line at a time, parted by tabs.
 QString TableText(const QTableWidget* table)
 {
@@ -109,6 +118,35 @@ private slots:
         dialog->EntryValue->setText("-0.1");
         QCOMPARE(dialog->LimitLabel->text(), QString("下限(&U)"));
         QCOMPARE(dialog->EntryLimit->accessibleName(), QString("下限（年％）"));
+    }
+
+    void aPathsCaptionsAreItsOwn()
+    {
+        EventsDialog* dialog = form->DialogKuriageKinri.get();
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        const auto captions = [dialog] {
+            QStringList shown;
+            for (const QWidget* box : std::initializer_list<QWidget*>{dialog->EntryYear, dialog->EntryValue, dialog->EntryEvery,
+                                                                      dialog->EntryCount, dialog->EntryLimit})
+                shown << CaptionOf(dialog, box);
+            return shown;
+        };
+        dialog->EntryKind->setCurrentIndex(3);
+        QCOMPARE(captions(), (QStringList{"開始年月(&Y)", "上昇幅(&V)", "間隔(&I)", "回数(&T)", "上限(&U)"}));
+        dialog->EntryValue->setText("-0.1");
+        QCOMPARE(captions().last(), QString("下限(&U)"));
+        // Each letter takes the keyboard to the box its caption names.
+        for (const auto& [key, box] : {std::pair{Qt::Key_Y, dialog->EntryYear}, std::pair{Qt::Key_V, dialog->EntryValue},
+                                       std::pair{Qt::Key_I, dialog->EntryEvery}, std::pair{Qt::Key_T, dialog->EntryCount},
+                                       std::pair{Qt::Key_U, dialog->EntryLimit}}) {
+            QTest::keyClick(dialog, key, Qt::AltModifier);
+            QVERIFY2(box->hasFocus(), qPrintable(box->accessibleName()));
+        }
+        // The other kinds keep theirs.
+        dialog->EntryKind->setCurrentIndex(0);
+        QCOMPARE(captions().mid(0, 2), (QStringList{"年月(&Y)", "金額・利率(&V)"}));
     }
 
     void aPathIsRefusedWhereItIsTyped_data()
