@@ -760,6 +760,24 @@ async function stressShown(page) {
   }));
 }
 
+// What a row of boxes reads, in order: its texts as shown, each box as [its id].
+async function readingOf(page, id) {
+  return page.evaluate((id) => {
+    const parts = [];
+    const walk = (node) => {
+      if (node.nodeType === Node.TEXT_NODE) {
+        if (node.textContent.trim()) parts.push(node.textContent.trim());
+      } else if (node.matches('input, select')) {
+        parts.push(`[${node.id}]`);
+      } else if (!node.hidden) {
+        node.childNodes.forEach(walk);
+      }
+    };
+    walk(document.getElementById(id));
+    return parts.join(' ');
+  }, id);
+}
+
 async function rises(page) {
   const loan = [['method', 'level'], ...LOAN_2026_OPTIONS];
   const path_ = [...loan, ['rate-path', '2027/3:0.25:12:4']];
@@ -840,6 +858,13 @@ async function rises(page) {
   // A fall's limit is its floor.
   await page.fill('#event-value', '-0.1');
   check('金利上昇: a fall stops at a floor', (await page.textContent('#event-limit-label')) === '下限 (年 %)');
+  // Each box after its own caption: the year's, then the month's, then what the date is.
+  for (const [entry, after] of [['rises-entry', 'の返済の後に'], ['event-entry', 'の返済の後']]) {
+    const reading = await readingOf(page, entry);
+    const prefix = entry === 'rises-entry' ? 'stress' : 'event';
+    check(`金利上昇: ${entry} reads its date in order`,
+      reading.includes(`年 [${prefix}-year] 月 [${prefix}-month] ${after} `), reading);
+  }
 }
 
 // The figures of a column of 比較, by the rows' headings.

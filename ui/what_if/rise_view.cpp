@@ -1,5 +1,6 @@
 #include "ui/what_if/rise_view.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -387,8 +388,17 @@ void RiseView::Stop()
     work_.wait();
     work_ = {};
     poll_->stop();
-    Progress->Finish();
+    FinishProgress();
     Describe(Sentence, QStringLiteral("中止しました"));
+}
+
+void RiseView::FinishProgress()
+{
+    // 中止 goes with the strip: the keyboard stays in the view, on what
+    // starts the work again, rather than falling to the window's first box.
+    if (Progress->isAncestorOf(QApplication::focusWidget()))
+        CompareButton->setFocus();
+    Progress->Finish();
 }
 
 void RiseView::Poll()
@@ -397,7 +407,7 @@ void RiseView::Poll()
     if (work_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
     poll_->stop();
-    Progress->Finish();
+    FinishProgress();
     auto work = std::move(work_);
     try {
         table_ = work.get();

@@ -80,6 +80,7 @@ protected:
 
 private:
     void Poll();
+    void FinishProgress();
     void Show();
     void FitTable();
 

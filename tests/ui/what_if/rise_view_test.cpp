@@ -373,10 +373,13 @@ private slots:
         QVERIFY(Rises()->Working());
         // The window goes on answering while the schedules are worked out; 中止 ends them.
         QTRY_VERIFY(Rises()->Progress->isVisible());
-        QTest::mouseClick(Rises()->Progress->StopButton(), Qt::LeftButton);
+        Rises()->Progress->StopButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(Rises()->Progress->StopButton(), Qt::Key_Space);
         QVERIFY(!Rises()->Working());
         QVERIFY(!Rises()->Result().has_value());
         QCOMPARE(Rises()->Sentence->text(), QString("中止しました"));
+        // The keyboard stays in the view, on what starts the work again.
+        QCOMPARE(QApplication::focusWidget(), Rises()->CompareButton);
         QTest::keyClick(form, Qt::Key_Escape);
     }
 };
