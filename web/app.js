@@ -842,8 +842,10 @@ function drawChart(chart) {
   });
   body.push(`<line x1="${bars.left}" y1="${bars.bottom}" x2="${bars.right}" y2="${bars.bottom}" class="axis"/>`);
   const every = Math.max(1, Math.ceil(years.length / (narrow ? 4 : 8)));
+  const lastYear = years.length - 1;
   years.forEach((year, i) => {
-    if (i % every === 0 || i === years.length - 1) {
+    // The last year is labelled, and no label stands too near it.
+    if ((i % every === 0 && lastYear - i >= every / 2) || i === lastYear) {
       body.push(`<text x="${(bars.left + slot * (i + 0.5)).toFixed(1)}" y="${bars.bottom + 16}" text-anchor="middle">${year[0]}</text>`);
     }
   });

@@ -690,6 +690,51 @@ async function layouts(browser) {
   await desktop.close();
 }
 
+// The texts of a chart that overlap another's.
+async function overlappingTexts(page, chart) {
+  return page.evaluate((id) => {
+    const boxes = [...document.querySelectorAll(`#${id} text`)].map((text) => [text.textContent, text.getBoundingClientRect()]);
+    return boxes.flatMap(([name, a], i) => boxes.slice(i + 1).filter(([, b]) => a.left < b.right && b.left < a.right &&
+      a.top < b.bottom && b.top < a.bottom).map(([other]) => `${name} / ${other}`));
+  }, chart);
+}
+
+// What is wide in words stays within its place on a phone and a desktop:
+// events long in their cells, 比較's headings, the chart's years.
+async function wideContents(browser) {
+  const events = [['method', 'level'], ['refinance', '2008/4:1.5:100:720000:cash'], ['rate-path', '2009/4:-0.25:12:4:0.5'],
+    ['prepay', '2010/4:1000000000:keep'], ['press', 'level']];
+  const file = path.join(scratch, 'wide-plans.txt');
+  fs.writeFileSync(file, PLAN_FILE);
+  for (const [name, width, payments] of [['phone', 390, '120'], ['desktop', 1280, '600']]) {
+    const page = await browser.newPage({ viewport: { width, height: name === 'phone' ? 844 : 900 } });
+    await goTo(page, address(events));
+    await waitFor(page, () => /^完了/.test(document.getElementById('progress').textContent));
+    const shown = await page.evaluate(() => ({ page: document.documentElement.scrollWidth,
+      form: document.getElementById('extras').getBoundingClientRect().right,
+      results: document.getElementById('results').getBoundingClientRect().left }));
+    check(`${name}: long events keep the page within the window`, shown.page <= width, JSON.stringify(shown));
+    if (name === 'desktop') check('desktop: long events keep the form clear of the results', shown.form <= shown.results,
+      JSON.stringify(shown));
+    await page.click('#tab-compare');
+    await page.setInputFiles('#plan-open', file);
+    await waitFor(page, () => document.querySelectorAll('#comparison tbody tr:last-child td').length === 4);
+    const tallest = await page.evaluate(() => Math.max(...[...document.querySelectorAll('#comparison tbody th')]
+      .map((heading) => {
+        const text = document.createRange();
+        text.selectNodeContents(heading);
+        return text.getBoundingClientRect().height;
+      })));
+    check(`${name}: 比較's headings on a line each`, tallest < 30, String(tallest));
+    await goTo(page, address([['method', 'level'], ['payments', payments], ['press', 'level']]));
+    await page.click('#tab-chart');
+    await waitFor(page, () => document.querySelector('#chart svg rect'));
+    const overlapping = await overlappingTexts(page, 'chart');
+    check(`${name}: the chart's labels clear of each other`, overlapping.length === 0, overlapping.join(', '));
+    await page.close();
+  }
+}
+
 // 年別 a data table; wide figures apart from their neighbours.
 async function tables(page) {
   await openPlan(page, [['method', 'level'], ['principal', '2147483647'], ['rate', '15'], ['payments', '600'],
@@ -1400,7 +1445,8 @@ async function main() {
   try {
     for (const [name, run] of [['address', address_], ['accessibility', accessibility], ['refusals', refusals],
       ['forged addresses', forgedAddresses], ['messages', messages], ['stale results', staleResults],
-      ['typing', typing], ['defaults', defaults], ['layouts', () => layouts(browser)], ['tables', tables],
+      ['typing', typing], ['defaults', defaults], ['layouts', () => layouts(browser)],
+      ['wide contents', () => wideContents(browser)], ['tables', tables],
       ['event entry', eventEntry], ['plans side by side', plansSideBySide], ['rises', rises], ['copying', copying],
       ['installable and offline', () => installableAndOffline(launch)], ['Lighthouse', lighthouse],
       ['solve', solves], ['printing', printing], ['longest listing', longestListing],
