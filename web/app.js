@@ -1429,15 +1429,15 @@ function start() {
       formChanged();
       return;
     }
+    // The form shows the plan as the engine read it.
     if (!answer.ok) {
       // What reads goes into the form; the rest is refused beside its box.
-      const good = address.options.slice(0, answer.index);
-      fillForm(good);
+      fillForm(answer.options);
       formChanged();
       showError(placeOf(answer.box), answer.message, $(answer.box) ? answer.box : null, false);
       return;
     }
-    fillForm(address.options);
+    fillForm(answer.options);
     if (address.method && address.method !== 'level' && address.method !== 'equal') {
       showError('terms', `method の値 '${address.method}' が読めません。level か equal です`);
     } else if (address.press === 'level' || address.press === 'equal') {

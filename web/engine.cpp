@@ -95,10 +95,11 @@ const char* Answer(std::string text)
     return answer.c_str();
 }
 
-std::string RefusalJson(const Refusal& refusal)
+// `more`: further members, each with the comma before it.
+std::string RefusalJson(const Refusal& refusal, const std::string& more = "")
 {
-    return "{\"ok\":false,\"box\":" + JsonString(refusal.box) + ",\"message\":" + JsonString(refusal.message) +
-           ",\"index\":" + std::to_string(refusal.option) + "}";
+    return "{\"ok\":false,\"box\":" + JsonString(refusal.box) + ",\"message\":" + JsonString(refusal.message) + more +
+           "}";
 }
 
 std::string Message(const Error& error) { return WithFullStop(error.what()); }
@@ -123,10 +124,11 @@ std::string BoxOfOption(const std::string& key)
 // of one plan, an option a line. A value with a control character is
 // refused first, a line's end or a NUL being no part of a box's text, so no
 // value can stand for another line; a refusal names the option, not a line.
-std::optional<Refusal> ReadOptions(Plan& plan)
+// The first `count` of them, or all.
+std::optional<Refusal> ReadOptions(Plan& plan, std::size_t count = options.size())
 {
     std::string text = "[A]\n";
-    for (std::size_t i = 0; i < options.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const auto& [key, value] = options[i];
         const bool control =
             std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
@@ -351,11 +353,16 @@ std::string EffectsJson(const std::vector<Effect>& effects)
     return Array(items);
 }
 
-std::string OptionsJson(const Plan& plan)
+// The plan's options; with `given`, only those named among the first
+// `given` options given.
+std::string OptionsJson(const Plan& plan, std::optional<std::size_t> given = std::nullopt)
 {
     std::vector<std::string> items;
-    for (const auto& [key, value] : PlanOptions(plan))
-        items.push_back("[" + JsonString(key) + "," + JsonString(value) + "]");
+    for (const auto& option : PlanOptions(plan)) {
+        const auto named = [&](const auto& one) { return one.first == option.first; };
+        if (!given || std::any_of(options.begin(), options.begin() + static_cast<std::ptrdiff_t>(*given), named))
+            items.push_back("[" + JsonString(option.first) + "," + JsonString(option.second) + "]");
+    }
     return Array(items);
 }
 
@@ -412,12 +419,16 @@ EMSCRIPTEN_KEEPALIVE void hw_option(const char* key, const char* value, int leng
 }
 
 // Whether the options read, and what they hold that no loan has: a warning
-// for each such box.
+// for each such box; and those given as the reader read them (what reads
+// before a refusal), for the form to show what a press will take.
 EMSCRIPTEN_KEEPALIVE const char* hw_read()
 {
     Plan plan;
-    if (const auto refusal = ReadOptions(plan))
-        return Answer(RefusalJson(*refusal));
+    if (const auto refusal = ReadOptions(plan)) {
+        Plan before;
+        const bool read = !ReadOptions(before, refusal->option);
+        return Answer(RefusalJson(*refusal, ",\"options\":" + (read ? OptionsJson(before, refusal->option) : "[]")));
+    }
     std::vector<std::string> warnings;
     const auto warn = [&](const char* box, const std::string& text) {
         warnings.push_back("[" + JsonString(box) + "," + JsonString(text) + "]");
@@ -449,7 +460,8 @@ EMSCRIPTEN_KEEPALIVE const char* hw_read()
     for (const auto& [box, text] : days)
         if (const auto day = integer(*text); day && (*day < 1 || *day > 31))
             warn(box, "日は 1〜31 です");
-    return Answer("{\"ok\":true,\"warnings\":" + Array(warnings) + "}");
+    return Answer("{\"ok\":true,\"warnings\":" + Array(warnings) + ",\"options\":" + OptionsJson(plan, options.size()) +
+                  "}");
 }
 
 // Whether the plan given would start with `method`, as a press would: its

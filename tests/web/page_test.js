@@ -481,6 +481,20 @@ async function forgedAddresses(page) {
     check(`forged ${forged.name}: the boxes keep their plan`, boxes[0][1] === '10000000' && boxes[1][1] === '2.375',
       JSON.stringify(boxes));
   }
+  // A bonus month hensai-cli reads in a form of its own is the month of the form's pair, before a refusal too.
+  for (const bonus of ['1000000:07', '1000000: 6', '1000000:+1', '1000000:x6']) {
+    const options = [['method', 'level'], ['bonus', bonus]];
+    await openPlan(page, [...options, ['press', 'level']]);
+    const expected = runCli(cliArguments(withDates(options))).out.split('\n').slice(0, -1);
+    const lines = await listingLines(page, expected.length);
+    check(`bonus month ${bonus}: listed as hensai-cli lists it`, firstDifference(lines, expected) === '',
+      firstDifference(lines, expected));
+  }
+  await openPlan(page, [['bonus', '3000000:07'], ['interval', 'yearly'], ['press', 'level']]);
+  const shown = await page.evaluate(() => [document.getElementById('bonus-amount').value,
+    document.getElementById('bonus-month').value, document.getElementById('terms-error').textContent]);
+  check('bonus month 07 before a refusal: in the form', shown[0] === '3000000' && shown[1] === '1' &&
+    shown[2].includes('interval'), JSON.stringify(shown));
   // Names that are no option of the page's are not read, whatever they are.
   await goTo(page, `${pageUrl}?__proto__=x&constructor=2030/1:1&toString=y&hasOwnProperty=z&utm_source=a&method=level&press=level`);
   await waitFor(page, () => /^完了/.test(document.getElementById('progress').textContent));
