@@ -342,7 +342,7 @@ function showWarnings(warnings) {
 
 // Full-width digits, signs and spaces, as a Japanese keyboard types them,
 // become the ASCII ones calc reads, in the box as they are typed.
-const FULL_WIDTH = /[\uFF10-\uFF19\uFF0E\uFF0C\uFF0D\u2212\u3000\u00A0]/g;
+const FULL_WIDTH = /[\uFF10-\uFF19\uFF0E\uFF0C\uFF0D\uFF05\u2212\u3000\u00A0]/g;
 function normaliseBox(box) {
   if (!FULL_WIDTH.test(box.value)) return;
   const at = box.selectionStart;
@@ -1293,12 +1293,14 @@ document.addEventListener('keydown', (event) => {
 for (const [kind, { name }] of EVENT_KINDS) $('event-kind').add(new Option(name, kind));
 $('event-kind').addEventListener('change', showEntryKind);
 $('event-add').addEventListener('click', addEvent);
-$('terms').addEventListener('input', (event) => {
-  if (event.target.matches('input[inputmode]') && !event.isComposing) normaliseBox(event.target);
-});
-$('terms').addEventListener('compositionend', (event) => {
-  if (event.target.matches('input[inputmode]')) normaliseBox(event.target);
-});
+// Every text box of the page holds figures; caught on the way down, the
+// box is ASCII before the form reads it.
+document.addEventListener('input', (event) => {
+  if (event.target.matches('input:not([type])') && !event.isComposing) normaliseBox(event.target);
+}, true);
+document.addEventListener('compositionend', (event) => {
+  if (event.target.matches('input:not([type])')) normaliseBox(event.target);
+}, true);
 for (const happening of ['input', 'change']) {
   $('terms').addEventListener(happening, (event) => {
     if (!event.target.closest('#event-entry')) formChanged();

@@ -589,6 +589,18 @@ async function typing(page) {
   await page.fill('#rate', '');
   await page.type('#rate', '２．５');
   check('a full-width point too', (await page.inputValue('#rate')) === '2.5', await page.inputValue('#rate'));
+  check('the address has what the box shows', await eventually(page, () =>
+    new URLSearchParams(location.search).get('rate') === '2.5'), await page.evaluate(() => location.search));
+  // Every box of figures: the fee's percent, and 金利上昇's once there are results.
+  await openPlan(page, [['method', 'level'], ['press', 'level']]);
+  await page.click('#extras summary');
+  await page.click('#tab-rises');
+  for (const [box, typed, wanted] of [['fee', '２．２％', '2.2%'], ['stress-year', '２０２７', '2027'],
+    ['stress-rises', '０．５，１', '0.5,1'], ['fixed', '１．９', '1.9']]) {
+    await page.fill(`#${box}`, '');
+    await page.type(`#${box}`, typed);
+    check(`full-width in ${box} become ASCII`, (await page.inputValue(`#${box}`)) === wanted, await page.inputValue(`#${box}`));
+  }
   const WARNINGS = [['principal', '0', 'principal-warning'], ['rate', '-1', 'rate-warning'],
     ['borrow-month', '13', 'borrow-warning'], ['first-day', '40', 'first-warning'], ['payments', '-2', 'payments-warning']];
   for (const [box, value, place] of WARNINGS) {
