@@ -71,7 +71,7 @@ const PLACES = new Map([
   ['principal', 'principal'], ['rate', 'rate'], ['payments', 'payments'], ['borrow-year', 'borrow'],
   ['borrow-month', 'borrow'], ['borrow-day', 'borrow'], ['first-year', 'first'], ['first-month', 'first'],
   ['first-day', 'first'], ['events', 'events'], ['bonus-amount', 'bonus'], ['terms', 'terms'], ['solve', 'solve'],
-  ['plans', 'plans'], ...['deduction-kind', ...DEDUCTION_FIGURES].map((box) => [box, 'deduction']),
+  ['plans', 'plans'], ...BUDGET.map((box) => [box, 'solve']), ...['deduction-kind', ...DEDUCTION_FIGURES].map((box) => [box, 'deduction']),
   ...[...COSTS, 'costs', 'effective-rate', 'birth-year', 'birth-month'].map((box) => [box, 'costs']),
   ['stress', 'stress'], ['fixed', 'stress'],
 ]);

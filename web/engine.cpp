@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -120,6 +122,33 @@ std::string BoxOfOption(const std::string& key)
     return key;
 }
 
+bool HoldsControl(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// A text the page gives beside the plan: `length` bytes, any of them.
+std::string Text(const char* text, int length) { return {text, static_cast<std::size_t>(length)}; }
+
+// The first of the texts given beside the plan, by their boxes, that holds
+// a control character, refused as an option's value is.
+std::optional<Refusal> ControlCharacter(std::initializer_list<std::pair<const char*, const std::string&>> texts)
+{
+    for (const auto& [box, text] : texts)
+        if (HoldsControl(text))
+            return Refusal{box, std::string(box) + " の値に制御文字があります."};
+    return std::nullopt;
+}
+
+// What can be paid as its four boxes hold it, or its refusal.
+std::optional<Refusal> ControlCharacter(const BudgetInput& budget)
+{
+    return ControlCharacter({{"budget", budget.budget},
+                             {"income", budget.income},
+                             {"burden", budget.burden},
+                             {"other-repayments", budget.otherRepayments}});
+}
+
 // The options given, read as a plan file's lines by its reader: a section
 // of one plan, an option a line. A value with a control character is
 // refused first, a line's end or a NUL being no part of a box's text, so no
@@ -130,9 +159,7 @@ std::optional<Refusal> ReadOptions(Plan& plan, std::size_t count = options.size(
     std::string text = "[A]\n";
     for (std::size_t i = 0; i < count; ++i) {
         const auto& [key, value] = options[i];
-        const bool control =
-            std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-        if (control)
+        if (HoldsControl(value))
             return Refusal{BoxOfOption(key), key + " の値に制御文字があります.", i};
         text += key + "=" + value + "\n";
     }
@@ -479,15 +506,21 @@ EMSCRIPTEN_KEEPALIVE const char* hw_try(int method)
 }
 
 // Starts the listing of the plan given with `method` (1 equal principal, 2
-// level); what fails before the first row is refused with the box it concerns.
-EMSCRIPTEN_KEEPALIVE const char* hw_press(int method, const char* budget, const char* income, const char* burden,
-                                          const char* otherRepayments)
+// level), what can be paid for 概要 beside it, each text `…Length` bytes;
+// what fails before the first row is refused with the box it concerns.
+EMSCRIPTEN_KEEPALIVE const char* hw_press(int method, const char* budget, int budgetLength, const char* income,
+                                          int incomeLength, const char* burden, int burdenLength,
+                                          const char* otherRepayments, int otherRepaymentsLength)
 {
     session = std::make_unique<Session>();
-    session->budget = {budget, income, burden, otherRepayments};
+    const BudgetInput given{Text(budget, budgetLength), Text(income, incomeLength), Text(burden, burdenLength),
+                            Text(otherRepayments, otherRepaymentsLength)};
     Plan plan;
     if (const auto refusal = ReadOptions(plan))
         return Answer(RefusalJson(*refusal));
+    if (const auto refusal = ControlCharacter(given))
+        return Answer(RefusalJson(*refusal));
+    session->budget = given;
     plan.method = method == 2 ? RepaymentMethod::LevelPayment : RepaymentMethod::EqualPrincipal;
     if (const auto refusal = Start(session->worked, std::move(plan))) {
         session = std::make_unique<Session>();
@@ -498,14 +531,19 @@ EMSCRIPTEN_KEEPALIVE const char* hw_press(int method, const char* budget, const 
 }
 
 // 借入可能額 (`question` 1) or 返済期間 (2) for the plan given and what can
-// be paid: {"ok":true,"text":…,"answer":{…}} as hensai-cli --solve writes
-// them, or a refusal with the box it concerns.
-EMSCRIPTEN_KEEPALIVE const char* hw_solve(int question, const char* budget, const char* income, const char* burden,
-                                          const char* otherRepayments, const char* step)
+// be paid (each text `…Length` bytes): {"ok":true,"text":…,"answer":{…}}
+// as hensai-cli --solve writes them, or a refusal with the box it concerns.
+EMSCRIPTEN_KEEPALIVE const char* hw_solve(int question, const char* budget, int budgetLength, const char* income,
+                                          int incomeLength, const char* burden, int burdenLength,
+                                          const char* otherRepayments, int otherRepaymentsLength, const char* step)
 {
+    const BudgetInput given{Text(budget, budgetLength), Text(income, incomeLength), Text(burden, burdenLength),
+                            Text(otherRepayments, otherRepaymentsLength)};
     Plan plan;
     LoanTerms terms;
     if (const auto refusal = ReadOptions(plan))
+        return Answer(RefusalJson(*refusal));
+    if (const auto refusal = ControlCharacter(given))
         return Answer(RefusalJson(*refusal));
     try {
         ReadInput(plan.inputs, terms);
@@ -514,7 +552,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_solve(int question, const char* budget, cons
     }
     try {
         CheckSolvable(RepaymentMethod::LevelPayment, terms, plan.scenario);
-        const Budget read = ReadBudget({budget, income, burden, otherRepayments});
+        const Budget read = ReadBudget(given);
         const bool principal = question == 1;
         const std::string text = SolveReport(principal, step, terms, read, ListingFormat::TextUtf8, kSeparators);
         std::string json = SolveReport(principal, step, terms, read, ListingFormat::JsonLines, kSeparators);
@@ -528,24 +566,30 @@ EMSCRIPTEN_KEEPALIVE const char* hw_solve(int question, const char* budget, cons
 
 // 金利上昇: the plan given with `method`, its rises after the payment of a
 // date and the fixed rate to compare (`stress` and `fixed` as hensai-cli's
-// --stress and --fixed take them; `fixed` empty for none), every schedule
-// worked out here at once: the table as hensai-cli writes it (text and JSON
-// Lines), its cells, each row's total in words, the break-even sentence and
-// each row's payments for a chart; or a refusal with the box it concerns.
-EMSCRIPTEN_KEEPALIVE const char* hw_stress(int method, const char* stress, const char* fixed)
+// --stress and --fixed take them, `…Length` bytes each; `fixed` empty for
+// none), every schedule worked out here at once: the table as hensai-cli
+// writes it (text and JSON Lines), its cells, each row's total in words, the
+// break-even sentence and each row's payments for a chart; or a refusal
+// with the box it concerns.
+EMSCRIPTEN_KEEPALIVE const char* hw_stress(int method, const char* stress, int stressLength, const char* fixed,
+                                           int fixedLength)
 {
+    const std::string rises = Text(stress, stressLength);
+    const std::string fixedRate = Text(fixed, fixedLength);
     Plan plan;
     if (const auto refusal = ReadOptions(plan))
+        return Answer(RefusalJson(*refusal));
+    if (const auto refusal = ControlCharacter({{"stress", rises}, {"fixed", fixedRate}}))
         return Answer(RefusalJson(*refusal));
     plan.method = method == 2 ? RepaymentMethod::LevelPayment : RepaymentMethod::EqualPrincipal;
     Worked worked;
     if (const auto refusal = Prepare(worked, std::move(plan)))
         return Answer(RefusalJson(*refusal));
-    std::optional<StressInput> input = ParseStressValue(stress);
+    std::optional<StressInput> input = ParseStressValue(rises);
     if (!input)
-        return Answer(RefusalJson({"stress", "stress の値 '" + std::string(stress) + "' が読めません. Y/M[:D1,D2,…] です."}));
-    if (*fixed)
-        input->fixed = fixed;
+        return Answer(RefusalJson({"stress", "stress の値 '" + rises + "' が読めません. Y/M[:D1,D2,…] です."}));
+    if (!fixedRate.empty())
+        input->fixed = fixedRate;
     std::optional<StressTable> table;
     try {
         StressWork work;

@@ -24,6 +24,9 @@ function json(name, types = [], args = []) {
 
 // A string and its length in bytes: any character of it, NUL too, reaches the engine.
 const withLength = (text) => [text, engine.lengthBytesUTF8(text)];
+const TEXT = ['string', 'number'];
+// What can be paid: its four texts.
+const BUDGET_TYPES = [...TEXT, ...TEXT, ...TEXT, ...TEXT];
 
 // The plan as its options and values, one call each.
 function giveOptions(options) {
@@ -104,8 +107,8 @@ function handle(message) {
     case 'press': {
       running = false;
       giveOptions(message.options);
-      const pressed = json('hw_press', ['number', 'string', 'string', 'string', 'string'],
-        [message.method, ...message.budget]);
+      const pressed = json('hw_press', ['number', ...BUDGET_TYPES],
+        [message.method, ...message.budget.flatMap(withLength)]);
       postMessage({ type: 'pressed', serial: message.serial, ...pressed });
       if (pressed.ok) {
         running = true;
@@ -135,8 +138,8 @@ function handle(message) {
     case 'solve':
       giveOptions(message.options);
       postMessage({ type: 'solved', serial: message.serial,
-        ...json('hw_solve', ['number', 'string', 'string', 'string', 'string', 'string'],
-          [message.question, ...message.budget, '10000']) });
+        ...json('hw_solve', ['number', ...BUDGET_TYPES, 'string'],
+          [message.question, ...message.budget.flatMap(withLength), '10000']) });
       break;
     case 'summary':
       postMessage({ type: 'summary', ...json('hw_summary') });
@@ -170,7 +173,8 @@ function handle(message) {
     case 'stress':
       giveOptions(message.options);
       postMessage({ type: 'stress', serial: message.serial,
-        ...json('hw_stress', ['number', 'string', 'string'], [message.method, message.stress, message.fixed]) });
+        ...json('hw_stress', ['number', ...TEXT, ...TEXT],
+          [message.method, ...withLength(message.stress), ...withLength(message.fixed)]) });
       break;
     case 'plan-file':
       postMessage({ type: 'download', name: message.name,

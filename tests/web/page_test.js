@@ -467,6 +467,7 @@ const FORGED = [
     box: 'principal' },
   { name: 'a carriage return in a rate', query: 'rate=1%0D5&press=level', place: 'rate-error', box: 'rate' },
   { name: 'bonus month 13', query: 'bonus=1000000:13&press=level', place: 'bonus-error', box: 'bonus-amount' },
+  { name: 'a NUL cutting an income', query: 'income=6000000%00000&press=level', place: 'solve-error', box: 'income' },
 ];
 
 async function forgedAddresses(page) {
@@ -480,6 +481,14 @@ async function forgedAddresses(page) {
     const boxes = await boxOptions(page);
     check(`forged ${forged.name}: the boxes keep their plan`, boxes[0][1] === '10000000' && boxes[1][1] === '2.375',
       JSON.stringify(boxes));
+  }
+  // 金利上昇's rises and fixed rate reach the engine whole too.
+  for (const query of ['stress=2027/3:1%002', 'stress=2027/3:1&fixed=1.9%005']) {
+    await goTo(page, `${pageUrl}?method=level&${query}&press=level`);
+    await waitFor(page, () => document.getElementById('stress-error').textContent !== '' ||
+      document.querySelectorAll('#stress tbody tr').length > 0);
+    check(`forged ${query}: refused`, (await page.textContent('#stress-error')).includes('制御文字') &&
+      (await page.locator('#stress tbody tr').count()) === 0, await page.textContent('#stress-error'));
   }
   // A bonus month hensai-cli reads in a form of its own is the month of the form's pair, before a refusal too.
   for (const bonus of ['1000000:07', '1000000: 6', '1000000:+1', '1000000:x6']) {
