@@ -269,6 +269,8 @@ std::optional<Refusal> Prepare(Worked& worked, Plan plan)
     try {
         worked.stepper = MakeScenario(worked.plan.method, worked.terms, worked.scenario);
     } catch (const EZeroDivide& error) {
+        if (worked.terms.Kaisuu == 0)
+            return Refusal{"payments", Message(error)};
         if (level && worked.terms.Riritsu == 0)
             return Refusal{"rate", "元利均等返済では利率を 0 より大きくしてください: " + Message(error)};
         return Refusal{"terms", Message(error)};

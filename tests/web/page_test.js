@@ -381,7 +381,7 @@ async function knownPlans(page) {
 const REFUSALS = [
   { name: 'principal not a number', options: [['principal', 'abc']], place: 'principal-error', box: 'principal' },
   { name: 'payments not a number', options: [['payments', '12x']], place: 'payments-error', box: 'payments' },
-  { name: 'no payments', options: [['payments', '0']], place: 'terms-error' },
+  { name: 'no payments', options: [['payments', '0']], place: 'payments-error', box: 'payments' },
   { name: 'rate not a number', options: [['rate', '1..5']], place: 'rate-error', box: 'rate' },
   { name: 'borrowing year', options: [['borrow-year', '20x5']], place: 'borrow-error', box: 'borrow-year' },
   { name: 'first payment day', options: [['first-day', 'x']], place: 'first-error', box: 'first-day' },
