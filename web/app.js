@@ -317,10 +317,11 @@ const shortened = (message) => message.replace(/'([^']*)'/gu, (quoted, value) =>
   ([...value].length > SHOWN_VALUE ? `'${[...value].slice(0, SHOWN_VALUE).join('')}…'` : quoted));
 
 // The message beside its box, the box marked; `focus` takes the focus there.
-function showError(place, rawMessage, boxId, focus) {
+// A text the box does not take (`unreadable`) is told what it should look like.
+function showError(place, rawMessage, boxId, focus, unreadable = false) {
   const message = shortened(rawMessage);
   const shape = SHAPES.get(place);
-  $(`${place}-error`).textContent = shape && boxId && PLACES.get(boxId) === place ? `${message} ${shape}` : message;
+  $(`${place}-error`).textContent = unreadable && shape && boxId && PLACES.get(boxId) === place ? `${message} ${shape}` : message;
   const box = boxId ? $(boxId) : null;
   if (!box) return;
   if (box.closest('details')) box.closest('details').open = true;
@@ -430,7 +431,7 @@ function showSolved(message) {
   }
   $('solve-answer').textContent = '';
   // The answer follows the typing: the message goes beside the box, the focus stays.
-  showError(placeOf(message.box), message.message, message.box, false);
+  showError(placeOf(message.box), message.message, message.box, false, message.unreadable);
 }
 
 function useSolved() {
@@ -887,7 +888,7 @@ function pressed(message) {
   if (message.serial !== state.serial) return;
   if (!message.ok) {
     clearResults();
-    showError(placeOf(message.box), message.message, $(message.box) ? message.box : null, true);
+    showError(placeOf(message.box), message.message, $(message.box) ? message.box : null, true, message.unreadable);
     return;
   }
   state.pressed = state.pressing.options;
@@ -1436,7 +1437,7 @@ function start() {
       // What reads goes into the form; the rest is refused beside its box.
       fillForm(answer.options);
       formChanged();
-      showError(placeOf(answer.box), answer.message, $(answer.box) ? answer.box : null, false);
+      showError(placeOf(answer.box), answer.message, $(answer.box) ? answer.box : null, false, answer.unreadable);
       return;
     }
     fillForm(answer.options);

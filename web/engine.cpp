@@ -55,6 +55,7 @@ struct Refusal {
     std::string box;
     std::string message;
     std::size_t option = 0;  // among the options given, the one refused
+    bool unreadable = false;  // the box's text is not one a box takes: the page says what it should look like
 };
 
 // A plan worked out: the listing and what it was made from.
@@ -100,8 +101,8 @@ const char* Answer(std::string text)
 // `more`: further members, each with the comma before it.
 std::string RefusalJson(const Refusal& refusal, const std::string& more = "")
 {
-    return "{\"ok\":false,\"box\":" + JsonString(refusal.box) + ",\"message\":" + JsonString(refusal.message) + more +
-           "}";
+    return "{\"ok\":false,\"box\":" + JsonString(refusal.box) + ",\"message\":" + JsonString(refusal.message) +
+           ",\"unreadable\":" + (refusal.unreadable ? "true" : "false") + more + "}";
 }
 
 std::string Message(const Error& error) { return WithFullStop(error.what()); }
@@ -160,7 +161,7 @@ std::optional<Refusal> ReadOptions(Plan& plan, std::size_t count = options.size(
     for (std::size_t i = 0; i < count; ++i) {
         const auto& [key, value] = options[i];
         if (HoldsControl(value))
-            return Refusal{BoxOfOption(key), key + " の値に制御文字があります.", i};
+            return Refusal{BoxOfOption(key), key + " の値に制御文字があります.", i, true};
         text += key + "=" + value + "\n";
     }
     try {
@@ -246,7 +247,7 @@ std::optional<Refusal> Prepare(Worked& worked, Plan plan)
     try {
         ReadInput(worked.plan.inputs, worked.terms);
     } catch (const Error& error) {
-        return Refusal{BoxOf(worked.plan.inputs), Message(error)};
+        return Refusal{BoxOf(worked.plan.inputs), Message(error), 0, true};
     }
     // Costs added to the loan enlarge the principal everything is worked out on.
     try {
@@ -263,7 +264,7 @@ std::optional<Refusal> Prepare(Worked& worked, Plan plan)
         try {
             ParseInteger(worked.scenario.bonus->amount);  // the bonus's other refusals name it
         } catch (const Error& error) {
-            return Refusal{"bonus-amount", Message(error)};
+            return Refusal{"bonus-amount", Message(error), 0, true};
         }
     }
     try {
@@ -550,7 +551,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_solve(int question, const char* budget, int 
     try {
         ReadInput(plan.inputs, terms);
     } catch (const Error& error) {
-        return Answer(RefusalJson({BoxOf(plan.inputs), Message(error)}));
+        return Answer(RefusalJson({BoxOf(plan.inputs), Message(error), 0, true}));
     }
     try {
         CheckSolvable(RepaymentMethod::LevelPayment, terms, plan.scenario);

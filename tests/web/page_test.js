@@ -538,6 +538,13 @@ async function messages(page) {
   check('bonus amount: beside the bonus', Boolean(shown.errors['bonus-error']) && !shown.errors['events-error'],
     JSON.stringify(shown.errors));
   check('bonus amount: the box marked', shown.invalid.includes('bonus-amount'), shown.invalid);
+  check('bonus amount: the shape wanted', shown.errors['bonus-error'].includes('例: 3000000'), shown.errors['bonus-error']);
+  // A text that reads but makes no plan is not told what its shape should be.
+  await openPlan(page, [['method', 'level'], ['bonus', '1000000:6'], ['prepay', '2006/8:100000'], ['press', 'level']]);
+  shown = await pageState(page);
+  const together = runCli(['--method', 'level', '--bonus', '1000000:6', '--prepay', '2006/8:100000']).message;
+  check('bonus with a prepayment: hensai-cli\'s words alone', shown.errors['bonus-error'] === together,
+    `${JSON.stringify(shown.errors)} / ${together}`);
   // The deduction's refusal marks its box and takes the focus there.
   await goTo(page, address([['method', 'level'], ['deduction', 'new:other'], ['move-in', '2031']]));
   await page.click('#level');
