@@ -54,6 +54,7 @@ bench: build-all
 	$(BUILD)/bench/costs_bench
 	bench/effective_rate.sh $(BUILD)
 	bench/rises.sh $(BUILD)
+	bench/skipped.sh $(BUILD)
 	xvfb-run -a $(BUILD)/bench/window_bench press
 	xvfb-run -a $(BUILD)/bench/window_bench first-rows
 	xvfb-run -a $(BUILD)/bench/window_bench big-press

@@ -386,27 +386,37 @@ void SummaryBytes::Append(const std::string& block)
 
 std::string_view SummaryBytes::Next()
 {
-    switch (part_) {
-    case Part::Head:
-        part_ = skipped_.Empty() ? Part::Tail : Part::Skipped;
-        return head_;
-    case Part::Skipped:
-        piece_.clear();
-        // Whole entries, up to about 64 KiB.
-        skipped_.ForEach(written_, [&](const ScheduleEvent& event, SkipReason reason) {
-            PutSkipped(piece_, event, reason, format_, written_++ == 0);
-            return piece_.size() < kPieceSize;
-        });
-        if (written_ == skipped_.Count())
-            part_ = Part::Tail;
-        return piece_;
-    case Part::Tail:
-        part_ = Part::Done;
-        return tail_;
-    case Part::Done:
-        break;
+    // An empty part is passed over: an empty piece is the end.
+    for (;;) {
+        std::string_view piece;
+        switch (part_) {
+        case Part::Head:
+            part_ = Part::Skipped;
+            piece = head_;
+            break;
+        case Part::Skipped:
+            if (written_ == skipped_.Count()) {
+                part_ = Part::Tail;
+                continue;
+            }
+            piece_.clear();
+            // Whole entries, up to about 64 KiB.
+            skipped_.ForEach(written_, [&](const ScheduleEvent& event, SkipReason reason) {
+                PutSkipped(piece_, event, reason, format_, written_++ == 0);
+                return piece_.size() < kPieceSize;
+            });
+            piece = piece_;
+            break;
+        case Part::Tail:
+            part_ = Part::Done;
+            piece = tail_;
+            break;
+        case Part::Done:
+            return {};
+        }
+        if (!piece.empty())
+            return piece;
     }
-    return {};
 }
 
 std::string SummaryBytes::Shown(std::int64_t most, const Separators& separators) const
