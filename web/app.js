@@ -375,14 +375,17 @@ function press(method) {
   clearErrors();
   $('progress').textContent = '';
   // What was pressed, for the results to be marked against and the downloads named after.
-  state.pressing = { options: planOptions(), texts: Object.fromEntries(TERMS.map((name) => [name, $(name).value])) };
+  state.pressing = { options: planOptions(), texts: Object.fromEntries(TERMS.map((name) => [name, $(name).value])),
+    budget: budgetTexts() };
   worker.postMessage({ type: 'press', options: state.pressing.options, method: method === 'level' ? 2 : 1,
-    budget: budgetTexts(), serial: state.serial });
+    budget: state.pressing.budget, serial: state.serial });
 }
 
 // After a press, a changed form marks the results as the last press's.
+// What can be paid counts too: 概要's burden ratio is the income's pressed.
 function markStale() {
-  const stale = state.pressed !== null && JSON.stringify(planOptions()) !== JSON.stringify(state.pressed);
+  const stale = state.pressed !== null && (JSON.stringify(planOptions()) !== JSON.stringify(state.pressed) ||
+    JSON.stringify(budgetTexts()) !== JSON.stringify(state.pressedBudget));
   $('stale').hidden = !stale;
   $('results').classList.toggle('is-stale', stale);
 }
@@ -893,6 +896,7 @@ function pressed(message) {
   }
   state.pressed = state.pressing.options;
   state.pressedTexts = state.pressing.texts;
+  state.pressedBudget = state.pressing.budget;
   // 金利上昇 starts at the first payment, unless a date was given; worked out when shown.
   stopStress();
   if (!state.stress) fillStress(`${state.pressedTexts['first-year'].trim()}/${state.pressedTexts['first-month'].trim()}`);

@@ -592,6 +592,11 @@ async function staleResults(page) {
   await waitFor(page, () => document.getElementById('payments-error').textContent !== '');
   check('a refused press: the old results gone', await page.isHidden('#results'));
   check('a refused press: no press in the address', await eventually(page, () => !location.search.includes('press=')));
+  // 概要's burden ratio is the income's pressed: another income marks it.
+  await openPlan(page, [['method', 'level'], ['income', '6000000'], ['press', 'level']]);
+  await page.click('#solve summary');
+  await page.fill('#income', '3000000');
+  check('another income: the results marked', await page.isVisible('#stale'));
 }
 
 // Typed as a Japanese keyboard types: full-width digits become ASCII in the
