@@ -9,17 +9,14 @@
 #include "calc/number/errors.h"
 #include "calc/schedule/events.h"
 #include "calc/terms/parse.h"
-#include "calc/terms/separators.h"
-#include "calc/text/cp932.h"
 #include "calc/text/listing.h"
 #include "ui/application.h"
+#include "ui/what_if/amount_text.h"
 #include "ui/what_if/error_label.h"
 
 namespace hensai {
 
 namespace {
-
-QString Yen(double amount) { return QString::fromStdString(Cp932ToUtf8(FormatAmount(amount, CurrentSeparators()))); }
 
 QString Tenths(std::int64_t tenths) { return QString::fromStdString(PercentOfTenths(tenths)); }
 
@@ -165,13 +162,14 @@ bool BorrowingDialog::Solve()
             const PrincipalAnswer answer = SolvePrincipal(terms, budget, step);
             if (!answer.principal) {
                 Describe(Answer, QStringLiteral("借りられません: 最小の %1 円でも毎月の返済額 %2 円が予算 %3 円を超えます")
-                                 .arg(Yen(step), Yen(answer.payment), Yen(static_cast<double>(budget.monthly))));
+                                 .arg(AmountText(step), AmountText(answer.payment),
+                                      AmountText(static_cast<double>(budget.monthly))));
                 return false;
             }
             answer_ = *answer.principal;
             Describe(Answer, QStringLiteral("借入可能額 %1 円 (毎月 %2 円, 予算 %3 円%4)")
-                             .arg(Yen(static_cast<double>(*answer.principal)), Yen(answer.payment),
-                                  Yen(static_cast<double>(budget.monthly)),
+                             .arg(AmountText(static_cast<double>(*answer.principal)), AmountText(answer.payment),
+                                  AmountText(static_cast<double>(budget.monthly)),
                                   answer.burdenTenths ? QStringLiteral(", 返済負担率 ") + Tenths(*answer.burdenTenths)
                                                       : QString()));
         } else {
@@ -179,14 +177,14 @@ bool BorrowingDialog::Solve()
             if (!answer.payments) {
                 Describe(Answer, QStringLiteral("返せません: 最長の %1 回でも毎月の返済額 %2 円が予算 %3 円を超えます")
                                  .arg(terms.Kaisuu)
-                                 .arg(Yen(answer.payment), Yen(static_cast<double>(budget.monthly))));
+                                 .arg(AmountText(answer.payment), AmountText(static_cast<double>(budget.monthly))));
                 return false;
             }
             answer_ = *answer.payments;
             QString text = QStringLiteral("返済回数 %1 回 (%2 完済, 毎月 %3 円, 予算 %4 円")
                                .arg(*answer.payments)
-                               .arg(QString::fromStdString(DateText(answer.last)), Yen(answer.payment),
-                                    Yen(static_cast<double>(budget.monthly)));
+                               .arg(QString::fromStdString(DateText(answer.last)), AmountText(answer.payment),
+                                    AmountText(static_cast<double>(budget.monthly)));
             if (budget.income)
                 text += QStringLiteral(", 返済負担率 ") +
                         Tenths(BurdenTenths(budget, 12, answer.payment));

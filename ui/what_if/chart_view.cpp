@@ -13,10 +13,9 @@
 
 #include <algorithm>
 
-#include "calc/text/cp932.h"
-#include "calc/text/listing.h"
 #include "save/listing_file.h"
 #include "ui/application.h"
+#include "ui/what_if/amount_text.h"
 
 namespace hensai {
 
@@ -38,11 +37,6 @@ const QColor kPlanColours[] = {QColor(0x1f, 0x5f, 0xa8), QColor(0xd0, 0x6a, 0x1a
                                QColor(0x8e, 0x44, 0xad)};
 const QColor kUnpaidColour(0xc0, 0x20, 0x30);
 const QColor kAgeColour(0x6a, 0x3d, 0x9a);  // the borrower's 60th and 65th birthdays
-
-QString Amount(double amount)
-{
-    return QString::fromStdString(Cp932ToUtf8(FormatAmount(amount, CurrentSeparators())));
-}
 
 // A round step for an axis of `range` with about `ticks` marks.
 double NiceStep(double range, int ticks)
@@ -72,7 +66,7 @@ void DrawAmountAxis(QPainter& painter, const QRectF& plot, double top)
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(Qt::black);
         painter.drawText(QRectF(0, y - 8, plot.left() - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
-                         Amount(value / unit));
+                         AmountText(value / unit));
     }
 }
 
@@ -80,7 +74,7 @@ void DrawAmountAxis(QPainter& painter, const QRectF& plot, double top)
 // round values between them labelled, grouped as amounts are ("462,721,024 回").
 void DrawTicks(QPainter& painter, const QRectF& plot, std::int64_t first, std::int64_t last, const QString& unit)
 {
-    const auto label = [&](std::int64_t value) { return Amount(static_cast<double>(value)) + unit; };
+    const auto label = [&](std::int64_t value) { return AmountText(static_cast<double>(value)) + unit; };
     const auto xOf = [&](std::int64_t value) {
         return last > first ? plot.left() + plot.width() * static_cast<double>(value - first) / (last - first)
                             : plot.left();
@@ -315,9 +309,9 @@ void ChartView::TakeSamples()
     setAccessibleDescription(
         shown_.empty() ? QString()
                        : QStringLiteral("残高 %1 円から %2 回で %3 円まで")
-                             .arg(Amount(shown_.front().balance))
+                             .arg(AmountText(shown_.front().balance))
                              .arg(shown_.back().row)
-                             .arg(Amount(shown_.back().balance)));
+                             .arg(AmountText(shown_.back().balance)));
     update();
 }
 
@@ -333,7 +327,7 @@ QString ChartView::Title() const
         return {};
     const LoanTerms& terms = TermsOf(shownListing_->Stepper());
     QString title = QStringLiteral("%1: 借入金額 %2 円, 年 %3 %, %4 回 (%5), 初回返済 %6/%7")
-                        .arg(MethodName(shownListing_->Stepper()), Amount(terms.Gankin),
+                        .arg(MethodName(shownListing_->Stepper()), AmountText(terms.Gankin),
                              QString::number(terms.Riritsu * 100, 'g', 12), QString::number(terms.Kaisuu),
                              terms.KubunKaisuu == 2 ? QStringLiteral("年２回") : QStringLiteral("毎月"))
                         .arg(terms.SyokaiNen)
@@ -349,7 +343,7 @@ QString ChartView::Unfinished() const
 {
     if (!shownListing_)
         return {};
-    const QString rows = QStringLiteral("1〜%1 回目").arg(Amount(static_cast<double>(sampledRows_)));
+    const QString rows = QStringLiteral("1〜%1 回目").arg(AmountText(static_cast<double>(sampledRows_)));
     switch (shownListing_->GetOutcome()) {
     case ComputedListing::Outcome::Running:
         return QStringLiteral("計算中の %1 のグラフ").arg(rows);

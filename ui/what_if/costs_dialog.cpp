@@ -2,26 +2,16 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <tuple>
 
-#include "calc/number/errors.h"
-#include "calc/terms/separators.h"
-#include "calc/text/cp932.h"
-#include "calc/text/listing.h"
-#include "ui/application.h"
+#include "ui/what_if/amount_text.h"
 #include "ui/what_if/error_label.h"
 
 namespace hensai {
 
 namespace {
-
-QString Yen(std::int64_t amount)
-{
-    return QString::fromStdString(Cp932ToUtf8(FormatAmount(static_cast<double>(amount), CurrentSeparators())));
-}
 
 const QString kCash = QStringLiteral("現金で払う");
 const QString kLoan = QStringLiteral("借入に加算");
@@ -29,12 +19,8 @@ const QString kLoan = QStringLiteral("借入に加算");
 }  // namespace
 
 CostsDialog::CostsDialog(std::function<LoanInputs()> inputs, QWidget* parent)
-    : QDialog(parent), inputs_(std::move(inputs))
+    : CheckedEntriesDialog(QStringLiteral("諸費用・年齢"), parent), inputs_(std::move(inputs))
 {
-    setWindowTitle(QStringLiteral("諸費用・年齢"));
-    setAccessibleName(QStringLiteral("諸費用・年齢"));
-    setAttribute(Qt::WA_QuitOnClose, false);
-
     const auto costBox = [this](QLineEdit*& box, QComboBox*& paid, const QString& name, const QString& placeholder) {
         box = new QLineEdit(this);
         box->setAccessibleName(name);
@@ -62,29 +48,14 @@ CostsDialog::CostsDialog(std::function<LoanInputs()> inputs, QWidget* parent)
     BirthMonth->setAccessibleName(QStringLiteral("生年月 月"));
     BirthYear->setMinimumWidth(BirthYear->fontMetrics().horizontalAdvance(QString(6, QLatin1Char('0'))) + 12);
     BirthMonth->setMaximumWidth(BirthMonth->fontMetrics().horizontalAdvance(QString(4, QLatin1Char('0'))) + 12);
-    Used = new QLabel(this);
-    Used->setWordWrap(true);
-    Used->setAccessibleName(QStringLiteral("諸費用と年齢の使い方"));
-    Message = NewErrorLabel(this, QStringLiteral("諸費用・年齢の誤り"));
-    CloseButton = new QPushButton(QStringLiteral("閉じる"), this);
+    AddFoot(QStringLiteral("諸費用と年齢の使い方"), QStringLiteral("諸費用・年齢の誤り"));
 
     // Each box named for what it takes, labelled with its letter, its way of
     // payment beside it.
     auto* form = new QFormLayout;
-    const auto row = [&](const QString& label, QWidget* field, QWidget* second, const QString& unit) {
-        auto* text = new QLabel(label, this);
-        text->setBuddy(field);
-        auto* line = new QHBoxLayout;
-        line->addWidget(field);
-        line->addWidget(new QLabel(unit, this));
-        if (second != nullptr)
-            line->addWidget(second);
-        line->addStretch();
-        form->addRow(text, line);
-    };
-    row(QStringLiteral("事務手数料(&F)"), Fee, FeePaid, QStringLiteral("円・％"));
-    row(QStringLiteral("保証料(&G)"), Guarantee, GuaranteePaid, QStringLiteral("円"));
-    row(QStringLiteral("その他(&O)"), Other, OtherPaid, QStringLiteral("円"));
+    AddRow(form, QStringLiteral("事務手数料(&F)"), Fee, QStringLiteral("円・％"), FeePaid);
+    AddRow(form, QStringLiteral("保証料(&G)"), Guarantee, QStringLiteral("円"), GuaranteePaid);
+    AddRow(form, QStringLiteral("その他(&O)"), Other, QStringLiteral("円"), OtherPaid);
     form->addRow(EffectiveRate);
     auto* birthLabel = new QLabel(QStringLiteral("生年月(&B)"), this);
     birthLabel->setBuddy(BirthYear);
@@ -95,31 +66,14 @@ CostsDialog::CostsDialog(std::function<LoanInputs()> inputs, QWidget* parent)
     birth->addWidget(new QLabel(QStringLiteral("月 (完済時年齢と 60・65 歳の残高)"), this));
     birth->addStretch();
     form->addRow(birthLabel, birth);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(CloseButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(Used);
-    layout->addWidget(Message);
-    layout->addLayout(buttons);
+    LayOut(nullptr, form);
 
     QWidget* const order[] = {Fee, FeePaid, Guarantee, GuaranteePaid, Other, OtherPaid,
                               EffectiveRate, BirthYear, BirthMonth, CloseButton};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
-    const auto check = [this] {
-        Application::RunHandler([this] { Check(); });
-        emit changed();
-    };
-    for (QLineEdit* box : {Fee, Guarantee, Other, BirthYear, BirthMonth})
-        connect(box, &QLineEdit::textChanged, this, check);
-    for (QComboBox* box : {FeePaid, GuaranteePaid, OtherPaid})
-        connect(box, &QComboBox::currentIndexChanged, this, check);
-    connect(EffectiveRate, &QCheckBox::toggled, this, check);
+    CheckOnChange({Fee, Guarantee, Other, BirthYear, BirthMonth}, {FeePaid, GuaranteePaid, OtherPaid}, {EffectiveRate});
     Check();
 }
 
@@ -165,14 +119,11 @@ bool CostsDialog::Check()
     }
     LoanInputs inputs;
     LoanTerms terms;
-    try {
+    const auto readTerms = [&] {
         inputs = inputs_();
         ReadInput(inputs, terms);
-    } catch (const Error&) {
-        Describe(Used, QStringLiteral("借入の条件が読めないため、計算のときに確かめます"));
-        return true;
-    }
-    try {
+    };
+    return ShowUse(readTerms, [&] {
         const LoanTerms typed = terms;
         const BorrowerFigures borrower = ReadBorrower(input, birth, inputs, terms);
         QStringList lines;
@@ -189,16 +140,15 @@ bool CostsDialog::Check()
                               .arg(QString::fromStdString(PerCentText(*cost->perCentThousandths)))
                         : QString();
                 lines << QStringLiteral("%1 %2 円%3: %4")
-                             .arg(name, Yen(cost->amount), perCent,
+                             .arg(name, AmountText(cost->amount), perCent,
                                   cost->added ? QStringLiteral("借入金額に加えて借り、その分も返済します")
                                               : QStringLiteral("借入日に現金で払います"));
             }
             if (costs->Loan() > 0)
                 lines << QStringLiteral("返済は %1 円の借入として計算し、受け取るのは %2 円です")
-                             .arg(Yen(static_cast<std::int64_t>(terms.Gankin)),
-                                  Yen(static_cast<std::int64_t>(typed.Gankin)));
+                             .arg(AmountText(terms.Gankin), AmountText(typed.Gankin));
             lines << QStringLiteral("実質金利は、受け取る %1 円 (借入金額から現金の諸費用を引いた額) とすべての返済から求めます")
-                         .arg(Yen(costs->borrowed - costs->Cash()));
+                         .arg(AmountText(costs->borrowed - costs->Cash()));
         }
         if (borrower.birth) {
             const std::int64_t age = AgeAt(*borrower.birth, borrower.borrowing.year, borrower.borrowing.month);
@@ -208,13 +158,8 @@ bool CostsDialog::Check()
                          .arg(borrower.birth->month)
                          .arg(std::int64_t{borrower.birth->year} + 65);
         }
-        Describe(Used, lines.join(QLatin1Char('\n')));
-        return true;
-    } catch (const Error& error) {
-        Describe(Used, {});
-        ShowRefusal(Message, QString::fromStdString(error.what()));
-        return false;
-    }
+        return lines.join(QLatin1Char('\n'));
+    });
 }
 
 }  // namespace hensai

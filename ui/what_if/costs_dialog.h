@@ -7,10 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include <functional>
 #include <optional>
@@ -18,10 +15,11 @@
 #include "calc/schedule/age.h"
 #include "calc/schedule/costs.h"
 #include "calc/terms/loan_terms.h"
+#include "ui/what_if/checked_entries_dialog.h"
 
 namespace hensai {
 
-class CostsDialog : public QDialog {
+class CostsDialog : public CheckedEntriesDialog {
     Q_OBJECT
 
 public:
@@ -43,17 +41,8 @@ public:
     QCheckBox* EffectiveRate;
     QLineEdit* BirthYear;
     QLineEdit* BirthMonth;
-    // What the press will do with them, or why it would refuse.
-    QLabel* Used;
-    QLabel* Message;
-    QPushButton* CloseButton;
 
-    // Checks the entries against the terms as the press does, showing what
-    // they mean or the refusal beside them; true when the press would take them.
-    bool Check();
-
-signals:
-    void changed();
+    bool Check() override;
 
 private:
     std::function<LoanInputs()> inputs_;

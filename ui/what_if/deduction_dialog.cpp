@@ -1,34 +1,15 @@
 #include "ui/what_if/deduction_dialog.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
-#include "calc/number/errors.h"
-#include "calc/terms/separators.h"
-#include "calc/text/cp932.h"
-#include "calc/text/listing.h"
-#include "ui/application.h"
+#include "ui/what_if/amount_text.h"
 #include "ui/what_if/error_label.h"
 
 namespace hensai {
 
-namespace {
-
-QString Yen(std::int64_t amount)
-{
-    return QString::fromStdString(Cp932ToUtf8(FormatAmount(static_cast<double>(amount), CurrentSeparators())));
-}
-
-}  // namespace
-
 DeductionDialog::DeductionDialog(std::function<std::pair<LoanTerms, std::int32_t>()> terms, QWidget* parent)
-    : QDialog(parent), terms_(std::move(terms))
+    : CheckedEntriesDialog(QStringLiteral("住宅ローン控除"), parent), terms_(std::move(terms))
 {
-    setWindowTitle(QStringLiteral("住宅ローン控除"));
-    setAccessibleName(QStringLiteral("住宅ローン控除"));
-    setAttribute(Qt::WA_QuitOnClose, false);
-
     Enabled = new QCheckBox(QStringLiteral("住宅ローン控除を計算する(&J)"), this);
     Enabled->setAccessibleName(QStringLiteral("住宅ローン控除を計算する"));
     MoveIn = new QLineEdit(this);
@@ -50,27 +31,13 @@ DeductionDialog::DeductionDialog(std::function<std::pair<LoanTerms, std::int32_t
     Years->setPlaceholderText(QStringLiteral("表による"));
     Rate = new QLineEdit(this);
     Rate->setPlaceholderText(QStringLiteral("0.7"));
-    Used = new QLabel(this);
-    Used->setWordWrap(true);
-    Used->setAccessibleName(QStringLiteral("使う限度額と期間"));
-    Message = NewErrorLabel(this, QStringLiteral("住宅ローン控除の誤り"));
-    CloseButton = new QPushButton(QStringLiteral("閉じる"), this);
+    AddFoot(QStringLiteral("使う限度額と期間"), QStringLiteral("住宅ローン控除の誤り"));
 
     // Each box named for what it takes, and labelled with its letter.
     auto* form = new QFormLayout;
     const auto row = [&](const QString& label, QWidget* field, const QString& name, const QString& unit = {}) {
         field->setAccessibleName(name);
-        auto* text = new QLabel(label, this);
-        text->setBuddy(field);
-        if (unit.isEmpty()) {
-            form->addRow(text, field);
-            return;
-        }
-        auto* line = new QHBoxLayout;
-        line->addWidget(field);
-        line->addWidget(new QLabel(unit, this));
-        line->addStretch();
-        form->addRow(text, line);
+        AddRow(form, label, field, unit);
     };
     row(QStringLiteral("入居年(&Y)"), MoveIn, QStringLiteral("入居年"), QStringLiteral("年"));
     row(QStringLiteral("住宅の種類(&K)"), Kind, QStringLiteral("住宅の種類"));
@@ -87,28 +54,9 @@ DeductionDialog::DeductionDialog(std::function<std::pair<LoanTerms, std::int32_t
     for (QLineEdit* box : {MoveIn, Price, IncomeTax, TaxableIncome, Cap, Years, Rate})
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(11, QLatin1Char('0'))) + 12);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(CloseButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Enabled);
-    layout->addLayout(form);
-    layout->addWidget(Used);
-    layout->addWidget(Message);
-    layout->addWidget(new QLabel(QStringLiteral("控除見込み額は返済予定表からの見込みで、税務上の助言ではありません"), this));
-    layout->addLayout(buttons);
+    LayOut(Enabled, form, QStringLiteral("控除見込み額は返済予定表からの見込みで、税務上の助言ではありません"));
 
-    connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
-    const auto check = [this] {
-        Application::RunHandler([this] { Check(); });
-        emit changed();
-    };
-    connect(Enabled, &QCheckBox::toggled, this, check);
-    connect(Family, &QCheckBox::toggled, this, check);
-    for (QComboBox* box : {Kind, Grade})
-        connect(box, &QComboBox::currentIndexChanged, this, check);
-    for (QLineEdit* box : {MoveIn, Price, IncomeTax, TaxableIncome, Cap, Years, Rate})
-        connect(box, &QLineEdit::textChanged, this, check);
+    CheckOnChange({MoveIn, Price, IncomeTax, TaxableIncome, Cap, Years, Rate}, {Kind, Grade}, {Enabled, Family});
     Check();
 }
 
@@ -153,31 +101,20 @@ bool DeductionDialog::Check()
         return true;
     }
     std::pair<LoanTerms, std::int32_t> terms;
-    try {
-        terms = terms_();
-    } catch (const Error&) {
-        Describe(Used, QStringLiteral("借入の条件が読めないため、計算のときに確かめます"));
-        return true;
-    }
-    try {
+    return ShowUse([&] { terms = terms_(); }, [&] {
         const DeductionPlan plan = ReadDeduction(*input, terms.first, terms.second);
-        Describe(Used, QStringLiteral("使う値: 控除限度額 %1 円%2, %3 年%4 (%5〜%6 年), 控除率 %7.%8 %")
-                           .arg(Yen(plan.cap), plan.capFromTable ? QStringLiteral(" (表)") : QStringLiteral(" (指定)"))
-                           .arg(plan.years)
-                           .arg(plan.yearsFromTable ? QStringLiteral(" (表)") : QStringLiteral(" (指定)"))
-                           .arg(plan.moveIn)
-                           .arg(plan.LastYear())
-                           .arg(plan.rateTenths / 10)
-                           .arg(plan.rateTenths % 10) +
-                       (plan.eligible ? QString()
-                                      : QStringLiteral("; 返済期間が 10 年未満 (%1 か月) のため控除はありません")
-                                            .arg(plan.plainMonths)));
-        return true;
-    } catch (const Error& error) {
-        Describe(Used, {});
-        ShowRefusal(Message, QString::fromStdString(error.what()));
-        return false;
-    }
+        return QStringLiteral("使う値: 控除限度額 %1 円%2, %3 年%4 (%5〜%6 年), 控除率 %7.%8 %")
+                   .arg(AmountText(plan.cap), plan.capFromTable ? QStringLiteral(" (表)") : QStringLiteral(" (指定)"))
+                   .arg(plan.years)
+                   .arg(plan.yearsFromTable ? QStringLiteral(" (表)") : QStringLiteral(" (指定)"))
+                   .arg(plan.moveIn)
+                   .arg(plan.LastYear())
+                   .arg(plan.rateTenths / 10)
+                   .arg(plan.rateTenths % 10) +
+               (plan.eligible ? QString()
+                              : QStringLiteral("; 返済期間が 10 年未満 (%1 か月) のため控除はありません")
+                                    .arg(plan.plainMonths));
+    });
 }
 
 }  // namespace hensai

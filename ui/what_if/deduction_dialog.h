@@ -7,10 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include <functional>
 #include <optional>
@@ -18,10 +15,11 @@
 
 #include "calc/schedule/deduction.h"
 #include "calc/terms/loan_terms.h"
+#include "ui/what_if/checked_entries_dialog.h"
 
 namespace hensai {
 
-class DeductionDialog : public QDialog {
+class DeductionDialog : public CheckedEntriesDialog {
     Q_OBJECT
 
 public:
@@ -45,17 +43,8 @@ public:
     QLineEdit* Cap;
     QLineEdit* Years;
     QLineEdit* Rate;
-    // What the press will use, or why it would refuse.
-    QLabel* Used;
-    QLabel* Message;
-    QPushButton* CloseButton;
 
-    // Checks the entry against the terms as the press does, showing what it
-    // will use or the refusal beside it; true when the press would take it.
-    bool Check();
-
-signals:
-    void changed();
+    bool Check() override;
 
 private:
     std::function<std::pair<LoanTerms, std::int32_t>()> terms_;

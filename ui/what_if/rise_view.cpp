@@ -18,11 +18,10 @@
 #include "calc/schedule/events.h"
 #include "calc/terms/parse.h"
 #include "calc/terms/separators.h"
-#include "calc/text/cp932.h"
-#include "calc/text/listing.h"
 #include "calc/text/plan_file.h"
 #include "calc/text/rate_rise_text.h"
 #include "ui/application.h"
+#include "ui/what_if/amount_text.h"
 #include "ui/what_if/error_label.h"
 
 namespace hensai {
@@ -35,8 +34,6 @@ constexpr int kPollMs = 50;
 constexpr std::int64_t kChartPoints = 400;
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-QString Amount(double amount) { return Text(Cp932ToUtf8(FormatAmount(amount, CurrentSeparators()))); }
 
 // The scenario's line first, then a colour and a dash of its own for each
 // rise: told apart without colour too.
@@ -85,9 +82,10 @@ QString RiseChart::Description() const
         if (!Drawn(row))
             continue;
         lines << QStringLiteral("%1: 翌回 %2 円, 最大 %3 円, 最終回 %4 円")
-                     .arg(Text(StressRowName(*table_, i)), row.nextPayment ? Amount(*row.nextPayment) : QStringLiteral("なし"),
-                          row.largestPayment ? Amount(*row.largestPayment) : QStringLiteral("なし"),
-                          Amount(row.summary.lastRowPayment));
+                     .arg(Text(StressRowName(*table_, i)),
+                          row.nextPayment ? AmountText(*row.nextPayment) : QStringLiteral("なし"),
+                          row.largestPayment ? AmountText(*row.largestPayment) : QStringLiteral("なし"),
+                          AmountText(row.summary.lastRowPayment));
     }
     return QStringLiteral("返済額の推移。") + lines.join(QStringLiteral("。"));
 }
@@ -133,7 +131,7 @@ void RiseChart::Draw(QPainter& painter, const QRectF& area) const
         bottom = std::floor((least - span * 0.1) / step) * step;
     }
     top = top > bottom ? top + (top - bottom) * 0.08 : bottom + 1;
-    const qreal left = area.left() + metrics.horizontalAdvance(Amount(top)) + 10;
+    const qreal left = area.left() + metrics.horizontalAdvance(AmountText(top)) + 10;
     const qreal legendHeight = (metrics.height() + 2) * std::ceil(table_->rows.size() / 2.0) + 6;
     const QRectF plot(left, area.top() + 8, area.right() - left - 10, area.height() - legendHeight - 8 - 2 * metrics.height());
     if (plot.width() <= 10 || plot.height() <= 10)
@@ -146,14 +144,14 @@ void RiseChart::Draw(QPainter& painter, const QRectF& area) const
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(Qt::black);
         painter.drawText(QRectF(area.left(), y - 8, plot.left() - area.left() - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
-                         Amount(std::round(bottom + (top - bottom) * tick / 4)));
+                         AmountText(std::round(bottom + (top - bottom) * tick / 4)));
     }
     painter.setPen(Qt::black);
     painter.drawRect(plot);
     const qreal below = plot.bottom() + 2;
     painter.drawText(QRectF(plot.left(), below, plot.width(), metrics.height()), Qt::AlignLeft, QStringLiteral("1 回"));
     painter.drawText(QRectF(plot.left(), below, plot.width(), metrics.height()), Qt::AlignRight,
-                     Amount(static_cast<double>(lastRow)) + QStringLiteral(" 回"));
+                     AmountText(static_cast<double>(lastRow)) + QStringLiteral(" 回"));
     painter.drawText(QRectF(plot.left(), below, plot.width(), metrics.height()), Qt::AlignHCenter,
                      QStringLiteral("返済額 (円) の推移"));
     const auto at = [&](const StressRow::Payment& payment) {
