@@ -14,7 +14,6 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,20 +26,11 @@
 #include "ui/shown_form.h"
 #include "ui/print/print_document.h"
 #include "ui/print/print_listing.h"
+#include "ui/program_output.h"
 
 using namespace hensai;
 
 namespace {
-
-QString Run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(-1);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QString Cli(const QStringList& options) { return Run(HENSAI_CLI, options); }
 
 QString Simplified(const QString& line) { return line.simplified(); }
 

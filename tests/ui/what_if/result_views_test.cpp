@@ -29,19 +29,12 @@
 #include "ui/listing/listing_save.h"
 #include "ui/listing/save_dialog.h"
 #include "ui/print/print_listing.h"
+#include "ui/program_output.h"
 #include "ui/what_if/error_label.h"
 
 using namespace hensai;
 
 namespace {
-
-QString Cli(const QStringList& options)
-{
-    QProcess cli;
-    cli.start(HENSAI_CLI, options);
-    cli.waitForFinished(-1);
-    return QString::fromUtf8(cli.readAllStandardOutput());
-}
 
 QByteArray CliBytes(const QStringList& options)
 {

@@ -3,7 +3,6 @@
 // table, sentence and chart are hensai-cli's --stress --fixed; a press of
 // 2,147,483,647 payments is worked out off the window's thread and stopped.
 #include <QAccessible>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -11,39 +10,13 @@
 #include "ui/error_boxes.h"
 #include "ui/form/form_loan.h"
 #include "ui/print/print_listing.h"
+#include "ui/program_output.h"
 #include "ui/shown_form.h"
 #include "ui/what_if/rise_view.h"
 
 using namespace hensai;
 
 namespace {
-
-QString Run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(-1);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QString Cli(const QStringList& options) { return Run(HENSAI_CLI, options); }
-
-const QStringList kLoan = {"--method", "level", "--principal", "30000000", "--rate", "0.5", "--payments", "420",
-                           "--borrow-year", "2026", "--borrow-month", "3", "--borrow-day", "27", "--first-year", "2026",
-                           "--first-month", "4", "--first-day", "27"};
-
-void TypeLoan(TFormLoan* form)
-{
-    form->EditGankin->setText("30000000");
-    form->EditRiritsu->setText("0.5");
-    form->EditKaisuu->setText("420");
-    form->EditKariireNen->setText("2026");
-    form->EditKariireTsuki->setText("3");
-    form->EditKariireHi->setText("27");
-    form->EditSyokaiNen->setText("2026");
-    form->EditSyokaiTsuki->setText("4");
-    form->EditSyokaiHi->setText("27");
-}
 
 // The path's entry, typed as a user types it; the message shown, empty when added.
 QString AddPath(EventsDialog* dialog, const QString& year, const QString& month, const QString& step,
@@ -90,6 +63,9 @@ class RiseViewTest : public ShownFormTest {
 
     RiseView* Rises() const { return form->Results->Rises; }
 
+    // The loan of every test here, typed into the window; its options for hensai-cli.
+    QStringList TypeLoan() const { return EnterLoanOf2026(form, "30000000", "0.5", "420"); }
+
     // The rises as the view holds them after 2027/3, against a fixed rate
     // when one is given, worked out to the end.
     void CompareAt2027(const QString& fixed = {})
@@ -104,7 +80,7 @@ class RiseViewTest : public ShownFormTest {
 private slots:
     void aPathInTheEventsDialogGivesTheCommandLinesListing()
     {
-        TypeLoan(form);
+        const QStringList loan = TypeLoan();
         EventsDialog* dialog = form->DialogKuriageKinri.get();
         QCOMPARE(AddPath(dialog, "2027", "3", "0.25", "12", "4"), QString());
         QCOMPARE(dialog->List->topLevelItem(0)->text(0), QString("金利上昇"));
@@ -113,7 +89,7 @@ private slots:
         QVERIFY(form->ButtonKuriageKinri->toolTip().contains("金利上昇 2027/3"));
         QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
         QTRY_VERIFY(!form->PressRunning());
-        QCOMPARE(form->MemoHensai->toPlainText() + "\n", Cli(kLoan + QStringList{"--rate-path", "2027/3:0.25:12:4"}));
+        QCOMPARE(form->MemoHensai->toPlainText() + "\n", Cli(loan + QStringList{"--rate-path", "2027/3:0.25:12:4"}));
         // A fall to a floor: the floor's name follows the step's sign.
         dialog->EntryValue->setText("-0.1");
         QCOMPARE(dialog->LimitLabel->text(), QString("下限(&U)"));
@@ -171,7 +147,7 @@ private slots:
         QFETCH(QStringList, entry);
         QFETCH(QString, message);
         QFETCH(QString, box);
-        TypeLoan(form);
+        TypeLoan();
         EventsDialog* dialog = form->DialogKuriageKinri.get();
         QCOMPARE(AddPath(dialog, entry[0], entry[1], entry[2], entry[3], entry[4], entry[5]), message);
         QCOMPARE(dialog->List->topLevelItemCount(), 0);
@@ -181,7 +157,7 @@ private slots:
 
     void theViewIsTheCommandLinesTable()
     {
-        TypeLoan(form);
+        const QStringList loan = TypeLoan();
         QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
         QTRY_VERIFY(!form->PressRunning());
         // Reached as the other views are, from the keyboard too.
@@ -193,7 +169,7 @@ private slots:
         QCOMPARE(Rises()->Month->text(), QString("4"));
         CompareAt2027("1.9");
         QVERIFY(!QTest::currentTestFailed());
-        const QString cli = Cli(kLoan + QStringList{"--stress", "2027/3", "--fixed", "1.9"});
+        const QString cli = Cli(loan + QStringList{"--stress", "2027/3", "--fixed", "1.9"});
         const QStringList lines = cli.split('\n', Qt::SkipEmptyParts);
         // Each row's cells are the command line's columns, with its difference in words after them.
         const QStringList rows = TableText(Rises()->Table).split('\n');
@@ -236,7 +212,7 @@ private slots:
         // As the locale sets them at start-up; put back however the test ends.
         SetSeparators(decimal == ',' ? '.' : ',', decimal);
         const auto restore = qScopeGuard([] { SetSeparators(',', '.'); });
-        TypeLoan(form);
+        TypeLoan();
         form->EditRiritsu->setText(decimal == ',' ? "0,5" : "0.5");
         QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
         QTRY_VERIFY(!form->PressRunning());
@@ -250,7 +226,7 @@ private slots:
     {
         // The path falls to 0 % at 2028/3: the press fails there, the rises do not.
         ErrorBoxes boxes;
-        TypeLoan(form);
+        const QStringList loan = TypeLoan();
         QCOMPARE(AddPath(form->DialogKuriageKinri.get(), "2027", "3", "-0.25", "12", "2"), QString());
         QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
         QTRY_VERIFY(!form->PressRunning());
@@ -259,7 +235,7 @@ private slots:
         Rises()->Rises->setText("0.25,1");
         CompareAt2027();
         QVERIFY(!QTest::currentTestFailed());
-        const QStringList lines = Cli(kLoan + QStringList{"--rate-path", "2027/3:-0.25:12:2", "--stress", "2027/3:0.25,1"})
+        const QStringList lines = Cli(loan + QStringList{"--rate-path", "2027/3:-0.25:12:2", "--stress", "2027/3:0.25,1"})
                                       .split('\n', Qt::SkipEmptyParts);
         const QStringList rows = TableText(Rises()->Table).split('\n');
         QCOMPARE(rows.size(), 3);
@@ -276,7 +252,7 @@ private slots:
 
     void theTableAndTheChartPrintOnAPageOfTheirOwn()
     {
-        TypeLoan(form);
+        const QStringList loan = TypeLoan();
         QCOMPARE(AddPath(form->DialogKuriageKinri.get(), "2027", "3", "0.25", "12", "4", "1.5"), QString());
         QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
         QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
@@ -301,14 +277,14 @@ private slots:
                  qPrintable(pages[0]));
         const QString page = pages[1].simplified();
         const QStringList rises = {"--rate-path", "2027/3:0.25:12:4:1.5", "--stress", "2027/3", "--fixed", "1.9"};
-        for (const QString& line : Cli(kLoan + rises).split('\n', Qt::SkipEmptyParts))
+        for (const QString& line : Cli(loan + rises).split('\n', Qt::SkipEmptyParts))
             QVERIFY2(page.contains(line.simplified()), qPrintable(line + "\n" + page));
         QVERIFY(page.contains("変動のまま 0.75 %"));  // the chart's legend
     }
 
     void aRefusalIsShownInTheView()
     {
-        TypeLoan(form);
+        TypeLoan();
         QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
         QTRY_VERIFY(!form->PressRunning());
         form->Results->ShowView(ResultViews::RisePage);
