@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +34,30 @@ struct CliResult {
     int status;
     std::string out;
     std::string err;
+};
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more)
+{
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// A level loan borrowed 2026/3/27 and first repaid 2026/4/27.
+std::vector<std::string> LoanOf2026(const std::string& principal, const std::string& rate, const std::string& payments)
+{
+    return {"--method",     "level", "--principal",  principal, "--rate",      rate,   "--payments",
+            payments,       "--borrow-year", "2026", "--borrow-month", "3", "--borrow-day", "27",
+            "--first-year", "2026",  "--first-month", "4",      "--first-day", "27"};
+}
+
+// The line after a usage error's own.
+const std::string kUsage = "\nTry 'hensai-cli --help' for more information.\n";
+
+// Options hensai-cli refuses before it writes anything: its message, and its status.
+struct Refusal {
+    std::vector<std::string> args;
+    std::string err;
+    int status;
 };
 
 class Cli : public ::testing::Test {
@@ -92,6 +117,18 @@ protected:
         return Finish(Start(command, environment));
     }
 
+    // Each refusal's options after `loan`: refused, and nothing written.
+    void ExpectRefused(const std::vector<std::string>& loan, std::span<const Refusal> refusals)
+    {
+        for (const Refusal& refusal : refusals) {
+            SCOPED_TRACE(::testing::PrintToString(refusal.args));
+            const CliResult result = Run(With(loan, refusal.args));
+            EXPECT_EQ(result.status, refusal.status);
+            EXPECT_EQ(result.err, refusal.err);
+            EXPECT_EQ(result.out, "");
+        }
+    }
+
     // A shell command line run in the test's folder, $HENSAI being the program.
     CliResult Shell(const std::string& line)
     {
@@ -106,12 +143,6 @@ protected:
 
 const std::vector<std::string> kHundredYen = {"--principal", "100", "--rate", "12", "--payments", "3",
                                               "--first-year", "2005", "--first-month", "12"};
-
-std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more)
-{
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
 
 TEST_F(Cli, Cp932OutputIsWhatTheWindowSaves)
 {
@@ -626,7 +657,6 @@ TEST_F(Cli, EchoedValuesAreCutAndBytesThatAreNotUtf8Escaped)
         std::vector<std::string> arguments;
         std::string err;
     };
-    const std::string usage = "\nTry 'hensai-cli --help' for more information.\n";
     const std::string digits(100000, '7');
     std::string wide;
     for (int i = 0; i < 70; ++i)
@@ -634,10 +664,10 @@ TEST_F(Cli, EchoedValuesAreCutAndBytesThatAreNotUtf8Escaped)
     const Case cases[] = {
         {{"--bonus", digits + ":6"}, "hensai-cli: '" + std::string(64, '7') + "…' は整数ではありません.\n"},
         {{"--bonus", "\xff\xfe:6"}, "hensai-cli: '\\xff\\xfe' は整数ではありません.\n"},
-        {{"--method", "\xc3("}, "hensai-cli: --method takes equal or level, not '\\xc3('" + usage},
+        {{"--method", "\xc3("}, "hensai-cli: --method takes equal or level, not '\\xc3('" + kUsage},
         // Overlong forms and surrogates are no UTF-8 either; a character is never cut in two.
         {{"--method", "\xc0\xaf\xed\xa0\x80"},
-         "hensai-cli: --method takes equal or level, not '\\xc0\\xaf\\xed\\xa0\\x80'" + usage},
+         "hensai-cli: --method takes equal or level, not '\\xc0\\xaf\\xed\\xa0\\x80'" + kUsage},
         {{"--payments", wide}, "hensai-cli: '" + wide.substr(0, 64 * 3) + "…' は整数ではありません.\n"},
         {{"--payments", std::string(64, '9')}, "hensai-cli: '" + std::string(64, '9') + "' は整数ではありません.\n"},
     };
@@ -649,15 +679,8 @@ TEST_F(Cli, EchoedValuesAreCutAndBytesThatAreNotUtf8Escaped)
 
 TEST_F(Cli, TheDeductionOnTheYearlyTableAndTheSummary)
 {
-    const std::vector<std::string> loan = {"--method",     "level", "--principal",   "40000000", "--rate",
-                                           "0.8",          "--payments", "420",     "--borrow-year", "2026",
-                                           "--borrow-month", "3",     "--borrow-day", "27",       "--first-year",
-                                           "2026",         "--first-month", "4",    "--first-day",  "27"};
-    const auto with = [&](std::vector<std::string> more) {
-        std::vector<std::string> all = loan;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const std::vector<std::string> loan = LoanOf2026("40000000", "0.8", "420");
+    const auto with = [&](const std::vector<std::string>& more) { return With(loan, more); };
     // The listing stays as it is.
     EXPECT_EQ(Run(with({"--deduction", "new:zeh"})).out, Run(loan).out);
     // A year object each, the deduction null outside the period.
@@ -678,40 +701,26 @@ TEST_F(Cli, TheDeductionOnTheYearlyTableAndTheSummary)
               std::string::npos)
         << summary;
     // The figures go with --deduction, and are read as boxes are.
-    struct Case {
-        std::vector<std::string> arguments;
-        std::string err;
-        int status;
-    };
-    const std::string usage = "\nTry 'hensai-cli --help' for more information.\n";
-    const Case cases[] = {
-        {{"--price", "45000000", "--summary"}, "hensai-cli: --price goes with --deduction" + usage, 2},
-        {{"--family", "--yearly"}, "hensai-cli: --family goes with --deduction" + usage, 2},
+    const Refusal refusals[] = {
+        {{"--price", "45000000", "--summary"}, "hensai-cli: --price goes with --deduction" + kUsage, 2},
+        {{"--family", "--yearly"}, "hensai-cli: --family goes with --deduction" + kUsage, 2},
         {{"--deduction", "new:gold"},
          "hensai-cli: --deduction takes KIND:GRADE (new, resale or existing; certified, zeh, energy or other), not "
          "'new:gold'" +
-             usage,
+             kUsage,
          2},
         {{"--deduction", "new:zeh", "--price", "4500万", "--summary"},
          "hensai-cli: 住宅ローン控除の取得対価 '4500万' は整数ではありません.\n", 1},
         {{"--deduction", "new:other", "--summary"},
          "hensai-cli: 住宅ローン控除: 2026 年入居の新築・その他は表では対象外のため、控除限度額と控除期間を指定してください.\n", 1},
     };
-    for (const Case& c : cases) {
-        const CliResult result = Run(with(c.arguments));
-        EXPECT_EQ(result.err, c.err) << c.arguments[0];
-        EXPECT_EQ(result.status, c.status) << c.arguments[0];
-        EXPECT_EQ(result.out, "");
-    }
+    ExpectRefused(loan, refusals);
 }
 
 TEST_F(Cli, TheSummaryNamesTheEventThatEndedTheDeduction)
 {
-    const std::vector<std::string> loan = {"--method", "level", "--principal", "20000000", "--rate", "1.0",
-                                           "--payments", "180", "--borrow-year", "2026", "--borrow-month", "3",
-                                           "--borrow-day", "27", "--first-year", "2026", "--first-month", "4",
-                                           "--first-day", "27", "--deduction", "new:zeh", "--deduction-cap",
-                                           "20000000", "--summary"};
+    const std::vector<std::string> loan = With(LoanOf2026("20000000", "1.0", "180"),
+                                               {"--deduction", "new:zeh", "--deduction-cap", "20000000", "--summary"});
     struct Case {
         const char* name;
         std::vector<std::string> event;
@@ -1037,10 +1046,7 @@ TEST_F(Cli, EventsAreCheckedBeforeAnyRow)
 // format, their refusals before any row.
 TEST_F(Cli, RisesInEveryFormat)
 {
-    const std::vector<std::string> loan = {"--method", "level", "--principal", "30000000", "--rate", "0.5",
-                                           "--payments", "420", "--borrow-year", "2026", "--borrow-month", "3",
-                                           "--borrow-day", "27", "--first-year", "2026", "--first-month", "4",
-                                           "--first-day", "27"};
+    const std::vector<std::string> loan = LoanOf2026("30000000", "0.5", "420");
     const auto typed = With(loan, {"--rate-change", "2027/3:0.75", "--rate-change", "2028/3:1.00", "--rate-change",
                                    "2029/3:1.25", "--rate-change", "2030/3:1.50"});
     for (const std::vector<std::string> format : {std::vector<std::string>{}, {"--format", "csv"}, {"--summary"}}) {
@@ -1138,35 +1144,21 @@ TEST_F(Cli, RisesInEveryFormat)
             << sentence.out;
     }
 
-    struct Refusal {
-        std::vector<std::string> args;
-        std::string err;
-    };
     const Refusal refusals[] = {
-        {{"--rate-path", "2027/3:0:12:4"}, "hensai-cli: 金利上昇 2027/3 の上昇幅が 0 です.\n"},
-        {{"--rate-path", "2020/3:0.25:12:4"}, "hensai-cli: 金利上昇 2020/3: この年月の返済はありません.\n"},
-        {{"--stress", "2020/3"}, "hensai-cli: 金利上昇の比較 2020/3: この年月の返済はありません.\n"},
-        {{"--stress", "2027/3:1,y"}, "hensai-cli: 金利上昇の比較 2027/3 の上昇幅 'y' は浮動小数点数ではありません.\n"},
-        {{"--stress", "2027/3", "--fixed", "z"}, "hensai-cli: 固定金利 'z' は浮動小数点数ではありません.\n"},
+        {{"--rate-path", "2027/3:0:12:4"}, "hensai-cli: 金利上昇 2027/3 の上昇幅が 0 です.\n", 1},
+        {{"--rate-path", "2020/3:0.25:12:4"}, "hensai-cli: 金利上昇 2020/3: この年月の返済はありません.\n", 1},
+        {{"--stress", "2020/3"}, "hensai-cli: 金利上昇の比較 2020/3: この年月の返済はありません.\n", 1},
+        {{"--stress", "2027/3:1,y"}, "hensai-cli: 金利上昇の比較 2027/3 の上昇幅 'y' は浮動小数点数ではありません.\n", 1},
+        {{"--stress", "2027/3", "--fixed", "z"}, "hensai-cli: 固定金利 'z' は浮動小数点数ではありません.\n", 1},
     };
-    for (const Refusal& refusal : refusals) {
-        SCOPED_TRACE(::testing::PrintToString(refusal.args));
-        const CliResult result = Run(With(loan, refusal.args));
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, refusal.err);
-    }
+    ExpectRefused(loan, refusals);
 }
 
 }  // namespace
 
 TEST_F(Cli, CostsAndAgesInEveryFormat)
 {
-    // 30,000,000 yen at 0.8 % over 420 payments, borrowed 2026/3/27, first paid 2026/4/27.
-    const std::vector<std::string> loan = {"--method",     "level", "--principal",   "30000000", "--rate",
-                                           "0.8",          "--payments", "420",     "--borrow-year", "2026",
-                                           "--borrow-month", "3",     "--borrow-day", "27",       "--first-year",
-                                           "2026",         "--first-month", "4",    "--first-day",  "27"};
+    const std::vector<std::string> loan = LoanOf2026("30000000", "0.8", "420");
     const auto with = [&](std::vector<std::string> more) { return With(loan, more); };
     const auto jsonl = [&](std::vector<std::string> more) {
         more.insert(more.end(), {"--summary", "--format", "jsonl"});
@@ -1240,19 +1232,13 @@ TEST_F(Cli, CostsAndAgesInEveryFormat)
              R"({"year":2061,"paid":245640,"interest":326,"principal":245314,"prepaid":0,"balance":0,"age":70})");
 
     // Refusals: malformed values are usage errors, refused figures errors.
-    struct Case {
-        std::vector<std::string> arguments;
-        std::string err;
-        int status;
-    };
-    const std::string usage = "\nTry 'hensai-cli --help' for more information.\n";
-    const Case cases[] = {
-        {{"--fee", "2.2%:card"}, "hensai-cli: --fee takes YEN|PERCENT%[:cash|loan], not '2.2%:card'" + usage, 2},
-        {{"--guarantee", ":loan"}, "hensai-cli: --guarantee takes YEN[:cash|loan], not ':loan'" + usage, 2},
-        {{"--birth", "1991-7", "--summary"}, "hensai-cli: --birth takes Y/M, not '1991-7'" + usage, 2},
-        {{"--effective-rate"}, "hensai-cli: --effective-rate goes with --summary" + usage, 2},
-        {{"--effective-rate", "--yearly"}, "hensai-cli: --effective-rate goes with --summary" + usage, 2},
-        {{"--birth", "1991/7"}, "hensai-cli: --birth goes with --summary or --yearly" + usage, 2},
+    const Refusal refusals[] = {
+        {{"--fee", "2.2%:card"}, "hensai-cli: --fee takes YEN|PERCENT%[:cash|loan], not '2.2%:card'" + kUsage, 2},
+        {{"--guarantee", ":loan"}, "hensai-cli: --guarantee takes YEN[:cash|loan], not ':loan'" + kUsage, 2},
+        {{"--birth", "1991-7", "--summary"}, "hensai-cli: --birth takes Y/M, not '1991-7'" + kUsage, 2},
+        {{"--effective-rate"}, "hensai-cli: --effective-rate goes with --summary" + kUsage, 2},
+        {{"--effective-rate", "--yearly"}, "hensai-cli: --effective-rate goes with --summary" + kUsage, 2},
+        {{"--birth", "1991/7"}, "hensai-cli: --birth goes with --summary or --yearly" + kUsage, 2},
         {{"--fee", "-1", "--summary"}, "hensai-cli: 事務手数料 -1 は 0 以上ではありません.\n", 1},
         {{"--fee", "2.2345%"}, "hensai-cli: 事務手数料 '2.2345%' は小数第 3 位までの百分率ではありません.\n", 1},
         {{"--other-costs", "2147483647:loan"}, "hensai-cli: 諸費用を加算した借入金額: 整数のオーバーフロー.\n", 1},
@@ -1261,11 +1247,5 @@ TEST_F(Cli, CostsAndAgesInEveryFormat)
         {{"--fee", "2.2%", "--solve", "principal", "--budget", "100000"},
          "hensai-cli: 借入可能額と返済回数は諸費用なしでのみ求められます.\n", 1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.arguments));
-        const CliResult result = Run(with(c.arguments));
-        EXPECT_EQ(result.err, c.err);
-        EXPECT_EQ(result.status, c.status);
-        EXPECT_EQ(result.out, "");
-    }
+    ExpectRefused(loan, refusals);
 }
