@@ -65,7 +65,7 @@ bench: build-all
 	xvfb-run -a bench/startup.sh $(BUILD)
 	$(MAKE) bench-web
 
-# The page: calc in WebAssembly, put together into web/build/index.html.
+# The page: calc in WebAssembly, put together into web/build/ (index.html and the engine beside it).
 web:
 	@tools/install-deps.sh web
 	@$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G Ninja >/dev/null
@@ -81,7 +81,7 @@ web-test-deps:
 test-web: web build-all web-test-deps
 	node tests/web/page_test.js web/build/index.html $(BUILD)/cli/hensai-cli
 
-# The page's first paint and first rows, and its rows a second against hensai-cli's.
+# The page's first paint, the engine ready and first rows, and its rows a second against hensai-cli's.
 bench-web: web build-all web-test-deps
 	NODE_PATH=tests/web/node_modules node bench/web_bench.js web/build/index.html $(BUILD)/cli/hensai-cli
 

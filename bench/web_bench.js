@@ -1,7 +1,7 @@
-// The page in headless chromium: its first paint, its first rows after a
-// press, rows worked out a second against hensai-cli's on this machine, and
-// 金利上昇's stress table and break-even rise at 420 payments (target:
-// under 200 ms from 比べる to the table shown).
+// The page in headless chromium: its first paint and the engine ready, its
+// first rows after a press, rows worked out a second against hensai-cli's on
+// this machine, and 金利上昇's stress table and break-even rise at 420
+// payments (target: under 200 ms from 比べる to the table shown).
 //   NODE_PATH=tests/web/node_modules node bench/web_bench.js PAGE.html HENSAI_CLI [PAYMENTS]
 'use strict';
 
@@ -61,15 +61,27 @@ async function main() {
   });
   const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
   const paints = [];
+  const readies = [];
   for (let i = 0; i < ROUNDS; i += 1) {
     await page.goto(pageUrl);
-    paints.push(await page.evaluate(() => new Promise((resolve) => {
+    const { paint, ready } = await page.evaluate(() => new Promise((resolve) => {
       const paint = () => performance.getEntriesByName('first-contentful-paint')[0];
-      const look = () => (paint() ? resolve(paint().startTime) : setTimeout(look, 10));
+      // The engine comes after the first paint: the page is ready once it has read the address.
+      const isReady = () => document.body.dataset.ready === 'yes';
+      let ready = isReady() ? performance.now() : null;
+      const seen = new MutationObserver(() => {
+        if (ready === null && isReady()) ready = performance.now();
+      });
+      seen.observe(document.body, { attributes: true });
+      const look = () => (paint() && ready !== null ? (seen.disconnect(), resolve({ paint: paint().startTime, ready }))
+        : setTimeout(look, 10));
       look();
-    })));
+    }));
+    paints.push(paint);
+    readies.push(ready);
   }
-  console.log(`first contentful paint: ${median(paints).toFixed(0)} ms (median of ${ROUNDS})`);
+  console.log(`first contentful paint: ${median(paints).toFixed(0)} ms; the engine ready: ${median(readies).toFixed(0)} ms ` +
+    `(median of ${ROUNDS})`);
   for (const method of ['equal', 'level']) {
     const presses = [];
     for (let i = 0; i < ROUNDS; i += 1) presses.push(await pressTimes(page, method, payments));

@@ -357,8 +357,51 @@ function normaliseBox(box) {
 
 // ---- The worker ----------------------------------------------------------------------
 
-const worker = new Worker(URL.createObjectURL(new Blob([$('worker-source').textContent],
-  { type: 'text/javascript' })));
+// The engine (calc in WebAssembly, and the worker's script) is most of the
+// page's bytes, so its script is asked for once the page is shown. It
+// brings the engine's text: workers start from it as a blob, which a page
+// opened from a file may do.
+const ENGINE_FILE = '/*ENGINE*/';
+const engine = new Promise((resolve) => {
+  const script = document.createElement('script');
+  script.src = ENGINE_FILE;
+  script.addEventListener('load', () => {
+    resolve(URL.createObjectURL(new Blob([self.hensaiEngine], { type: 'text/javascript' })));
+    delete self.hensaiEngine;
+  });
+  script.addEventListener('error', () => showError('terms',
+    `計算エンジンのファイル (${ENGINE_FILE}) が読み込めません。このページと同じフォルダーに置いてください。`));
+  // The frame after this one: this one is drawn first.
+  requestAnimationFrame(() => setTimeout(() => document.head.append(script)));
+});
+
+// A worker over the engine: what is posted to it before the engine has
+// come waits for it, in order.
+class EngineWorker extends EventTarget {
+  constructor() {
+    super();
+    this.waiting = [];
+    engine.then((url) => {
+      if (!this.waiting) return;
+      this.worker = new Worker(url);
+      this.worker.onmessage = (event) => this.dispatchEvent(new MessageEvent('message', { data: event.data }));
+      for (const message of this.waiting) this.worker.postMessage(message);
+      this.waiting = [];
+    });
+  }
+
+  postMessage(message) {
+    if (this.worker) this.worker.postMessage(message);
+    else this.waiting?.push(message);
+  }
+
+  terminate() {
+    this.worker?.terminate();
+    this.waiting = null;
+  }
+}
+
+const worker = new EngineWorker();
 
 // Asks the engine whether options read (`type` 'read') or would start as a
 // press would ('try'); `then` has its answer.
@@ -925,10 +968,10 @@ let stressWorker = null;
 
 function stressWorkerOf() {
   if (!stressWorker) {
-    stressWorker = new Worker(URL.createObjectURL(new Blob([$('worker-source').textContent], { type: 'text/javascript' })));
-    stressWorker.onmessage = (event) => {
+    stressWorker = new EngineWorker();
+    stressWorker.addEventListener('message', (event) => {
       if (event.data.type === 'stress') showStress(event.data);
-    };
+    });
   }
   return stressWorker;
 }
@@ -1188,7 +1231,7 @@ function saveDownload(message) {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
-worker.onmessage = (event) => {
+worker.addEventListener('message', (event) => {
   const message = event.data;
   switch (message.type) {
     case 'read': {
@@ -1229,7 +1272,7 @@ worker.onmessage = (event) => {
     default:
       break;
   }
-};
+});
 
 // ---- Printing: page 1 the terms and 概要, then the listing with its header ----
 

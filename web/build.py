@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Puts the page together: index.html with its style, its script, and the
-worker (the engine, calc in WebAssembly, and its glue) as text that the page
-starts from a blob, so it runs opened from a file; beside it what makes it
-an installable page that works offline when served: the manifest, the
-icons and the service worker, which names the page's version.
+"""Puts the page together: index.html with its style and its script, small
+enough to show at once; beside it the engine (calc in WebAssembly, its glue
+and the worker's script) as a script that hands the page its text, which the
+page starts workers from as a blob, so it runs opened from a file too; and
+what makes it an installable page that works offline when served: the
+manifest, the icons and the service worker, which keeps every file of one
+version together.
   build.py ENGINE_JS OUT_DIR"""
 import hashlib
+import json
 import pathlib
 import subprocess
 import sys
@@ -21,21 +24,38 @@ def inline(text):
     return text.replace("</script", "<\\/script")
 
 
+def digest(data):
+    return hashlib.sha256(data).hexdigest()[:16]
+
+
+out.mkdir(parents=True, exist_ok=True)
+files = {}
+# The engine's text as a string: a script's own text cannot be read from
+# the page. Its name changes with it, so no cache pairs a page with another
+# build's engine.
+worker = engine + "\n" + (here / "worker.js").read_text(encoding="utf-8")
+engine_script = f"self.hensaiEngine = {json.dumps(worker)};\n".encode("utf-8")
+engine_name = f"engine-{digest(engine_script)}.js"
+files[engine_name] = engine_script
 page = (here / "index.html").read_text(encoding="utf-8")
 page = page.replace("/*STYLE*/", (here / "style.css").read_text(encoding="utf-8"))
-# The page's own script first: the engine's text is not searched for markers.
 page = page.replace("/*APP*/", inline((here / "app.js").read_text(encoding="utf-8")), 1)
-page = page.replace("/*WORKER*/", inline(engine + "\n" + (here / "worker.js").read_text(encoding="utf-8")), 1)
-out.mkdir(parents=True, exist_ok=True)
-(out / "index.html").write_text(page, encoding="utf-8")
-manifest = (here / "manifest.webmanifest").read_text(encoding="utf-8")
-(out / "manifest.webmanifest").write_text(manifest, encoding="utf-8")
-(out / "icon.svg").write_bytes(icon.read_bytes())
+page = page.replace("/*ENGINE*/", engine_name, 1)
+files["index.html"] = page.encode("utf-8")
+files["manifest.webmanifest"] = (here / "manifest.webmanifest").read_bytes()
+files["icon.svg"] = icon.read_bytes()
 for size in (192, 512):
-    subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-o", str(out / f"icon-{size}.png"), str(icon)],
-                   check=True)
-# A new page makes a new service worker, which browsers take as an update.
-version = hashlib.sha256((page + manifest).encode("utf-8")).hexdigest()[:16]
-(out / "sw.js").write_text((here / "sw.js").read_text(encoding="utf-8").replace("/*VERSION*/", version),
-                           encoding="utf-8")
-print(f"{out / 'index.html'}: {len(page.encode('utf-8')):,} bytes")
+    files[f"icon-{size}.png"] = subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), str(icon)],
+                                               check=True, capture_output=True).stdout
+for stale in out.glob("engine-*.js"):
+    if stale.name != engine_name:
+        stale.unlink()
+for name, data in files.items():
+    (out / name).write_bytes(data)
+# A new build makes a new service worker, which browsers take as an update.
+version = digest(b"".join(name.encode("utf-8") + data for name, data in files.items()))
+kept = json.dumps(["./", *files])
+(out / "sw.js").write_text((here / "sw.js").read_text(encoding="utf-8").replace("/*VERSION*/", version)
+                           .replace("/*FILES*/", kept), encoding="utf-8")
+for name in ("index.html", engine_name):
+    print(f"{out / name}: {len(files[name]):,} bytes")

@@ -1,12 +1,15 @@
-// The page's service worker: keeps the page for use offline, and takes a
-// new one when it is served (the page offers it, and reloads on the choice).
+// The page's service worker: keeps the page's files for use offline, all of
+// one version in one cache, and takes a new version when one is served (the
+// page offers it, and reloads on the choice).
 'use strict';
 
 const VERSION = 'hensai-/*VERSION*/';
-const FILES = ['./', 'index.html', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
+const FILES = /*FILES*/;
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(VERSION).then((cache) => cache.addAll(FILES)));
+  // From the server, not the browser's cache, which may hold another version's page.
+  event.waitUntil(caches.open(VERSION).then((cache) => cache.addAll(FILES.map((file) => new Request(file,
+    { cache: 'reload' })))));
 });
 
 self.addEventListener('activate', (event) => {

@@ -1206,9 +1206,10 @@ const zlib = require('zlib');
 const TYPES = new Map([['.html', 'text/html; charset=utf-8'], ['.js', 'text/javascript'],
   ['.webmanifest', 'application/manifest+json'], ['.svg', 'image/svg+xml'], ['.png', 'image/png']]);
 
-// The built page's folder on a loopback address; `newWorker` serves a
-// service worker changed as a new build changes it.
-function serve(folder) {
+// The built page's folder on a loopback address, its text compressed as
+// most static servers serve it or not, as the simplest do; `newWorker`
+// serves a service worker changed as a new build changes it.
+function serve(folder, { compress = true } = {}) {
   const state = { newWorker: false };
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname).replace(/^\/+/, '') || 'index.html';
@@ -1221,8 +1222,7 @@ function serve(folder) {
     let body = fs.readFileSync(file);
     if (name === 'sw.js' && state.newWorker) body = Buffer.from(body.toString().replace(/hensai-[0-9a-f]+/, 'hensai-next'));
     const headers = { 'Content-Type': TYPES.get(path.extname(file)) ?? 'application/octet-stream', 'Cache-Control': 'no-cache' };
-    // Compressed, as static servers serve text.
-    if (/\bgzip\b/.test(request.headers['accept-encoding'] ?? '') && !name.endsWith('.png')) {
+    if (compress && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '') && !name.endsWith('.png')) {
       body = zlib.gzipSync(body);
       headers['Content-Encoding'] = 'gzip';
     }
@@ -1230,7 +1230,7 @@ function serve(folder) {
     response.end(body);
   });
   return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve({ server, state, url: `http://127.0.0.1:${server.address().port}/` }));
+    server.listen(0, '127.0.0.1', () => resolve({ server, state, folder, url: `http://127.0.0.1:${server.address().port}/` }));
   });
 }
 
@@ -1243,6 +1243,14 @@ async function installableAndOffline(launch) {
     const page = await context.newPage();
     await goTo(page, `${served.url}index.html?method=level&press=level`);
     await waitFor(page, () => Boolean(navigator.serviceWorker.controller), 30);
+    // Every file of the build, the engine's among them, kept together.
+    const files = fs.readdirSync(served.folder).filter((name) => name !== 'sw.js').sort();
+    const kept = (version) => page.evaluate((name) => caches.open(name).then((cache) => cache.keys())
+      .then((requests) => requests.map((request) => new URL(request.url).pathname.slice(1)).filter(Boolean).sort()),
+    version);
+    const [version] = await page.evaluate(() => caches.keys());
+    check('served: every file kept', JSON.stringify(await kept(version)) === JSON.stringify(files),
+      `${await kept(version)} / ${files}`);
     const client = await context.newCDPSession(page);
     const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
     check('served: installable', installabilityErrors.length === 0, JSON.stringify(installabilityErrors));
@@ -1266,16 +1274,23 @@ async function installableAndOffline(launch) {
     await waitFor(page, () => document.body.dataset.ready === 'yes');
     const cache = await page.evaluate(() => caches.keys());
     check('the new version taken', JSON.stringify(cache) === '["hensai-next"]', JSON.stringify(cache));
+    check('the new version keeps every file', JSON.stringify(await kept('hensai-next')) === JSON.stringify(files));
   } finally {
     await context.close();
     served.server.close();
   }
 }
 
-// Lighthouse on its desktop preset, against the page served on a loopback address.
+// Lighthouse on its desktop preset, against the page served on a loopback
+// address: compressed, and as a plain static server sends it.
 async function lighthouse() {
-  const served = await serve(path.dirname(path.resolve(pagePath)));
-  const report = path.join(scratch, 'lighthouse.json');
+  for (const compress of [true, false]) await lighthouseServed(compress);
+}
+
+async function lighthouseServed(compress) {
+  const served = await serve(path.dirname(path.resolve(pagePath)), { compress });
+  const how = compress ? 'compressed' : 'uncompressed';
+  const report = path.join(scratch, `lighthouse-${how}.json`);
   const flags = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--disable-default-apps'];
   if (process.getuid?.() === 0) flags.push('--no-sandbox');
@@ -1290,10 +1305,10 @@ async function lighthouse() {
     run.on('close', (code) => resolve({ code, errors }));
   });
   served.server.close();
-  if (!check('Lighthouse ran', status.code === 0 && fs.existsSync(report), status.errors.slice(-2000))) return;
+  if (!check(`Lighthouse ran (${how})`, status.code === 0 && fs.existsSync(report), status.errors.slice(-2000))) return;
   const result = JSON.parse(fs.readFileSync(report, 'utf8'));
   const score = (name) => Math.round(result.categories[name].score * 100);
-  console.log(`Lighthouse ${result.lighthouseVersion}, desktop: performance ${score('performance')}, ` +
+  console.log(`Lighthouse ${result.lighthouseVersion}, desktop, ${how}: performance ${score('performance')}, ` +
     `accessibility ${score('accessibility')}, best practices ${score('best-practices')}, SEO ${score('seo')}; ` +
     `first contentful paint ${result.audits['first-contentful-paint'].displayValue}, ` +
     `largest ${result.audits['largest-contentful-paint'].displayValue}, ` +
@@ -1301,10 +1316,10 @@ async function lighthouse() {
   const failing = (name) => result.categories[name].auditRefs
     .filter((ref) => ref.weight > 0 && result.audits[ref.id].score !== null && result.audits[ref.id].score < 1)
     .map((ref) => `${ref.id}: ${result.audits[ref.id].title}`).join('; ');
-  check('Lighthouse: performance 90 or more', score('performance') >= 90, failing('performance'));
-  check('Lighthouse: accessibility 100', score('accessibility') === 100, failing('accessibility'));
-  check('Lighthouse: best practices 100', score('best-practices') === 100, failing('best-practices'));
-  check('Lighthouse: SEO 100', score('seo') === 100, failing('seo'));
+  check(`Lighthouse (${how}): performance 90 or more`, score('performance') >= 90, failing('performance'));
+  check(`Lighthouse (${how}): accessibility 100`, score('accessibility') === 100, failing('accessibility'));
+  check(`Lighthouse (${how}): best practices 100`, score('best-practices') === 100, failing('best-practices'));
+  check(`Lighthouse (${how}): SEO 100`, score('seo') === 100, failing('seo'));
 }
 
 // 2,147,483,647 payments: rows at once, the page answering while the
@@ -1408,6 +1423,23 @@ async function address_(page) {
     params.get('rate-change') === '2031/1:1.5', page.url());
 }
 
+// The page's file copied without the engine's beside it says so, and what
+// is missing, instead of waiting for ever (a page of its own: the missing
+// file is an error of the browser's console).
+async function engineMissing(page) {
+  const alone = fs.mkdtempSync(path.join(scratch, 'alone-'));
+  fs.copyFileSync(path.resolve(pagePath), path.join(alone, 'index.html'));
+  const own = await page.context().newPage();
+  try {
+    await own.goto(`file://${alone}/index.html?press=level`);
+    check('the engine missing: said', await eventually(own, () =>
+      /^計算エンジンのファイル \(engine-[0-9a-f]+\.js\) が読み込めません/.test(document.getElementById('terms-error').textContent)),
+    await own.textContent('#terms-error'));
+  } finally {
+    await own.close();
+  }
+}
+
 // Every control has a name a screen reader says; the listing has its headers.
 async function accessibility(page) {
   await openPlan(page, [['method', 'level'], ['press', 'level']]);
@@ -1490,7 +1522,8 @@ async function main() {
   }));
   page.setDefaultTimeout(60000);
   try {
-    for (const [name, run] of [['address', address_], ['accessibility', accessibility], ['refusals', refusals],
+    for (const [name, run] of [['address', address_], ['the engine missing', engineMissing],
+      ['accessibility', accessibility], ['refusals', refusals],
       ['forged addresses', forgedAddresses], ['messages', messages], ['stale results', staleResults],
       ['typing', typing], ['defaults', defaults], ['layouts', () => layouts(browser)],
       ['wide contents', () => wideContents(browser)], ['tables', tables],
