@@ -55,10 +55,12 @@ bench: build-all
 	bench/effective_rate.sh $(BUILD)
 	bench/rises.sh $(BUILD)
 	bench/skipped.sh $(BUILD)
+	bench/reviews.sh $(BUILD)
 	xvfb-run -a $(BUILD)/bench/window_bench press
 	xvfb-run -a $(BUILD)/bench/window_bench first-rows
 	xvfb-run -a $(BUILD)/bench/window_bench big-press
 	xvfb-run -a $(BUILD)/bench/window_bench what-if
+	xvfb-run -a $(BUILD)/bench/window_bench reviews
 	xvfb-run -a $(BUILD)/bench/window_bench rises
 	xvfb-run -a $(BUILD)/bench/window_bench save $(BUILD)/cli/hensai-cli
 	xvfb-run -a $(BUILD)/bench/window_bench pdf

@@ -8,6 +8,9 @@
 //                                 first figures, the longest stall with the yearly table and with
 //                                 the chart shown, memory as the three schedules run, and the
 //                                 chart's sampling at 2^31 rows against 120
+//   window_bench reviews          2,147,483,647 payments under the 5-year rules, a review every five
+//                                 years (35,791,394): the press to its end, the longest stall of the
+//                                 event loop, memory above the idle window, and 概要's line
 //   window_bench rises            2,147,483,647 payments in the 金利上昇 view: the longest stall of the
 //                                 event loop while its schedules are worked out, and 中止
 //   window_bench save CLI         saving 10,000,000 rows against hensai-cli -o for the same bytes
@@ -173,6 +176,46 @@ int BigPress(TFormLoan& form)
     }
     std::printf("jump to the end of the listing and paint it: median %.2f ms, max %.2f ms\n", Median(times),
                 *std::max_element(times.begin(), times.end()));
+    return 0;
+}
+
+int Reviews(TFormLoan& form)
+{
+    QTimer tick;
+    tick.start(1);
+    const double idle = ResidentMegabytes();
+    form.EditKaisuu->setText("2147483647");
+    // A payment of 0 yen that the rise leaves short of the interest: every
+    // review is held to its cap, which Int(0 × 1.25) keeps at 0.
+    form.EditRiritsu->setText("0.0001");
+    hensai::EventsDialog& events = *form.DialogKuriageKinri;
+    events.EntryKind->setCurrentIndex(1);  // 金利変更
+    events.EntryYear->setText("2005");
+    events.EntryMonth->setText("10");
+    events.EntryValue->setText("0.0003");
+    events.AddEntry();
+    events.FiveYearRule->setChecked(true);
+    QElapsedTimer clock;
+    clock.start();
+    form.ButtonGanriKintou->click();
+    double longest = 0;
+    double highest = 0;
+    qint64 last = clock.nsecsElapsed();
+    while (form.PressRunning() || !form.Results->ComparisonsFinished()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, (now - last) / 1e6);
+        last = now;
+        highest = std::max(highest, ResidentMegabytes());
+    }
+    form.Results->Refresh();
+    const QString figures = form.Results->Summary->Figures();
+    const qsizetype rules = figures.indexOf(QStringLiteral("5年ルール"));
+    std::printf("level payments of 2,147,483,647 under the 5-year rules, to the end with its comparisons: %.1f s, "
+                "longest event-loop stall %.2f ms, resident %.1f MB idle, highest %.1f MB (+%.1f MB), peak %.1f MB\n"
+                "  %s\n",
+                clock.elapsed() / 1000.0, longest, idle, highest, highest - idle, PeakMegabytes(),
+                figures.mid(rules, figures.indexOf(QLatin1Char('\n'), rules) - rules).toUtf8().constData());
     return 0;
 }
 
@@ -347,6 +390,8 @@ int main(int argc, char** argv)
         return BigPress(form);
     if (std::strcmp(mode, "what-if") == 0)
         return WhatIf(form);
+    if (std::strcmp(mode, "reviews") == 0)
+        return Reviews(form);
     if (std::strcmp(mode, "rises") == 0)
         return Rises(form);
     if (std::strcmp(mode, "save") == 0 && argc > 2)
@@ -354,6 +399,6 @@ int main(int argc, char** argv)
     if (std::strcmp(mode, "pdf") == 0)
         return Pdf(form);
     std::fprintf(stderr,
-                 "usage: window_bench press|first-rows|big-press|what-if|rises|save CLI|pdf|startup hensai|startup bare\n");
+                 "usage: window_bench press|first-rows|big-press|what-if|reviews|rises|save CLI|pdf|startup hensai|startup bare\n");
     return 2;
 }

@@ -96,8 +96,10 @@ void ScheduleTotals::Event(const EventOutcome& outcome)
         summary_.interestPaid = Sum(summary_.interestPaid, outcome.settledUnpaid);
     }
     if (outcome.event->kind == ScheduleEvent::Kind::Review) {
-        ++summary_.rules->reviews;
-        summary_.rules->reviewPayments.push_back(outcome.payment);
+        RulesSummary& rules = *summary_.rules;
+        ++rules.reviews;
+        if (rules.reviewPayments.size() < RulesSummary::kPaymentsKept)
+            rules.reviewPayments.push_back(outcome.payment);
     }
     if (outcome.event->kind == ScheduleEvent::Kind::Prepayment) {
         summary_.prepaid = Sum(summary_.prepaid, outcome.repaid);

@@ -2,8 +2,9 @@
 // the summary (totals, the last row) and the yearly table.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -64,9 +65,13 @@ private:
 
 // Under the 5-year and 125 % rules, once a rate change has applied.
 struct RulesSummary {
+    // The reviews whose payments are kept: a loan of billions of payments
+    // holds millions of reviews, and the summary shows the first few.
+    static constexpr std::size_t kPaymentsKept = 10;
+
     double unpaidMax = 0;                // the largest unpaid interest after any row
     std::int64_t reviews = 0;            // reviews held
-    std::vector<double> reviewPayments;  // the payment in force after each
+    std::vector<double> reviewPayments;  // the payment in force after each of the first kPaymentsKept
 };
 
 struct ScheduleSummary {

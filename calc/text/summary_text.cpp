@@ -134,12 +134,11 @@ Lines Figures(const ScheduleSummary& summary, bool csv, const Separators& separa
         figures.emplace_back("未払利息の最大", amount(rules.unpaidMax));
         figures.emplace_back("返済額の見直し", std::to_string(rules.reviews) + (csv ? "" : " 回"));
         if (!rules.reviewPayments.empty()) {
-            // In force after each review; a long run of them is cut after the tenth.
+            // In force after each of the first reviews; a longer run of them is cut there.
             std::string after;
-            const std::size_t shown = std::min<std::size_t>(rules.reviewPayments.size(), 10);
-            for (std::size_t i = 0; i < shown; ++i)
+            for (std::size_t i = 0; i < rules.reviewPayments.size(); ++i)
                 after += (i == 0 ? "" : csv ? " " : " → ") + amount(rules.reviewPayments[i]);
-            if (shown < rules.reviewPayments.size())
+            if (rules.reviews > static_cast<std::int64_t>(rules.reviewPayments.size()))
                 after += csv ? " …" : " → …";
             figures.emplace_back("見直し後の返済額", after);
         }

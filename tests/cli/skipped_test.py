@@ -12,8 +12,11 @@ import os
 import subprocess
 import sys
 
-CLI, GOLDEN = sys.argv[1], sys.argv[2]
-ENV = {"LC_ALL": "C"}
+sys.dont_write_bytecode = True  # nothing left in the source tree
+import golden  # noqa: E402
+
+CLI = sys.argv[1]
+ENV = golden.ENV
 CASES = {
     "path after a prepayment, equal principal": "--method equal --payments 24 --rate-path 2005/10:0.001:1:30 "
                                                 "--prepay 2005/12:100000000",
@@ -45,32 +48,7 @@ OUTPUTS = {
 }
 
 
-def run(arguments):
-    result = subprocess.run([CLI] + arguments, capture_output=True, env=ENV)
-    return f"exit {result.returncode}\n".encode() + result.stdout + result.stderr
-
-
-made = {f"{case} / {output}": run(terms.split() + options)
-        for case, terms in CASES.items() for output, options in OUTPUTS.items()}
-
-if sys.argv[3:] == ["--write"]:
-    with open(GOLDEN, "wb") as golden:
-        for name, output in made.items():
-            golden.write(f"=== {name} {len(output)}\n".encode() + output + b"\n")
-    sys.exit(0)
-
-recorded = {}
-with open(GOLDEN, "rb") as golden:
-    data = golden.read()
-at = 0
-while at < len(data):
-    end = data.index(b"\n", at)
-    name, size = data[at + 4:end].decode().rsplit(" ", 1)
-    recorded[name] = data[end + 1:end + 1 + int(size)]
-    at = end + 1 + int(size) + 1
-
-failures = [f"{name}: not as recorded" for name, output in made.items() if recorded.get(name) != output]
-failures += [f"{name}: recorded, not made" for name in recorded.keys() - made.keys()]
+failures = golden.compare(CASES, OUTPUTS)
 
 
 def streamed(arguments, last_lines):

@@ -403,9 +403,9 @@ void SummaryPanel::Show(const SummaryFigures& figures)
     }
     if (const auto& rules = figures.shown.summary.rules) {
         QStringList after;
-        for (std::size_t i = 0; i < rules->reviewPayments.size() && i < 10; ++i)
-            after << Amount(rules->reviewPayments[i], figures.separators);
-        if (rules->reviewPayments.size() > 10)
+        for (const double payment : rules->reviewPayments)
+            after << Amount(payment, figures.separators);
+        if (rules->reviews > static_cast<std::int64_t>(rules->reviewPayments.size()))
             after << QStringLiteral("…");
         QString line = QStringLiteral("5年ルール・125%ルール: 未払利息の最大 %1 円, 最終回の返済額 %2 円, 返済額の見直し %3 回")
                            .arg(Amount(rules->unpaidMax, figures.separators),

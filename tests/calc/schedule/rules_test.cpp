@@ -158,6 +158,41 @@ TEST(Rules, TwiceYearlyReviewsFallEveryTenRows)
     EXPECT_EQ(run.reviews[0].date, (YearMonth{2010, 8}));
 }
 
+TEST(Rules, TheSummaryCountsEveryReviewAndKeepsTheFirstPayments)
+{
+    // A rise every year keeps the reviews coming; 10,000 yen over 20,000
+    // payments pays 0 a row, which every review holds to its cap of 0.
+    struct Case {
+        const char* principal;
+        const char* rate;
+        const char* payments;
+        EventInput rise;
+        std::int64_t reviews;
+    };
+    EventInput everyYear{Kind::RatePath, 2006, 8, "0.1"};
+    everyYear.every = "12";
+    everyYear.count = "80";
+    const Case cases[] = {
+        {"30000000", "0.5", "600", everyYear, 9},
+        {"30000000", "0.5", "660", everyYear, 10},
+        {"30000000", "0.5", "720", everyYear, 11},
+        {"30000000", "0.5", "900", everyYear, 14},
+        {"10000", "0.0001", "20000", {Kind::RateChange, 2005, 10, "1"}, 333},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payments);
+        const Outcome run = RunOf(Scenario(Loan(c.principal, c.rate, c.payments), {c.rise}));
+        const std::vector<EventOutcome> reviews = run.Of(Kind::Review);
+        ASSERT_EQ(static_cast<std::int64_t>(reviews.size()), c.reviews);
+        ASSERT_TRUE(run.summary.rules);
+        EXPECT_EQ(run.summary.rules->reviews, c.reviews);
+        std::vector<double> first;
+        for (std::size_t i = 0; i < reviews.size() && i < 10; ++i)
+            first.push_back(reviews[i].payment);
+        EXPECT_EQ(run.summary.rules->reviewPayments, first);
+    }
+}
+
 TEST(Rules, APrepaymentPaysTheUnpaidInterestFirst)
 {
     const Outcome run = RunOf(Scenario(Loan("30000000", "0.5", "420"),

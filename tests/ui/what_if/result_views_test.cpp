@@ -1787,6 +1787,23 @@ private slots:
             QVERIFY(!box->text().contains('r'));
     }
 
+    void reviewsPastTheTenthAreCountedWithTheFirstPayments()
+    {
+        // A payment of 0 yen short of the interest: every review of 20,000
+        // payments is held to its cap of 0.
+        form->EditGankin->setText("10000");
+        form->EditRiritsu->setText("0.0001");
+        form->EditKaisuu->setText("20000");
+        QVERIFY(AddEvent(form, 1, "2005", "10", "1"));
+        form->DialogKuriageKinri->FiveYearRule->setChecked(true);
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        form->Results->Refresh();
+        const QString figures = form->Results->Summary->Figures();
+        QVERIFY2(figures.contains("返済額の見直し 333 回 (見直し後の返済額 0 → 0 → 0 → 0 → 0 → 0 → 0 → 0 → 0 → 0 → …)"),
+                 qPrintable(figures));
+    }
+
     void aShorteningTheKeptPaymentCannotMakeIsSaid()
     {
         form->EditGankin->setText("30000000");
