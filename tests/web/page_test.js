@@ -1382,6 +1382,23 @@ async function skippedAfterAnEarlyEnd(page) {
   }, last));
 }
 
+// Under the 5-year rules a payment of 0 yen short of the interest: each of
+// 333 reviews holds it to its cap; 概要 counts them and shows the payments
+// after the first ten, as hensai-cli's summary does.
+async function manyReviews(page) {
+  const options = [['method', 'level'], ['principal', '10000'], ['rate', '0.0001'], ['payments', '20000'],
+    ['rate-change', '2005/10:1'], ['five-year-rule', 'yes']];
+  await openPlan(page, [...options, ['press', 'level']]);
+  const summary = runCli([...cliArguments(options), '--summary']).out;
+  const shown = await summaryShown(page);
+  check('reviews: 概要 is hensai-cli\'s summary', shown.text === summary,
+    firstDifference(shown.text.split('\n'), summary.split('\n')));
+  const row = (heading) => (shown.rows.find((cells) => cells[0] === heading) || []).slice(1).join(' ');
+  check('reviews: counted', collapsed(row('返済額の見直し')) === '333 回', row('返済額の見直し'));
+  check('reviews: the first ten payments', collapsed(row('見直し後の返済額')) === `${'0 → '.repeat(10)}…`,
+    row('見直し後の返済額'));
+}
+
 // 印刷: page 1 the terms and 概要, then the listing with its header on every page.
 async function printing(page) {
   const options = [['method', 'level'], ['principal', '30000000'], ['rate', '0.5'], ['payments', '420'],
@@ -1530,7 +1547,7 @@ async function main() {
       ['event entry', eventEntry], ['plans side by side', plansSideBySide], ['rises', rises], ['copying', copying],
       ['installable and offline', () => installableAndOffline(launch)], ['Lighthouse', lighthouse],
       ['solve', solves], ['printing', printing], ['longest listing', longestListing],
-      ['skipped after an early end', skippedAfterAnEarlyEnd], ['known plans', knownPlans],
+      ['skipped after an early end', skippedAfterAnEarlyEnd], ['many reviews', manyReviews], ['known plans', knownPlans],
       ['random plans', randomPlans]]) {
       if (ONLY && !ONLY.includes(name)) continue;
       try {
