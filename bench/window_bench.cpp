@@ -179,22 +179,29 @@ int BigPress(TFormLoan& form)
     return 0;
 }
 
+// 2,147,483,647 payments at 0.0001 % (level payments of that many rows need
+// a small rate) with one event of the events dialog's kind `kind`.
+void EnterLongestLoan(TFormLoan& form, int kind, const char* year, const char* month, const char* value)
+{
+    form.EditKaisuu->setText("2147483647");
+    form.EditRiritsu->setText("0.0001");
+    hensai::EventsDialog& events = *form.DialogKuriageKinri;
+    events.EntryKind->setCurrentIndex(kind);
+    events.EntryYear->setText(year);
+    events.EntryMonth->setText(month);
+    events.EntryValue->setText(value);
+    events.AddEntry();
+}
+
 int Reviews(TFormLoan& form)
 {
     QTimer tick;
     tick.start(1);
     const double idle = ResidentMegabytes();
-    form.EditKaisuu->setText("2147483647");
     // A payment of 0 yen that the rise leaves short of the interest: every
     // review is held to its cap, which Int(0 × 1.25) keeps at 0.
-    form.EditRiritsu->setText("0.0001");
-    hensai::EventsDialog& events = *form.DialogKuriageKinri;
-    events.EntryKind->setCurrentIndex(1);  // 金利変更
-    events.EntryYear->setText("2005");
-    events.EntryMonth->setText("10");
-    events.EntryValue->setText("0.0003");
-    events.AddEntry();
-    events.FiveYearRule->setChecked(true);
+    EnterLongestLoan(form, 1, "2005", "10", "0.0003");  // 金利変更
+    form.DialogKuriageKinri->FiveYearRule->setChecked(true);
     QElapsedTimer clock;
     clock.start();
     form.ButtonGanriKintou->click();
@@ -224,13 +231,7 @@ int WhatIf(TFormLoan& form)
     QTimer tick;
     tick.start(1);
     const double idle = ResidentMegabytes();
-    form.EditKaisuu->setText("2147483647");
-    form.EditRiritsu->setText("0.0001");
-    hensai::EventsDialog& events = *form.DialogKuriageKinri;
-    events.EntryYear->setText("2010");
-    events.EntryMonth->setText("1");
-    events.EntryValue->setText("1000000");
-    events.AddEntry();
+    EnterLongestLoan(form, 0, "2010", "1", "1000000");  // 繰上返済
     for (QPushButton* button : {form.ButtonGanriKintou, form.ButtonGankinKintou}) {
         QElapsedTimer clock;
         clock.start();
