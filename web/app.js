@@ -333,8 +333,9 @@ function showError(place, rawMessage, boxId, focus, unreadable = false) {
   }
 }
 
+// The form's warnings, beside their boxes (比較's cells have warnings of their own).
 function showWarnings(warnings) {
-  for (const element of document.querySelectorAll('.warning')) element.textContent = '';
+  for (const element of $('terms').querySelectorAll('.warning')) element.textContent = '';
   for (const [box, text] of warnings) {
     const element = $(`${placeOf(box)}-warning`);
     element.textContent = element.textContent ? `${element.textContent} ${text}` : `注意: ${text}`;
@@ -772,7 +773,10 @@ function showSummary(message) {
     const term = document.createElement('dt');
     term.textContent = heading;
     const figure = document.createElement('dd');
-    figure.textContent = unit ? `${value} ${unit}` : value;
+    // A line may break before a part in parentheses ("(406 回)"), never inside it or before the unit.
+    const [before, ...within] = (unit ? `${value}\u00A0${unit}` : value).split(/ (?=\()/);
+    figure.append(before, ...within.flatMap((part) => [' ', Object.assign(document.createElement('span'),
+      { className: 'whole', textContent: part })]));
     const pair = document.createElement('div');
     pair.className = /返済額/.test(heading) && !/総/.test(heading) ? 'figure main' : 'figure';
     pair.append(term, figure);
@@ -806,11 +810,13 @@ function showSummary(message) {
 
 const PLAN_NAMES = ['案 A', '案 B', '案 C', '案 D'];
 
-// Round steps for an axis up to `top`: 1, 2 or 5 times a power of ten.
+// Round steps for an axis up to `top`: as many as fit in `count` above 0,
+// each step 1, 2, 2.5 or 5 times a power of ten, and whole.
 function axisSteps(top, count) {
-  const raw = top / count;
-  const power = 10 ** Math.floor(Math.log10(raw || 1));
-  const step = [1, 2, 5, 10].map((k) => k * power).find((candidate) => candidate >= raw);
+  let power = 10 ** Math.max(0, Math.floor(Math.log10(Math.max(top / count, 1))) - 1);
+  let step;
+  while (!(step = [1, 2, 2.5, 5].map((k) => k * power)
+    .find((candidate) => Number.isInteger(candidate) && Math.floor(top / candidate) <= count))) power *= 10;
   const steps = [];
   for (let value = 0; value <= top; value += step) steps.push(value);
   return steps;
@@ -875,7 +881,7 @@ function drawChart(chart) {
   const slot = (bars.right - bars.left) / Math.max(1, years.length);
   const barY = (amount) => bars.bottom - ((bars.bottom - bars.top) * amount) / most;
   body.push(`<text x="4" y="${bars.top - 18}" class="caption">年ごとの返済額 (円): 利息・元金・繰上返済</text>`);
-  for (const value of axisSteps(most, 3)) {
+  for (const value of axisSteps(most, 4)) {
     body.push(`<line x1="${bars.left}" y1="${barY(value).toFixed(1)}" x2="${bars.right}" y2="${barY(value).toFixed(1)}" class="grid"/>`);
     body.push(`<text x="${bars.left - 4}" y="${(barY(value) + 4).toFixed(1)}" text-anchor="end">${axisYen(value)}</text>`);
   }
@@ -950,8 +956,7 @@ function pressed(message) {
   yearly.reset();
   $('headline').replaceChildren();
   $('summary').tBodies[0].replaceChildren();
-  $('answer-notes').textContent = message.rulesLeftOut
-    ? '5年ルール・125%ルールは元利均等返済にのみ適用されます (この元金均等返済には適用していません)' : '';
+  $('answer-notes').textContent = message.note;
   markStale();
   writeAddress();
   // The answer comes into sight, on a phone above all.
@@ -1000,7 +1005,9 @@ function compareRises() {
   stopStress();
   clearError('stress');
   const rises = $('stress-rises').value.replace(/\s/g, '');
-  state.stress = `${$('stress-year').value.trim()}/${$('stress-month').value.trim()}${rises ? `:${rises}` : ''}`;
+  // The address's value as it was given, until a box of the view is changed.
+  state.stress = state.stressGiven ??
+    `${$('stress-year').value.trim()}/${$('stress-month').value.trim()}${rises ? `:${rises}` : ''}`;
   state.fixed = $('fixed').value.trim();
   state.stressed = state.pressed;
   state.stressSerial = (state.stressSerial ?? 0) + 1;
@@ -1413,6 +1420,9 @@ function selectLines(selection) {
   $('copied').textContent = `${(last - first + 1).toLocaleString('ja-JP')} 行を選択`;
 }
 $('stress-compare').addEventListener('click', compareRises);
+$('rises-entry').addEventListener('input', () => {
+  state.stressGiven = null;
+});
 $('rises-entry').addEventListener('keydown', (event) => {
   if (event.key === 'Enter' && !event.isComposing && event.target.matches('input')) {
     event.preventDefault();
@@ -1462,6 +1472,7 @@ function start() {
   // 金利上昇's date, rises and fixed rate: its tab shown once the press has worked out.
   if (address.stress) {
     state.stress = address.stress;
+    state.stressGiven = address.stress;
     state.fixed = address.fixed ?? '';
     fillStress(address.stress);
     $('fixed').value = state.fixed;

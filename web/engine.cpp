@@ -107,6 +107,9 @@ std::string RefusalJson(const Refusal& refusal, const std::string& more = "")
 
 std::string Message(const Error& error) { return WithFullStop(error.what()); }
 
+// Said of an equal-principal plan asking for the 5-year rules, which it goes without.
+constexpr const char* kRulesLeftOut = "5年ルール・125%ルールは元利均等返済にのみ適用されます (この元金均等返済には適用していません)";
+
 // The box an option's value stands in: the events' values in their list.
 std::string BoxOfOption(const std::string& key)
 {
@@ -236,6 +239,18 @@ std::string CostsBox(const std::string& message)
         if (message.starts_with(name))
             return box;
     return "costs";  // the principal with the costs added
+}
+
+// The box of what can be paid a refusal is about, by the name its message
+// starts with; the questions' own refusals are theirs.
+std::string BudgetBox(const std::string& message)
+{
+    const std::pair<const char*, const char*> boxes[] = {
+        {"毎月の返済額", "budget"}, {"年収", "income"}, {"返済負担率", "burden"}, {"他の借入", "other-repayments"}};
+    for (const auto& [name, box] : boxes)
+        if (message.starts_with(name))
+            return box;
+    return "solve";
 }
 
 // Reads `plan` with its method as a press does: everything a schedule
@@ -523,6 +538,14 @@ EMSCRIPTEN_KEEPALIVE const char* hw_press(int method, const char* budget, int bu
         return Answer(RefusalJson(*refusal));
     if (const auto refusal = ControlCharacter(given))
         return Answer(RefusalJson(*refusal));
+    // With an income 概要 has the burden ratio: figures that do not read refuse the press.
+    if (!given.income.empty()) {
+        try {
+            ReadBudgetFigures(given);
+        } catch (const Error& error) {
+            return Answer(RefusalJson({BudgetBox(error.what()), Message(error)}));
+        }
+    }
     session->budget = given;
     plan.method = method == 2 ? RepaymentMethod::LevelPayment : RepaymentMethod::EqualPrincipal;
     if (const auto refusal = Start(session->worked, std::move(plan))) {
@@ -530,7 +553,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_press(int method, const char* budget, int bu
         return Answer(RefusalJson(*refusal));
     }
     return Answer("{\"ok\":true,\"rows\":" + std::to_string(RowCount(*session->worked.stepper)) +
-                  ",\"rulesLeftOut\":" + (session->worked.rulesLeftOut ? "true" : "false") + "}");
+                  ",\"note\":" + JsonString(session->worked.rulesLeftOut ? kRulesLeftOut : "") + "}");
 }
 
 // 借入可能額 (`question` 1) or 返済期間 (2) for the plan given and what can
@@ -563,7 +586,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_solve(int question, const char* budget, int 
             json.pop_back();
         return Answer("{\"ok\":true,\"text\":" + JsonString(text) + ",\"answer\":" + json + "}");
     } catch (const Error& error) {
-        return Answer(RefusalJson({"solve", Message(error)}));
+        return Answer(RefusalJson({BudgetBox(error.what()), Message(error)}));
     }
 }
 
@@ -601,8 +624,6 @@ EMSCRIPTEN_KEEPALIVE const char* hw_stress(int method, const char* stress, int s
     } catch (const Error& error) {
         const bool aboutFixed = std::string_view(error.what()).starts_with("固定金利");
         return Answer(RefusalJson({aboutFixed ? "fixed" : "stress", Message(error)}));
-    } catch (const std::exception& error) {
-        return Answer(RefusalJson({"stress", std::string("DEBUG ") + error.what()}));
     }
     std::vector<std::string> cells;
     for (const std::vector<std::string>& line : StressCells(*table, kSeparators)) {
@@ -908,6 +929,8 @@ EMSCRIPTEN_KEEPALIVE const char* hw_comparison()
             } catch (const Error& error) {
                 figures = UnfinishedColumn(UnfinishedState(nullptr, Message(error)));
             }
+            if (worked->rulesLeftOut)
+                figures.back().warning = kRulesLeftOut;
         }
         std::vector<std::string> cells;
         for (const ComparedFigure& figure : figures)

@@ -255,7 +255,7 @@ function headlineDifference(headline, text) {
     if (match && !values.has(match[1])) values.set(match[1], match[2]);
   }
   for (const [heading, value] of headline) {
-    const plain = value.replace(/ 円$/, '');
+    const plain = value.replace(/\s円$/, '');
     if (heading === '返済期間') {
       if (!value.endsWith(`(${values.get('返済回数')})`)) return `${heading} ${value} / 返済回数 ${values.get('返済回数')}`;
       continue;
@@ -490,6 +490,13 @@ async function forgedAddresses(page) {
     check(`forged ${query}: refused`, (await page.textContent('#stress-error')).includes('制御文字') &&
       (await page.locator('#stress tbody tr').count()) === 0, await page.textContent('#stress-error'));
   }
+  // A value that does not read is quoted as it was given, not as the view's boxes put it together.
+  for (const value of ['__proto__', '2027']) {
+    await goTo(page, `${pageUrl}?method=level&stress=${encodeURIComponent(value)}&press=level`);
+    await waitFor(page, () => document.getElementById('stress-error').textContent !== '');
+    const quoted = await page.textContent('#stress-error');
+    check(`stress=${value}: quoted as given`, quoted.includes(`'${value}'`), quoted);
+  }
   // A bonus month hensai-cli reads in a form of its own is the month of the form's pair, before a refusal too.
   for (const bonus of ['1000000:07', '1000000: 6', '1000000:+1', '1000000:x6']) {
     const options = [['method', 'level'], ['bonus', bonus]];
@@ -559,13 +566,33 @@ async function messages(page) {
     String(await page.evaluate(() => document.documentElement.scrollWidth)));
   const quoted = await page.textContent('#principal-error');
   check('a long value cut in its message', quoted.startsWith(`'${'9'.repeat(64)}…'`) && quoted.length < 300, quoted.slice(0, 100));
-  // The 5-year rules with equal principal are left out, and that is said.
+  // The 5-year rules with equal principal are left out, and that is said: of a plan of 比較 too.
   await openPlan(page, [['method', 'equal'], ['five-year-rule', 'yes'], ['press', 'equal']]);
   check('5-year rules with equal principal: said', (await page.textContent('#answer-notes')).includes('元利均等返済にのみ'));
+  await page.click('#tab-compare');
+  await page.click('#plan-keep');
+  await waitFor(page, () => document.querySelector('#comparison tbody tr:last-child td')?.textContent.startsWith('完了'));
+  const state = await page.textContent('#comparison tbody tr:last-child td');
+  check('5-year rules with equal principal: said in 比較\'s 状態', state.includes('元利均等返済にのみ'), state);
+  await page.click('#tab-listing');
   // An income in the address is for 概要: 借入可能額 stays closed, with no refusal.
   await openPlan(page, [['method', 'level'], ['income', '6000000'], ['press', 'level']]);
   check('an income opens no question', !(await page.evaluate(() => document.getElementById('solve').open)));
   check('an income: no refusal', (await page.textContent('#solve-error')) === '');
+  // What can be paid that does not read refuses the press, as it refuses hensai-cli's summary.
+  for (const [budget, box] of [[[['income', 'abc']], 'income'], [[['income', '6000000'], ['burden', 'x']], 'burden'],
+    [[['income', '0']], 'income']]) {
+    const name = budget.map((option) => option.join('=')).join(' ');
+    await openPlan(page, [['method', 'level'], ...budget, ['press', 'level']]);
+    // The question opened by the refusal answers too: the mark stays.
+    await page.waitForTimeout(300);
+    shown = await pageState(page);
+    const refused = runCli([...cliArguments(withDates([['method', 'level'], ...budget])), '--summary']);
+    check(`${name}: refused beside its box`, refused.status === 1 && shown.errors['solve-error'] === refused.message,
+      `${JSON.stringify(shown.errors)} / ${refused.message}`);
+    check(`${name}: the box marked`, shown.invalid.includes(box), shown.invalid);
+    check(`${name}: nothing listed`, await page.isHidden('#results'));
+  }
 }
 
 // Results never pass for another plan's; the address keeps the press; Enter presses.
@@ -672,6 +699,8 @@ async function layouts(browser) {
     return box.top > -1 && box.top < window.innerHeight / 2;
   });
   check('phone: the press brings the answer into view', inSight);
+  const phoneBroken = await brokenFigures(phone);
+  check('phone: the answer\'s figures broken only where they may be', phoneBroken.length === 0, phoneBroken.join(', '));
   const fits = await phone.evaluate(() => {
     const box = document.getElementById('listing');
     return { scroll: box.scrollWidth, width: box.clientWidth, page: document.documentElement.scrollWidth };
@@ -706,7 +735,11 @@ async function layouts(browser) {
   await phone.close();
   const desktop = await browser.newPage({ viewport: { width: 1280, height: 900 } });
   await goTo(desktop, address([...options, ['press', 'level']]));
-  await waitFor(desktop, () => /^完了/.test(document.getElementById('progress').textContent));
+  await waitFor(desktop, () => /^完了/.test(document.getElementById('progress').textContent) &&
+    document.querySelectorAll('#headline .figure').length > 0);
+  const desktopBroken = await brokenFigures(desktop);
+  check('desktop: the answer\'s figures broken only where they may be', desktopBroken.length === 0,
+    desktopBroken.join(', '));
   const column = await desktop.evaluate(() => document.getElementById('terms').getBoundingClientRect().width);
   await desktop.setViewportSize({ width: 1800, height: 900 });
   const wider = await desktop.evaluate(() => document.getElementById('terms').getBoundingClientRect().width);
@@ -735,6 +768,26 @@ async function layouts(browser) {
     await desktop.screenshot({ path: path.join(process.env.HENSAI_WEB_SCREENSHOTS, 'web-desktop.png') });
   }
   await desktop.close();
+}
+
+// The answer's figures broken inside a part that belongs together: a part
+// in parentheses ("(406 回)"), or an amount and its unit.
+async function brokenFigures(page) {
+  return page.evaluate(() => [...document.querySelectorAll('#headline dd')].filter((figure) => {
+    const letters = [];
+    const range = document.createRange();
+    const texts = document.createTreeWalker(figure, NodeFilter.SHOW_TEXT);
+    for (let node = texts.nextNode(); node; node = texts.nextNode()) {
+      for (let i = 0; i < node.length; i += 1) {
+        range.setStart(node, i);
+        range.setEnd(node, i + 1);
+        letters.push([node.data[i], Math.round(range.getBoundingClientRect().top)]);
+      }
+    }
+    const text = letters.map(([letter]) => letter).join('');
+    return [...text.matchAll(/\([^)]*\)|[\d,]+\s円/g)].some((part) => new Set(letters
+      .slice(part.index, part.index + part[0].length).filter(([letter]) => /\S/.test(letter)).map(([, top]) => top)).size > 1);
+  }).map((figure) => figure.textContent));
 }
 
 // The texts of a chart that overlap another's.
@@ -779,6 +832,31 @@ async function wideContents(browser) {
     const overlapping = await overlappingTexts(page, 'chart');
     check(`${name}: the chart's labels clear of each other`, overlapping.length === 0, overlapping.join(', '));
     await page.close();
+  }
+}
+
+// The chart's axes have round values, evenly spaced, at least two above 0,
+// whatever the heights: yearly totals near 1,000,000 and 2,000,000 yen.
+async function chartAxes(page) {
+  for (const payments of ['120', '192', '420']) {
+    await openPlan(page, [['method', 'level'], ['principal', '30000000'], ['rate', '0.5'], ['payments', payments],
+      ['press', 'level']]);
+    await page.click('#tab-chart');
+    await waitFor(page, () => document.querySelector('#chart svg rect'));
+    const axes = await page.evaluate(() => {
+      const texts = [...document.querySelectorAll('#chart text')];
+      const bars = texts.findIndex((text) => text.textContent.startsWith('年ごとの返済額'));
+      const values = (part) => part.filter((text) => text.getAttribute('text-anchor') === 'end' &&
+        /^[\d,]+万?$/.test(text.textContent)).map((text) => text.textContent);
+      return { balance: values(texts.slice(0, bars)), bars: values(texts.slice(bars)) };
+    });
+    for (const [axis, labels] of Object.entries(axes)) {
+      const amounts = labels.map((label) => Number(label.replace(/[,万]/g, '')) * (label.endsWith('万') ? 10000 : 1));
+      const even = amounts.every((amount, i) => amount === i * amounts[1]);
+      check(`chart of ${payments} payments: the ${axis}' axis`, amounts[0] === 0 && amounts.length >= 3 && even,
+        labels.join(' '));
+    }
+    await page.click('#tab-listing');
   }
 }
 
@@ -1543,7 +1621,7 @@ async function main() {
       ['accessibility', accessibility], ['refusals', refusals],
       ['forged addresses', forgedAddresses], ['messages', messages], ['stale results', staleResults],
       ['typing', typing], ['defaults', defaults], ['layouts', () => layouts(browser)],
-      ['wide contents', () => wideContents(browser)], ['tables', tables],
+      ['wide contents', () => wideContents(browser)], ['chart axes', chartAxes], ['tables', tables],
       ['event entry', eventEntry], ['plans side by side', plansSideBySide], ['rises', rises], ['copying', copying],
       ['installable and offline', () => installableAndOffline(launch)], ['Lighthouse', lighthouse],
       ['solve', solves], ['printing', printing], ['longest listing', longestListing],
