@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 if [ -z "${DISPLAY_READY:-}" ]; then
-  exec env DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1000x600x24" "$0" "$@"
+  exec env DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1000x900x24" "$0" "$@"
 fi
 export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=$(mktemp -d)
 openbox >/dev/null 2>&1 &
