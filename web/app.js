@@ -93,6 +93,7 @@ const state = {
   lines: 0,
   rows: 0,
   outcome: null,
+  comparisons: '', // 概要's, once the listing is complete: 'running', 'stopped' or ''
   serial: 0,
   selection: null, // { anchor, focus }: lines of the listing
   comparison: null,
@@ -427,9 +428,11 @@ function press(method) {
 
 // After a press, a changed form marks the results as the last press's.
 // What can be paid counts too: 概要's burden ratio is the income's pressed.
+// The press's 概要 stops comparing what is no longer the plan.
 function markStale() {
   const stale = state.pressed !== null && (JSON.stringify(planOptions()) !== JSON.stringify(state.pressed) ||
     JSON.stringify(budgetTexts()) !== JSON.stringify(state.pressedBudget));
+  if (stale && $('stale').hidden) worker.postMessage({ type: 'stale', serial: state.pressedSerial });
   $('stale').hidden = !stale;
   $('results').classList.toggle('is-stale', stale);
 }
@@ -784,8 +787,14 @@ function showSummary(message) {
   });
   $('headline').replaceChildren(...figures);
   // Figures so far are said to be so: a listing under way, stopped or failed.
+  // The comparisons of a complete listing are so too.
   const sofar = { running: '計算中の途中経過', stopped: '中止までの途中経過', failed: 'エラーまでの途中経過' };
-  $('answer-title').textContent = message.complete ? '答え' : `答え (${sofar[state.outcome] ?? '途中経過'})`;
+  $('answer-title').textContent = message.complete ? '答え'
+    : `答え (${sofar[message.comparisons || state.outcome] ?? '途中経過'})`;
+  if (message.comparisons !== undefined && state.outcome === 'completed') {
+    state.comparisons = message.comparisons;
+    showProgressLine();
+  }
   const body = $('summary').tBodies[0];
   body.replaceChildren(...message.cells.map(([heading, value]) => {
     const row = document.createElement('tr');
@@ -908,15 +917,22 @@ function drawChart(chart) {
 
 // ---- Progress ---------------------------------------------------------------------------------
 
+// Where the press stands; 中止 while the listing or 概要's comparisons are worked out.
+function showProgressLine() {
+  const rows = state.rows.toLocaleString('ja-JP');
+  const comparisons = { running: ' (概要を計算中)', stopped: ' (概要の比較は中止)' }[state.comparisons] ?? '';
+  $('progress').textContent = state.outcome === 'running' ? `計算中: ${rows} 回目まで`
+    : state.outcome === 'stopped' ? `中止: ${rows} 回目まで`
+      : state.outcome === 'failed' ? `エラー: ${rows} 回目まで` : `完了: ${rows} 回${comparisons}`;
+  $('stop').hidden = state.outcome !== 'running' && state.comparisons !== 'running';
+}
+
 function showProgress(progress) {
   state.lines = progress.lines;
   state.rows = progress.rows;
   state.outcome = progress.outcome;
-  const rows = progress.rows.toLocaleString('ja-JP');
-  $('progress').textContent = progress.outcome === 'running' ? `計算中: ${rows} 回目まで`
-    : progress.outcome === 'stopped' ? `中止: ${rows} 回目まで`
-      : progress.outcome === 'failed' ? `エラー: ${rows} 回目まで` : `完了: ${rows} 回`;
-  $('stop').hidden = progress.outcome !== 'running';
+  state.comparisons = progress.comparing ? 'running' : '';
+  showProgressLine();
   if (progress.outcome === 'failed') showError('listing', progress.error);
   listing.setCount(Math.max(0, progress.lines - 1));
   if (progress.outcome !== 'running') {
@@ -944,6 +960,7 @@ function pressed(message) {
     return;
   }
   state.pressed = state.pressing.options;
+  state.pressedSerial = message.serial;
   state.pressedTexts = state.pressing.texts;
   state.pressedBudget = state.pressing.budget;
   // 金利上昇 starts at the first payment, unless a date was given; worked out when shown.
@@ -1342,7 +1359,7 @@ $('level').addEventListener('click', () => press('level'));
 $('equal').addEventListener('click', () => press('equal'));
 $('stop').addEventListener('click', () => worker.postMessage({ type: 'stop' }));
 document.addEventListener('keydown', (event) => {
-  if (event.key === 'Escape' && state.outcome === 'running') worker.postMessage({ type: 'stop' });
+  if (event.key === 'Escape' && !$('stop').hidden) worker.postMessage({ type: 'stop' });
   if (event.key === 'Escape' && !$('stress-stop').hidden) stopStress();
 });
 for (const [kind, { name }] of EVENT_KINDS) $('event-kind').add(new Option(name, kind));

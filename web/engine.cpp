@@ -40,6 +40,7 @@
 #include "calc/views/chart_samples.h"
 #include "calc/views/computed_listing.h"
 #include "calc/views/plan_outcome.h"
+#include "calc/views/summary_work.h"
 #include "calc/views/yearly_lines.h"
 
 using namespace hensai;
@@ -73,6 +74,10 @@ struct Worked {
 struct Session {
     Worked worked;
     BudgetInput budget;  // an income makes 概要 show the burden ratio
+    // 概要's comparisons, from the listing's completion on; stopped before
+    // they start once the plan has changed.
+    std::optional<SummaryWork> summary;
+    bool comparisonsStopped = false;
     std::optional<ListingText> download;
     std::optional<YearlyText> yearlyDownload;
 };
@@ -83,11 +88,13 @@ std::unique_ptr<Session> session = std::make_unique<Session>();
 std::array<std::optional<Worked>, kMostPlans> plans;
 std::array<std::string, kMostPlans> planFailures;
 // What a plan came to once complete, and its refinance's break-even
-// against the 案 A it was found against: each worked out once.
+// against the 案 A it is found against, a few stretches at a time: each
+// worked out once.
 struct Compared {
     std::optional<PlanOutcome> outcome;
     std::shared_ptr<const ComputedListing> breakEvenAgainst;
-    std::optional<RefinanceComparison::BreakEven> breakEven;
+    std::optional<RefinanceBreakEven> breakEven;
+    std::exception_ptr breakEvenError;
 };
 std::array<Compared, kMostPlans> compared;
 std::string answer;  // what the last call returns, valid until the next
@@ -434,20 +441,35 @@ const PlanOutcome* OutcomeOfPlan(int slot)
     return &*compared[slot].outcome;
 }
 
-// A plan's refinance against 案 A, both complete: found here, in one go, as
-// 概要 finds the refinance's.
+// Whether a plan's refinance is set against 案 A: both complete.
+bool BreakEvenWanted(int slot)
+{
+    return slot > 0 && Completed(plans[slot]) && Completed(plans[0]) &&
+           plans[slot]->listing->SummarySoFar().firstRefinanceRow;
+}
+
+// A plan's refinance against 案 A: being found, or found; raises what
+// ended the search.
 BreakEvenAgainstFirst BreakEvenOf(int slot)
 {
-    if (slot == 0 || !Completed(plans[slot]) || !Completed(plans[0]) ||
-        !plans[slot]->listing->SummarySoFar().firstRefinanceRow)
+    if (!BreakEvenWanted(slot))
         return {};
-    Compared& plan = compared[slot];
-    if (plan.breakEvenAgainst != plans[0]->listing) {
-        const std::atomic<bool> never{false};
-        plan.breakEven = CompareRefinance(*plans[slot]->listing, *plans[0]->listing, never)->breakEven;
-        plan.breakEvenAgainst = plans[0]->listing;
-    }
-    return {BreakEvenAgainstFirst::Stage::Found, plan.breakEven};
+    const Compared& plan = compared[slot];
+    if (plan.breakEvenAgainst != plans[0]->listing)
+        return {BreakEvenAgainstFirst::Stage::Finding, std::nullopt};
+    if (plan.breakEvenError)
+        std::rethrow_exception(plan.breakEvenError);
+    if (!plan.breakEven->Done())
+        return {BreakEvenAgainstFirst::Stage::Finding, std::nullopt};
+    return {BreakEvenAgainstFirst::Stage::Found, plan.breakEven->Comparison().breakEven};
+}
+
+// Whether a plan's break-even is still to be found against today's 案 A.
+bool BreakEvenPending(int slot)
+{
+    const Compared& plan = compared[slot];
+    return BreakEvenWanted(slot) && (plan.breakEvenAgainst != plans[0]->listing ||
+                                     (!plan.breakEvenError && !plan.breakEven->Done()));
 }
 
 }  // namespace
@@ -659,17 +681,43 @@ EMSCRIPTEN_KEEPALIVE const char* hw_compute(int chunks)
 {
     if (!session->worked.listing)
         return Answer("{}");
-    ComputedListing& listing = *session->worked.listing;
+    const Worked& worked = session->worked;
+    ComputedListing& listing = *worked.listing;
     listing.ComputeMore(chunks);
+    std::optional<SummaryWork>& summary = session->summary;
+    if (!summary && listing.GetOutcome() == ComputedListing::Outcome::Completed) {
+        summary.emplace(worked.plan.method, worked.terms, worked.scenario, worked.listing, session->budget);
+        if (session->comparisonsStopped)
+            summary->Stop();
+    }
+    const bool comparing = summary && summary->GetOutcome() == ComputedListing::Outcome::Running;
     return Answer("{\"rows\":" + std::to_string(listing.RowsDone()) + ",\"lines\":" +
                   std::to_string(listing.LineCount()) + ",\"outcome\":\"" + Outcome(listing) +
-                  "\",\"error\":" + JsonString(ErrorOf(listing)) + "}");
+                  "\",\"error\":" + JsonString(ErrorOf(listing)) + ",\"comparing\":" + (comparing ? "true" : "false") +
+                  "}");
 }
 
+// Works out `chunks` more chunks of 概要's comparisons; whether any is left.
+EMSCRIPTEN_KEEPALIVE int hw_compute_summary(int chunks)
+{
+    return session->summary && !session->summary->ComputeMore(chunks) ? 1 : 0;
+}
+
+// 中止: the listing and 概要's comparisons.
 EMSCRIPTEN_KEEPALIVE void hw_stop()
 {
     if (session->worked.listing)
         session->worked.listing->StopComputing();
+    if (session->summary)
+        session->summary->Stop();
+}
+
+// The plan has changed since the press: 概要's comparisons stop, or never start.
+EMSCRIPTEN_KEEPALIVE void hw_stop_comparisons()
+{
+    session->comparisonsStopped = true;
+    if (session->summary)
+        session->summary->Stop();
 }
 
 // Lines first .. first + count - 1 of the listing (0 the header): a row as
@@ -731,8 +779,9 @@ EMSCRIPTEN_KEEPALIVE const char* hw_records(double first, double last)
 }
 
 // 概要: the summary as hensai-cli --summary writes it (the plan's, complete;
-// the figures so far while it is being worked out), as text and as its
-// headings and values, and the answer a borrower reads first.
+// the figures so far while it is being worked out, then with how far its
+// comparisons have come), as text and as its headings and values, and the
+// answer a borrower reads first.
 EMSCRIPTEN_KEEPALIVE const char* hw_summary()
 {
     const Worked& worked = session->worked;
@@ -740,18 +789,14 @@ EMSCRIPTEN_KEEPALIVE const char* hw_summary()
         return Answer("{\"text\":\"\",\"cells\":[],\"headline\":[]}");
     const ComputedListing& listing = *worked.listing;
     const ScheduleSummary shown = listing.SummarySoFar();
-    const bool complete = listing.GetOutcome() == ComputedListing::Outcome::Completed;
-    const bool withEvents = !worked.scenario.events.empty();
+    const SummaryWork* work = session->summary ? &*session->summary : nullptr;
+    const auto outcome = work != nullptr ? work->GetOutcome() : ComputedListing::Outcome::Running;
+    const bool complete = outcome == ComputedListing::Outcome::Completed || outcome == ComputedListing::Outcome::Failed;
     std::string text;
-    std::optional<ScheduleSummary> plain;
     try {
-        if (complete && withEvents)
-            plain = Summarize(MakeStepper(worked.plan.method, worked.terms));
-        text = (complete ? SummaryReport(worked.plan.method, worked.terms, worked.scenario, *worked.stepper,
-                                         worked.deduction, session->budget, worked.borrower, ListingFormat::TextUtf8,
-                                         kSeparators, &shown)
-                         : SummaryText(shown, nullptr, worked.terms.KubunTsuki, ListingFormat::TextUtf8, kSeparators))
-                   .Shown(kSkippedShown, kSeparators);
+        text = work != nullptr ? work->Shown()
+                               : SummaryText(shown, nullptr, worked.terms.KubunTsuki, ListingFormat::TextUtf8, kSeparators)
+                                     .Shown(kSkippedShown, kSeparators);
     } catch (const Error& error) {
         text = Message(error) + "\n";
     }
@@ -762,10 +807,14 @@ EMSCRIPTEN_KEEPALIVE const char* hw_summary()
         cells.push_back("[" + JsonString(heading) + "," + JsonString(value) + "]");
         at = end == std::string::npos ? text.size() : end + 1;
     }
-    const std::string headline =
-        EffectsJson(Headline(shown, plain ? &*plain : nullptr, worked.terms.KubunTsuki, kSeparators));
+    const ScheduleSummary* plain = work != nullptr && complete ? work->Plain() : nullptr;
+    const std::string headline = EffectsJson(Headline(shown, plain, worked.terms.KubunTsuki, kSeparators));
+    // While the listing is complete: whether its comparisons are being worked out, or were stopped.
+    const char* comparisons = work == nullptr || complete                 ? ""
+                              : outcome == ComputedListing::Outcome::Stopped ? "stopped"
+                                                                             : "running";
     return Answer("{\"text\":" + JsonString(text) + ",\"cells\":" + Array(cells) + ",\"headline\":" + headline +
-                  ",\"complete\":" + (complete ? "true" : "false") + "}");
+                  ",\"complete\":" + (complete ? "true" : "false") + ",\"comparisons\":\"" + comparisons + "\"}");
 }
 
 // Lines first .. first + count - 1 of the yearly table (0 its heading) as
@@ -885,7 +934,8 @@ EMSCRIPTEN_KEEPALIVE const char* hw_open_plans(const char* text, int length)
     return Answer("{\"ok\":true,\"plans\":" + std::to_string(read.size()) + "}");
 }
 
-// Works out `chunks` more chunks of the first plan still running; whether any is.
+// Works out `chunks` more chunks of the first plan still running, or then
+// stretches of the first break-even still being found; whether any is.
 EMSCRIPTEN_KEEPALIVE int hw_compute_plans(int chunks)
 {
     for (auto& worked : plans) {
@@ -893,6 +943,23 @@ EMSCRIPTEN_KEEPALIVE int hw_compute_plans(int chunks)
             worked->listing->ComputeMore(chunks);
             return 1;
         }
+    }
+    for (int slot = 1; slot < kMostPlans; ++slot) {
+        if (!BreakEvenPending(slot))
+            continue;
+        Compared& plan = compared[slot];
+        // Kept for the column to show, as a listing keeps its error.
+        try {
+            if (plan.breakEvenAgainst != plans[0]->listing) {
+                plan.breakEvenAgainst = plans[0]->listing;
+                plan.breakEvenError = nullptr;
+                plan.breakEven.emplace(FindBreakEven(*plans[slot]->listing, *plans[0]->listing));
+            }
+            plan.breakEven->CompareMore(chunks);
+        } catch (...) {
+            plan.breakEvenError = std::current_exception();
+        }
+        return 1;
     }
     return 0;
 }

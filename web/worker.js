@@ -1,17 +1,24 @@
 // The page's worker: the engine (calc in WebAssembly) works the listing out
-// a few chunks at a time, and 比較's plans after it, answering the page's
-// questions between them, so the page never waits on the arithmetic. A
-// second one works out 金利上昇's schedules, all at once: stopped, it is
-// ended and another started.
+// a few chunks at a time, then 概要's comparisons and 比較's plans (and
+// their break-evens) in turn, answering the page's questions between them,
+// so the page never waits on the arithmetic. A second one works out
+// 金利上昇's schedules, all at once: stopped, it is ended and another started.
 /* global HensaiEngine */
 'use strict';
 
 const CHUNKS_A_SLICE = 4; // 4 × 4,096 rows between two looks at the messages
 
+// While 概要's comparisons are worked out, it is sent again this often.
+const SUMMARY_EVERY_MS = 250;
+
 let engine = null;
 let running = false; // the listing
+let summarizing = false; // 概要's comparisons, once the listing is complete
 let planning = false; // 比較's plans
+let plansTurn = false;
 let stepping = false;
+let pressSerial = 0; // the press whose listing is worked out
+let summarySent = 0;
 const waiting = [];
 
 function call(name, returns, types, args) {
@@ -38,15 +45,38 @@ function comparison() {
   postMessage({ type: 'comparison', ...json('hw_comparison') });
 }
 
+function summary() {
+  postMessage({ type: 'summary', ...json('hw_summary') });
+  summarySent = performance.now();
+}
+
+// 概要's comparisons stopped: it says where.
+function stopSummarizing() {
+  summarizing = false;
+  summary();
+}
+
+function progress(chunks) {
+  const answer = json('hw_compute', ['number'], [chunks]);
+  running = answer.outcome === 'running';
+  summarizing = answer.comparing;
+  postMessage({ type: 'progress', ...answer });
+}
+
 function step() {
   stepping = false;
   if (running) {
-    const progress = json('hw_compute', ['number'], [CHUNKS_A_SLICE]);
-    running = progress.outcome === 'running';
-    postMessage({ type: 'progress', ...progress });
-  } else if (planning) {
-    planning = call('hw_compute_plans', 'number', ['number'], [CHUNKS_A_SLICE]) === 1;
-    if (!planning) comparison();
+    progress(CHUNKS_A_SLICE);
+  } else {
+    // 概要's comparisons and 比較's plans take turns.
+    plansTurn = !plansTurn;
+    if (summarizing && !(planning && plansTurn)) {
+      summarizing = call('hw_compute_summary', 'number', ['number'], [CHUNKS_A_SLICE]) === 1;
+      if (!summarizing || performance.now() - summarySent >= SUMMARY_EVERY_MS) summary();
+    } else if (planning) {
+      planning = call('hw_compute_plans', 'number', ['number'], [CHUNKS_A_SLICE]) === 1;
+      if (!planning) comparison();
+    }
   }
   schedule();
 }
@@ -57,7 +87,7 @@ const ticks = new MessageChannel();
 ticks.port1.onmessage = step;
 
 function schedule() {
-  if ((running || planning) && !stepping) {
+  if ((running || summarizing || planning) && !stepping) {
     stepping = true;
     ticks.port2.postMessage(null);
   }
@@ -106,6 +136,8 @@ function handle(message) {
       break;
     case 'press': {
       running = false;
+      summarizing = false;
+      pressSerial = message.serial;
       giveOptions(message.options);
       const pressed = json('hw_press', ['number', ...BUDGET_TYPES],
         [message.method, ...message.budget.flatMap(withLength)]);
@@ -118,8 +150,15 @@ function handle(message) {
     }
     case 'stop':
       call('hw_stop', null, [], []);
-      running = false;
-      postMessage({ type: 'progress', ...json('hw_compute', ['number'], [0]) });
+      if (running || !summarizing) progress(0);
+      else stopSummarizing();
+      break;
+    case 'stale':
+      // Only the press whose plan has changed.
+      if (message.serial === pressSerial) {
+        call('hw_stop_comparisons', null, [], []);
+        if (summarizing) stopSummarizing();
+      }
       break;
     case 'lines':
       postMessage({ type: 'lines', view: message.view, first: message.first, generation: message.generation,

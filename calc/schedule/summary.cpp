@@ -160,49 +160,53 @@ RefinanceComparison CompareRefinance(const ScheduleStepper& with, const Schedule
         RunRows(with, a, k + 1, [](const ListingRow&) {});
         RunRows(without, b, k + 1, [](const ListingRow&) {});
     }
-    return *CompareRefinanceFrom(with, withSummary, a, without, withoutSummary, b, [] { return true; });
+    RefinanceBreakEven work(with, withSummary, a, without, withoutSummary, b);
+    work.CompareMore(INT64_MAX);
+    return work.Comparison();
 }
 
-std::optional<RefinanceComparison> CompareRefinanceFrom(const ScheduleStepper& with, const ScheduleSummary& withSummary,
-                                                        ScheduleState a, const ScheduleStepper& without,
-                                                        const ScheduleSummary& withoutSummary, ScheduleState b,
-                                                        const std::function<bool()>& keepGoing)
+RefinanceBreakEven::RefinanceBreakEven(const ScheduleStepper& with, const ScheduleSummary& withSummary,
+                                       ScheduleState withState, const ScheduleStepper& without,
+                                       const ScheduleSummary& withoutSummary, ScheduleState withoutState)
+    : with_(with), without_(without), withState_(std::move(withState)), withoutState_(std::move(withoutState))
 {
-    RefinanceComparison comparison;
-    comparison.costsCash = withSummary.refinanceCostsCash;
-    comparison.costsLoan = withSummary.refinanceCostsLoan;
-    comparison.without = withoutSummary;
-    comparison.saving =
+    comparison_.costsCash = withSummary.refinanceCostsCash;
+    comparison_.costsLoan = withSummary.refinanceCostsLoan;
+    comparison_.without = withoutSummary;
+    comparison_.saving =
         Store(Sub(withoutSummary.totalPaid, Add(withSummary.totalPaid, withSummary.refinanceCostsCash)));
-    comparison.interestSaved = Store(Sub(withoutSummary.interestPaid, withSummary.interestPaid));
-    if (!withSummary.firstRefinanceRow)
-        return comparison;
-    // Both schedules row by row from the first refinance on, a stretch at a
-    // time; a row past a schedule's end pays 0.
-    constexpr std::int64_t kStretch = 4096;
+    comparison_.interestSaved = Store(Sub(withoutSummary.interestPaid, withSummary.interestPaid));
+    done_ = !withSummary.firstRefinanceRow;
+    if (!done_)
+        from_ = *withSummary.firstRefinanceRow + 1;
+}
+
+bool RefinanceBreakEven::CompareMore(std::int64_t stretches)
+{
+    // Both schedules row by row from the first refinance on; a row past a
+    // schedule's end pays 0.
     std::vector<double> paidWith;
     std::vector<double> paidWithout;
-    double saved = 0;
-    for (std::int64_t from = *withSummary.firstRefinanceRow + 1;; from += kStretch) {
-        if (!keepGoing())
-            return std::nullopt;
+    for (; !done_ && stretches > 0; --stretches) {
         paidWith.clear();
         paidWithout.clear();
-        RunRows(with, a, from + kStretch, [&](const ListingRow& row) { paidWith.push_back(row.payment); });
-        RunRows(without, b, from + kStretch, [&](const ListingRow& row) { paidWithout.push_back(row.payment); });
-        if (paidWith.empty() && paidWithout.empty())
-            return comparison;
-        for (std::size_t i = 0; i < std::max(paidWith.size(), paidWithout.size()); ++i) {
+        RunRows(with_, withState_, from_ + kStretch, [&](const ListingRow& row) { paidWith.push_back(row.payment); });
+        RunRows(without_, withoutState_, from_ + kStretch,
+                [&](const ListingRow& row) { paidWithout.push_back(row.payment); });
+        done_ = paidWith.empty() && paidWithout.empty();
+        for (std::size_t i = 0; !done_ && i < std::max(paidWith.size(), paidWithout.size()); ++i) {
             const double one = i < paidWith.size() ? paidWith[i] : 0;
             const double other = i < paidWithout.size() ? paidWithout[i] : 0;
-            saved = Store(Add(saved, Sub(other, one)));
-            if (saved >= comparison.costsCash) {
-                const std::int64_t row = from + static_cast<std::int64_t>(i);
-                comparison.breakEven = RefinanceComparison::BreakEven{row, DateOfRow(TermsOf(with), row)};
-                return comparison;
+            saved_ = Store(Add(saved_, Sub(other, one)));
+            if (saved_ >= comparison_.costsCash) {
+                const std::int64_t row = from_ + static_cast<std::int64_t>(i);
+                comparison_.breakEven = RefinanceComparison::BreakEven{row, DateOfRow(TermsOf(with_), row)};
+                done_ = true;
             }
         }
+        from_ += kStretch;
     }
+    return done_;
 }
 
 DeductionYears::DeductionYears(const DeductionPlan& plan, std::int32_t monthsPerRow, OnYear onYear)

@@ -264,14 +264,35 @@ struct RefinanceComparison {
 };
 RefinanceComparison CompareRefinance(const ScheduleStepper& with, const ScheduleSummary& withSummary,
                                      const ScheduleStepper& without, const ScheduleSummary& withoutSummary);
+
 // The same from both schedules' states before the row after the first
-// refinance's, for a listing that keeps them; none when `keepGoing`, asked
-// between stretches of rows, says to stop before the break-even is found.
-std::optional<RefinanceComparison> CompareRefinanceFrom(const ScheduleStepper& with, const ScheduleSummary& withSummary,
-                                                        ScheduleState withState, const ScheduleStepper& without,
-                                                        const ScheduleSummary& withoutSummary,
-                                                        ScheduleState withoutState,
-                                                        const std::function<bool()>& keepGoing);
+// refinance's, for a listing that keeps them, compared a stretch of rows at
+// a time: the break-even may lie a whole schedule on.
+class RefinanceBreakEven {
+public:
+    static constexpr std::int64_t kStretch = 4096;
+
+    RefinanceBreakEven(const ScheduleStepper& with, const ScheduleSummary& withSummary, ScheduleState withState,
+                       const ScheduleStepper& without, const ScheduleSummary& withoutSummary,
+                       ScheduleState withoutState);
+
+    // Compares up to `stretches` more stretches; true once the comparison is
+    // whole: the break-even found, or both schedules ended without it.
+    bool CompareMore(std::int64_t stretches);
+    bool Done() const { return done_; }
+    // Whole once done.
+    const RefinanceComparison& Comparison() const { return comparison_; }
+
+private:
+    ScheduleStepper with_;
+    ScheduleStepper without_;
+    ScheduleState withState_;
+    ScheduleState withoutState_;
+    std::int64_t from_ = 0;  // the first row of the next stretch
+    double saved_ = 0;       // what the payments saved so far
+    RefinanceComparison comparison_;
+    bool done_ = false;
+};
 
 // 住宅ローン控除 over the whole schedule; raises the schedule's errors.
 DeductionSummary SummarizeDeduction(const ScheduleStepper& stepper, const DeductionPlan& plan);

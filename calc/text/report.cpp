@@ -11,6 +11,29 @@
 
 namespace hensai {
 
+SummaryBytes SummaryReport(const ScheduleSummary& summary, const SummaryParts& parts, std::int32_t monthsPerRow,
+                           ListingFormat format, const Separators& separators)
+{
+    SummaryBytes text = SummaryText(summary, parts.plain ? &*parts.plain : nullptr, monthsPerRow, format, separators);
+    if (parts.refinance)
+        text.Append(RefinanceText(*parts.refinance, format, separators));
+    if (parts.burdenTenths)
+        text.Append(BurdenText(*parts.burdenTenths, format));
+    if (parts.deduction)
+        text.Append(DeductionText(*parts.deduction, parts.plainDeduction, format, separators));
+    if (parts.costs)
+        text.Append(CostsText(*parts.costs, format, separators));
+    if (parts.ages)
+        text.Append(AgeText(*parts.ages, format, separators));
+    return text;
+}
+
+std::optional<std::int64_t> BurdenTenthsOf(const ScheduleSummary& summary, const LoanTerms& terms,
+                                           const BudgetInput& budget)
+{
+    return PlanBurdenTenths(summary, terms.KubunKaisuu, ReadBudgetFigures(budget));
+}
+
 SummaryBytes SummaryReport(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& scenario,
                           const ScheduleStepper& stepper, const std::optional<DeductionPlan>& deduction,
                           const BudgetInput& budget, const BorrowerFigures& borrower, ListingFormat format,
@@ -28,29 +51,27 @@ SummaryBytes SummaryReport(RepaymentMethod method, const LoanTerms& terms, const
                         (deduction ? rows + (withEvents ? plainRows : 0) : 0) + (borrower.costs ? rows : 0) +
                         (borrower.birth ? rows : 0));
     const ScheduleSummary summary = shown != nullptr ? *shown : Summarize(stepper);
-    std::optional<ScheduleSummary> plain;
+    // Each part in turn: the first to fail raises its error.
+    SummaryParts parts;
     if (withEvents)
-        plain = Summarize(MakeStepper(method, terms));
-    SummaryBytes text = SummaryText(summary, plain ? &*plain : nullptr, 12 / terms.KubunKaisuu, format, separators);
+        parts.plain = Summarize(MakeStepper(method, terms));
     // With a refinance that applied, the same scenario without its refinances beside it.
     if (summary.firstRefinanceRow) {
         const ScheduleStepper without = MakeScenario(method, terms, WithoutRefinances(scenario));
-        text.Append(RefinanceText(CompareRefinance(stepper, summary, without, Summarize(without)), format, separators));
+        parts.refinance = CompareRefinance(stepper, summary, without, Summarize(without));
     }
-    // With an income, the plan's burden ratio: level payments only.
     if (!budget.income.empty())
-        text.Append(BurdenText(PlanBurdenTenths(summary, terms.KubunKaisuu, ReadBudgetFigures(budget)), format));
+        parts.burdenTenths = BurdenTenthsOf(summary, terms, budget);
     if (deduction) {
-        std::optional<std::int64_t> plainTotal;
         if (withEvents)
-            plainTotal = SummarizeDeduction(MakeStepper(method, terms), *deduction).total;
-        text.Append(DeductionText(SummarizeDeduction(stepper, *deduction), plainTotal, format, separators));
+            parts.plainDeduction = SummarizeDeduction(MakeStepper(method, terms), *deduction).total;
+        parts.deduction = SummarizeDeduction(stepper, *deduction);
     }
     if (borrower.costs)
-        text.Append(CostsText(SummarizeCosts(stepper, summary, *borrower.costs, borrower.borrowing), format, separators));
+        parts.costs = SummarizeCosts(stepper, summary, *borrower.costs, borrower.borrowing);
     if (borrower.birth)
-        text.Append(AgeText(SummarizeAge(stepper, summary, *borrower.birth, borrower.borrowing), format, separators));
-    return text;
+        parts.ages = SummarizeAge(stepper, summary, *borrower.birth, borrower.borrowing);
+    return SummaryReport(summary, parts, 12 / terms.KubunKaisuu, format, separators);
 }
 
 std::string SolveReport(bool principal, const std::string& stepText, const LoanTerms& terms, const Budget& budget,

@@ -2,9 +2,11 @@
 // page shows too: one composition for both.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "calc/schedule/age.h"
 #include "calc/schedule/costs.h"
 #include "calc/schedule/deduction.h"
 #include "calc/schedule/scenario.h"
@@ -16,6 +18,28 @@
 #include "calc/text/summary_text.h"
 
 namespace hensai {
+
+// What the summary sets beside a schedule's own figures, each worked out
+// over whole schedules; a part not there is not written.
+struct SummaryParts {
+    std::optional<ScheduleSummary> plain;          // with events: the schedule without them
+    std::optional<RefinanceComparison> refinance;  // with a refinance that applied
+    // With an income: the burden ratio in tenths of a per cent (level payments only).
+    std::optional<std::optional<std::int64_t>> burdenTenths;
+    std::optional<DeductionSummary> deduction;
+    std::optional<std::int64_t> plainDeduction;  // with events too: the total without them
+    std::optional<CostsSummary> costs;
+    std::optional<AgeSummary> ages;
+};
+
+// The summary of a schedule from its own figures and those parts.
+SummaryBytes SummaryReport(const ScheduleSummary& summary, const SummaryParts& parts, std::int32_t monthsPerRow,
+                           ListingFormat format, const Separators& separators);
+
+// The burden part of a schedule's summary and what can be paid; raises
+// their refusals.
+std::optional<std::int64_t> BurdenTenthsOf(const ScheduleSummary& summary, const LoanTerms& terms,
+                                           const BudgetInput& budget);
 
 // The summary of `stepper` (made from the method, terms and scenario): with
 // events the schedule without them and what they did; when a refinance

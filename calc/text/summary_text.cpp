@@ -262,6 +262,8 @@ std::vector<Effect> Headline(const ScheduleSummary& summary, const ScheduleSumma
     return figures;
 }
 
+std::string SummaryLine(const std::string& heading, const std::string& value) { return LinesText({{heading, value}}, false); }
+
 std::pair<std::string, std::string> SummaryCells(std::string_view line)
 {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))

@@ -47,6 +47,8 @@ std::vector<Effect> Headline(const ScheduleSummary& summary, const ScheduleSumma
 // A line of the summary's text as its heading and its value (empty for a
 // heading alone), as the text lays them out.
 std::pair<std::string, std::string> SummaryCells(std::string_view line);
+// The other way: a heading and its value as a line of the text (UTF-8).
+std::string SummaryLine(const std::string& heading, const std::string& value);
 
 // The skipped events a view lists before it counts the rest.
 constexpr std::int64_t kSkippedShown = 100;

@@ -309,16 +309,25 @@ std::int64_t ComputedListing::ShortestLine() const
     return withEvents_ || UnderRules(stepper_) ? kShortestEventLine : kShortestRowLine;
 }
 
+RefinanceBreakEven FindBreakEven(const ComputedListing& with, const ComputedListing& without)
+{
+    const ScheduleSummary withSummary = with.SummarySoFar();
+    // Both schedules are the same up to the first refinance's row.
+    const std::int64_t next = withSummary.firstRefinanceRow ? *withSummary.firstRefinanceRow + 1 : 1;
+    return RefinanceBreakEven(with.Stepper(), withSummary, with.StateBefore(next), without.Stepper(),
+                              without.SummarySoFar(), without.StateBefore(std::min(next, without.RowsDone() + 1)));
+}
+
 std::optional<RefinanceComparison> CompareRefinance(const ComputedListing& with, const ComputedListing& without,
                                                     const std::atomic<bool>& stop)
 {
-    const ScheduleSummary withSummary = with.SummarySoFar();
-    const ScheduleSummary withoutSummary = without.SummarySoFar();
-    // Both schedules are the same up to the first refinance's row.
-    const std::int64_t next = withSummary.firstRefinanceRow ? *withSummary.firstRefinanceRow + 1 : 1;
-    return CompareRefinanceFrom(with.Stepper(), withSummary, with.StateBefore(next), without.Stepper(), withoutSummary,
-                                without.StateBefore(std::min(next, without.RowsDone() + 1)),
-                                [&] { return !stop.load(std::memory_order_relaxed); });
+    RefinanceBreakEven work = FindBreakEven(with, without);
+    while (!work.Done()) {
+        if (stop.load(std::memory_order_relaxed))
+            return std::nullopt;
+        work.CompareMore(1);
+    }
+    return work.Comparison();
 }
 
 }  // namespace hensai

@@ -159,8 +159,10 @@ private:
 };
 
 // 借り換え: a completed listing against the completed listing of its
-// scenario without the refinances, from their checkpoints; none when `stop`
-// is set before the break-even is found.
+// scenario without the refinances, from their checkpoints, to be compared a
+// stretch at a time.
+RefinanceBreakEven FindBreakEven(const ComputedListing& with, const ComputedListing& without);
+// The same at once; none when `stop` is set before the break-even is found.
 std::optional<RefinanceComparison> CompareRefinance(const ComputedListing& with, const ComputedListing& without,
                                                     const std::atomic<bool>& stop);
 
