@@ -934,8 +934,9 @@ EMSCRIPTEN_KEEPALIVE const char* hw_open_plans(const char* text, int length)
     return Answer("{\"ok\":true,\"plans\":" + std::to_string(read.size()) + "}");
 }
 
-// Works out `chunks` more chunks of the first plan still running, or then
-// stretches of the first break-even still being found; whether any is.
+// Works out `chunks` more chunks of the first plan still running (1), or
+// then stretches of the first break-even still being found (2); 0 once
+// there is none.
 EMSCRIPTEN_KEEPALIVE int hw_compute_plans(int chunks)
 {
     for (auto& worked : plans) {
@@ -959,7 +960,7 @@ EMSCRIPTEN_KEEPALIVE int hw_compute_plans(int chunks)
         } catch (...) {
             plan.breakEvenError = std::current_exception();
         }
-        return 1;
+        return 2;
     }
     return 0;
 }

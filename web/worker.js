@@ -15,6 +15,7 @@ let engine = null;
 let running = false; // the listing
 let summarizing = false; // 概要's comparisons, once the listing is complete
 let planning = false; // 比較's plans
+let findingBreakEvens = false; // their listings complete
 let plansTurn = false;
 let stepping = false;
 let pressSerial = 0; // the press whose listing is worked out
@@ -74,8 +75,11 @@ function step() {
       summarizing = call('hw_compute_summary', 'number', ['number'], [CHUNKS_A_SLICE]) === 1;
       if (!summarizing || performance.now() - summarySent >= SUMMARY_EVERY_MS) summary();
     } else if (planning) {
-      planning = call('hw_compute_plans', 'number', ['number'], [CHUNKS_A_SLICE]) === 1;
-      if (!planning) comparison();
+      const worked = call('hw_compute_plans', 'number', ['number'], [CHUNKS_A_SLICE]);
+      planning = worked !== 0;
+      // The plans' figures go up once their listings are complete, the break-evens once found.
+      if (!planning || (worked === 2 && !findingBreakEvens)) comparison();
+      findingBreakEvens = worked === 2;
     }
   }
   schedule();
@@ -120,6 +124,7 @@ function download(kind, name) {
 
 function startPlans() {
   planning = true;
+  findingBreakEvens = false;
   comparison();
   schedule();
 }

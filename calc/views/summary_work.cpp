@@ -106,6 +106,10 @@ void SummaryWork::Compose()
     parts.ages = shown_->Ages();
     text_ = SummaryReport(summary_, parts, 12 / terms_.KubunKaisuu, ListingFormat::TextUtf8, shown_->LineSeparators());
     outcome_ = Outcome::Completed;
+    // Their checkpoints are a listing's memory again.
+    plain_.reset();
+    withoutRefinances_.reset();
+    breakEven_.reset();
 }
 
 std::string SummaryWork::ProgressLines() const

@@ -157,6 +157,11 @@ async function waitFor(page, question, argument, seconds = 60) {
 // Whether the page comes to say yes within a few seconds.
 const eventually = (page, question, argument) => waitFor(page, question, argument, 10).catch(() => false);
 
+// The last line of what hensai-cli prints.
+function cliTail(args) {
+  return spawnSync('sh', ['-c', '"$0" "$@" | tail -n 1', cli, ...args], { encoding: 'utf8' }).stdout.replace(/\n$/, '');
+}
+
 // The first lines of what hensai-cli prints.
 function cliHead(args, count) {
   const run = spawnSync('sh', ['-c', `"$0" "$@" | head -n ${count}`, cli, ...args], { encoding: 'utf8' });
@@ -1477,6 +1482,110 @@ async function manyReviews(page) {
     row('見直し後の返済額'));
 }
 
+// 概要's comparisons are worked out between the page's requests for lines:
+// at 2,147,483,647 payments the schedule without the events takes minutes
+// after a listing a prepayment ends in its 4th month, with 3,000,000 rate
+// changes after it (short of rows, long of lines). Meanwhile the listing's
+// last line is shown, 概要 says how far it has come, and 中止, a changed plan
+// or a new press stops it; at ten million payments it ends as hensai-cli
+// --summary writes it.
+async function longComparisons(page) {
+  const options = [['method', 'equal'], ['payments', '2147483647'], ['rate-path', '2005/10:0.001:1:3000000'],
+    ['prepay', '2005/12:100000000:shorten']];
+  const plainLine = () => page.evaluate(() => /^繰上返済・金利変更なしの場合 (.*)$/m
+    .exec(document.getElementById('summary').dataset.text ?? '')?.[1] ?? '');
+  const comparing = () => waitFor(page, () => /^繰上返済・金利変更なしの場合 計算中: 1〜\d+ 回目 の集計$/m
+    .test(document.getElementById('summary').dataset.text ?? ''));
+  await openPlan(page, [...options, ['press', 'equal']]);
+  await comparing();
+  check('long comparisons: the listing complete, 概要 worked out', (await page.textContent('#progress')) ===
+    '完了: 4 回 (概要を計算中)', await page.textContent('#progress'));
+  check('long comparisons: 中止 while 概要 is worked out', await page.isVisible('#stop'));
+  check('long comparisons: the answer said to be so far', (await page.textContent('#answer-title')) ===
+    '答え (計算中の途中経過)', await page.textContent('#answer-title'));
+  // The listing's last line, 3,000,005 lines on, answers while 概要 is still worked out.
+  const last = cliTail([...cliArguments(options, true)]);
+  await waitFor(page, (line) => {
+    const box = document.getElementById('listing');
+    box.scrollTop = box.scrollHeight;
+    const rows = box.querySelectorAll('tbody tr');
+    return rows.length > 0 && rows[rows.length - 1].textContent === line;
+  }, last);
+  const whileShown = await plainLine();
+  check('long comparisons: the last line shown while 概要 is worked out', whileShown.startsWith('計算中: 1〜'), whileShown);
+  // 中止 ends the comparison where it stands.
+  await page.click('#stop');
+  await waitFor(page, () => /^繰上返済・金利変更なしの場合 中止/m.test(document.getElementById('summary').dataset.text));
+  const stopped = await plainLine();
+  await page.waitForTimeout(500);
+  check('long comparisons: 中止 stops 概要', /^中止: 1〜\d+ 回目 の集計$/.test(stopped) && (await plainLine()) === stopped,
+    stopped);
+  check('long comparisons: 中止 hidden once stopped', await page.isHidden('#stop'));
+  check('long comparisons: said to be stopped', (await page.textContent('#progress')) === '完了: 4 回 (概要の比較は中止)' &&
+    (await page.textContent('#answer-title')) === '答え (中止までの途中経過)', await page.textContent('#progress'));
+  // Pressed again, then the plan changed: the comparison stops.
+  await page.click('#equal');
+  await waitFor(page, () => document.getElementById('progress').textContent === '完了: 4 回 (概要を計算中)');
+  await comparing();
+  await page.fill('#payments', '10000000');
+  check('long comparisons: a changed plan stops 概要', await eventually(page, () =>
+    /^繰上返済・金利変更なしの場合 中止: 1〜\d+ 回目 の集計$/m.test(document.getElementById('summary').dataset.text)));
+  // A new press, of ten million payments: 概要 as hensai-cli writes it.
+  await page.click('#equal');
+  await waitFor(page, () => document.getElementById('progress').textContent.startsWith('完了: 4 回'));
+  const moderate = options.map(([key, value]) => [key, key === 'payments' ? '10000000' : value]);
+  const expected = shownSummary(runCli([...cliArguments(moderate), '--summary']).out);
+  const shown = await summaryShown(page);
+  check('long comparisons: 概要 at ten million payments', shown.text === expected,
+    firstDifference(shown.text.split('\n'), expected.split('\n')));
+  // Costs, a refinance, the deduction and the borrower's age besides.
+  const more = [['method', 'equal'], ['principal', '30000000'], ['rate', '1.5'], ['payments', '10000000'],
+    ['borrow-year', '2024'], ['borrow-month', '3'], ['borrow-day', '1'], ['first-year', '2024'], ['first-month', '4'],
+    ['first-day', '1'], ['prepay', '2030/4:5000000:shorten'], ['refinance', '2034/4:0.8::20000000:cash'],
+    ['deduction', 'new:certified'], ['birth', '1990/5'], ['fee', '2%:cash']];
+  await openPlan(page, [...more, ['press', 'equal']]);
+  const moreExpected = runCli([...cliArguments(more), '--summary']).out;
+  const moreShown = await summaryShown(page);
+  check('long comparisons: 概要 with a refinance, the deduction, costs and ages', moreShown.text === moreExpected &&
+    moreExpected.includes('損益分岐              2148/8 (1493 回目)'),
+  firstDifference(moreShown.text.split('\n'), moreExpected.split('\n')));
+
+  // 比較: a refinance never recovered is compared with 案 A to both ends,
+  // 3,000,000 rows: its column is shown with 損益分岐 計算中, and a line
+  // asked for then is answered before the break-even is.
+  const loan = 'method=equal\nprincipal=30000000\nrate=1.5\npayments=3000000\nborrow-year=2005\nborrow-month=8\n' +
+    'borrow-day=30\nfirst-year=2005\nfirst-month=9\nfirst-day=25\n';
+  const file = path.join(scratch, 'never-recovered.txt');
+  fs.writeFileSync(file, `[A]\n${loan}[B]\n${loan}refinance=2005/10:1.6::1:cash\n`);
+  await openPlan(page, [['method', 'level'], ['press', 'level']]);
+  await page.click('#tab-compare');
+  const order = page.evaluate((row) => new Promise((resolve) => {
+    const seen = [];
+    const breakEven = (message) => message.plans[1]?.state === 'completed' && message.plans[1].figures[row][0];
+    const timer = setTimeout(() => resolve(seen), 60000);
+    const on = (event) => {
+      const message = event.data;
+      if (message.type === 'lines' && message.view === 'probe') seen.push('line');
+      if (message.type !== 'comparison' || !breakEven(message)) return;
+      if (breakEven(message) === '計算中' && !seen.length) {
+        seen.push('計算中');
+        worker.postMessage({ type: 'lines', view: 'probe', first: 400, count: 20 });
+      } else if (breakEven(message) !== '計算中') {
+        seen.push(breakEven(message));
+        clearTimeout(timer);
+        worker.removeEventListener('message', on);
+        resolve(seen);
+      }
+    };
+    worker.addEventListener('message', on);
+  }), COMPARISON_HEADINGS.indexOf('損益分岐 (案 A に対して)'));
+  await page.setInputFiles('#plan-open', file);
+  const seen = await order;
+  check('long comparisons: 比較\'s break-even worked out between lines', JSON.stringify(seen) ===
+    JSON.stringify(['計算中', 'line', '回収できません']), JSON.stringify(seen));
+  await page.click('#tab-listing');
+}
+
 // 印刷: page 1 the terms and 概要, then the listing with its header on every page.
 async function printing(page) {
   const options = [['method', 'level'], ['principal', '30000000'], ['rate', '0.5'], ['payments', '420'],
@@ -1625,7 +1734,8 @@ async function main() {
       ['event entry', eventEntry], ['plans side by side', plansSideBySide], ['rises', rises], ['copying', copying],
       ['installable and offline', () => installableAndOffline(launch)], ['Lighthouse', lighthouse],
       ['solve', solves], ['printing', printing], ['longest listing', longestListing],
-      ['skipped after an early end', skippedAfterAnEarlyEnd], ['many reviews', manyReviews], ['known plans', knownPlans],
+      ['skipped after an early end', skippedAfterAnEarlyEnd], ['many reviews', manyReviews],
+      ['long comparisons', longComparisons], ['known plans', knownPlans],
       ['random plans', randomPlans]]) {
       if (ONLY && !ONLY.includes(name)) continue;
       try {
