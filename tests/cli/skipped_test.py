@@ -70,17 +70,18 @@ def streamed(arguments, last_lines):
 # summary held them all: 1.5 GB), and 1,000,000 rows' path a line each of
 # the listing (before, held until written).
 LIMIT_KIB = 64 * 1024
+MEASURED = "HENSAI_SANITIZED" not in os.environ
 lines, last, peak = streamed("--method equal --payments 4000000 --rate-path 2005/10:0.001:1:4000000 "
                              "--prepay 2005/12:100000000 --summary".split(), 1)
 if lines != 3999996 + 22 or last != ["適用されなかった金利変更        335338/12".encode()]:
     failures.append(f"summary of 4,000,000: {lines} lines, ending {last}")
-if peak > LIMIT_KIB:
+if MEASURED and peak > LIMIT_KIB:
     failures.append(f"summary of 4,000,000: {peak} KiB at most, above {LIMIT_KIB}")
 lines, last, peak = streamed("--method equal --payments 1000000 --rate-path 2005/10:0.001:1:1000000 "
                              "--prepay 2005/12:100000000 --format jsonl".split(), 1)
 if lines != 4 + 4 + 999996 or not last[0].startswith(b'{"event":"skipped","kind":"rate_change","after":1000000,'):
     failures.append(f"listing of 1,000,000: {lines} lines, ending {last}")
-if peak > LIMIT_KIB:
+if MEASURED and peak > LIMIT_KIB:
     failures.append(f"listing of 1,000,000: {peak} KiB at most, above {LIMIT_KIB}")
 
 for failure in failures:
