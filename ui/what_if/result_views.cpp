@@ -193,7 +193,7 @@ void ResultViews::SwitchPane(QWidget* window)
     QWidget* const views[] = {Listing, Yearly, Chart, Plans->Table, Rises->Table};
     QWidget* focus = QApplication::focusWidget();
     // A view's page with its buttons and boxes counts as the view.
-    QWidget* const pages[] = {Listing, Yearly, ChartPage_, Plans};
+    QWidget* const pages[] = {Listing, Yearly, ChartPage_, Plans, Rises};
     const bool inView = std::any_of(std::begin(pages), std::end(pages), [focus](QWidget* page) {
         return focus != nullptr && (focus == page || page->isAncestorOf(focus));
     });

@@ -191,6 +191,30 @@ private slots:
         QVERIFY(Rises()->Lines().join('\n').startsWith(lines[0]));
     }
 
+    void f6LeavesTheViewAsTheOthers()
+    {
+        TypeLoan();
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        form->Results->ShowView(ResultViews::RisePage);
+        QTRY_VERIFY(Rises()->Result().has_value() && !Rises()->Working());
+        // The terms, the table, 概要 and back to the terms.
+        form->EditRiritsu->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), Rises()->Table);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), form->Results->Summary);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), form->EditRiritsu);
+        // A box of the view counts as the view: F6 from it goes on to 概要.
+        QTest::keyClick(form, Qt::Key_R, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), Rises()->Rises);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), form->Results->Summary);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), form->EditRiritsu);
+    }
+
     void theBreakEvenAnswerSaysWhatTheScenarioPays_data()
     {
         QTest::addColumn<char>("decimal");
