@@ -265,6 +265,11 @@ function showEntryKind() {
   }
 }
 
+// The entry's box a refusal is about, by its words: the date, a path's
+// interval, count or limit, a refinance's rows or costs; else the value.
+const ENTRY_BOXES = [[/: この年月の返済はありません/, 'event-year'], [/の間隔/, 'event-every'], [/の回数/, 'event-count'],
+  [/の(上限|下限)/, 'event-limit'], [/の返済回数/, 'event-rows'], [/の諸費用/, 'event-costs']];
+
 function addEvent() {
   const kind = $('event-kind').value;
   const year = $('event-year').value.trim();
@@ -282,9 +287,7 @@ function addEvent() {
   // The engine reads it as the press will: an entry the press would refuse is refused here.
   read([...planOptions(), [event.kind, event.value]], 'event', (answer) => {
     if (!answer.ok && answer.box === 'events') {
-      // The box the message is about: a path's interval, count or limit, or the value.
-      const box = /の間隔/.test(answer.message) ? 'event-every' : /の回数/.test(answer.message) ? 'event-count'
-        : /の(上限|下限)/.test(answer.message) ? 'event-limit' : 'event-value';
+      const box = ENTRY_BOXES.find(([words]) => words.test(answer.message))?.[1] ?? 'event-value';
       showError('events', answer.message, box, true);
       return;
     }

@@ -1236,6 +1236,26 @@ async function eventEntry(page) {
   await page.click('#event-add');
   check('an entry the press takes is added', await eventually(page, () =>
     document.querySelectorAll('#events tbody tr').length === 1));
+  // A refused entry marks the box its message is about, and takes the focus there.
+  for (const [kind, boxes, marked] of [
+    ['prepay', { 'event-year': '2030', 'event-value': '1000000' }, 'event-year'],
+    ['refinance', { 'event-value': 'abc' }, 'event-value'],
+    ['refinance', { 'event-value': '1.5', 'event-rows': '12x' }, 'event-rows'],
+    ['refinance', { 'event-value': '1.5', 'event-rows': '0' }, 'event-rows'],
+    ['refinance', { 'event-value': '1.5', 'event-costs': '-1' }, 'event-costs']]) {
+    await page.selectOption('#event-kind', kind);
+    const emptied = kind === 'refinance' ? { 'event-rows': '', 'event-costs': '' } : {};
+    for (const [box, text] of Object.entries({ 'event-year': '2006', 'event-month': '8', ...emptied, ...boxes })) {
+      await page.fill(`#${box}`, text);
+    }
+    await page.click('#event-add');
+    const name = `${kind} ${JSON.stringify(boxes)}`;
+    await eventually(page, () => document.getElementById('events-error').textContent !== '');
+    const shown = await pageState(page);
+    check(`${name}: refused, ${marked} marked`, shown.invalid.join() === marked,
+      `${JSON.stringify(shown.errors)} ${shown.invalid}`);
+    check(`${name}: the focus on ${marked}`, (await page.evaluate(() => document.activeElement.id)) === marked);
+  }
 }
 
 // Selected lines copied as text and for a spreadsheet.
