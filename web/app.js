@@ -837,10 +837,17 @@ function axisSteps(top, count) {
 // Yen on an axis: 万円 from ten thousand on.
 const axisYen = (amount) => (amount >= 10000 ? `${(amount / 10000).toLocaleString('ja-JP')}万` : amount.toLocaleString('ja-JP'));
 
+// The room left of a chart's plot: the widest value of its axes whole, in
+// the charts' 12 px type.
+const chartType = document.createElement('canvas').getContext('2d');
+function axisLeft(labels, narrow) {
+  chartType.font = `12px ${getComputedStyle($('chart')).fontFamily}`;
+  return Math.max(narrow ? 52 : 70, Math.ceil(8 + Math.max(...labels.map((text) => chartType.measureText(text).width))));
+}
+
 function drawChart(chart) {
   const width = Math.max(320, Math.round($('chart').clientWidth || 760));
   const narrow = width < 560;
-  const left = narrow ? 52 : 70;
   const balance = chart.balance;
   const years = chart.years;
   const label = balance.length
@@ -848,15 +855,19 @@ function drawChart(chart) {
     : '残高なし';
   const body = [];
   // The balance, and 比較's plans' beside it.
-  const plot = { left, right: width - 12, top: 34, bottom: narrow ? 250 : 230 };
   const lines = [{ name: '残高', points: balance, className: 'balance' },
     ...chart.plans.map((plan) => ({ name: `${PLAN_NAMES[plan.slot]} の残高`, points: plan.balance, className: `plan plan-${plan.slot}` }))];
   const top = Math.max(1, ...lines.flatMap((line) => line.points.map((point) => point[1])));
   const last = Math.max(1, ...lines.flatMap((line) => line.points.map((point) => point[0])));
+  const most = Math.max(1, ...years.map((year) => year[1] + year[2] + year[3]));
+  const balanceSteps = axisSteps(top, 4);
+  const barSteps = axisSteps(most, 4);
+  const left = axisLeft([...balanceSteps, ...barSteps].map(axisYen), narrow);
+  const plot = { left, right: width - 12, top: 34, bottom: narrow ? 250 : 230 };
   const x = (row) => plot.left + ((plot.right - plot.left) * row) / last;
   const y = (amount) => plot.bottom - ((plot.bottom - plot.top) * amount) / top;
   body.push('<text x="4" y="14" class="caption">残高 (円)</text>');
-  for (const value of axisSteps(top, 4)) {
+  for (const value of balanceSteps) {
     body.push(`<line x1="${plot.left}" y1="${y(value).toFixed(1)}" x2="${plot.right}" y2="${y(value).toFixed(1)}" class="grid"/>`);
     body.push(`<text x="${plot.left - 4}" y="${(y(value) + 4).toFixed(1)}" text-anchor="end">${axisYen(value)}</text>`);
   }
@@ -889,11 +900,10 @@ function drawChart(chart) {
   // The years: interest, principal and prepayments stacked in that order from the axis.
   const bars = { left, right: width - 12, top: keyRow + 50, bottom: keyRow + 50 + (narrow ? 190 : 170) };
   const height = bars.bottom + 40;
-  const most = Math.max(1, ...years.map((year) => year[1] + year[2] + year[3]));
   const slot = (bars.right - bars.left) / Math.max(1, years.length);
   const barY = (amount) => bars.bottom - ((bars.bottom - bars.top) * amount) / most;
   body.push(`<text x="4" y="${bars.top - 18}" class="caption">年ごとの返済額 (円): 利息・元金・繰上返済</text>`);
-  for (const value of axisSteps(most, 4)) {
+  for (const value of barSteps) {
     body.push(`<line x1="${bars.left}" y1="${barY(value).toFixed(1)}" x2="${bars.right}" y2="${barY(value).toFixed(1)}" class="grid"/>`);
     body.push(`<text x="${bars.left - 4}" y="${(barY(value) + 4).toFixed(1)}" text-anchor="end">${axisYen(value)}</text>`);
   }
@@ -1098,8 +1108,6 @@ function showStress(message) {
 // Each row's payments over time, the scenario's line heavier, with its key.
 function drawStressChart(lines) {
   const width = Math.max(320, Math.round($('stress-chart').clientWidth || 760));
-  const left = width < 560 ? 52 : 70;
-  const plot = { left, right: width - 12, top: 24, bottom: 220 };
   const points = lines.flatMap((line) => line.points);
   if (!points.length) {
     $('stress-chart').replaceChildren();
@@ -1113,11 +1121,13 @@ function drawStressChart(lines) {
   const step = 10 ** Math.floor(Math.log10(Math.max(span, 1)));
   const bottom = least > 0 && span < least ? Math.floor((least - span * 0.1) / step) * step : 0;
   top += (top - bottom) * 0.08 || 1;
+  const ticks = [0, 1, 2, 3, 4].map((tick) => Math.round(bottom + ((top - bottom) * tick) / 4));
+  const left = axisLeft(ticks.map((value) => value.toLocaleString('ja-JP')), width < 560);
+  const plot = { left, right: width - 12, top: 24, bottom: 220 };
   const x = (row) => plot.left + ((plot.right - plot.left) * (row - 1)) / Math.max(1, last - 1);
   const y = (amount) => plot.bottom - ((plot.bottom - plot.top) * (amount - bottom)) / (top - bottom);
   const body = ['<text x="4" y="14" class="caption">返済額 (円) の推移</text>'];
-  for (let tick = 0; tick <= 4; tick += 1) {
-    const value = Math.round(bottom + ((top - bottom) * tick) / 4);
+  for (const value of ticks) {
     body.push(`<line x1="${plot.left}" y1="${y(value).toFixed(1)}" x2="${plot.right}" y2="${y(value).toFixed(1)}" class="grid"/>`);
     body.push(`<text x="${plot.left - 4}" y="${(y(value) + 4).toFixed(1)}" text-anchor="end">${value.toLocaleString('ja-JP')}</text>`);
   }

@@ -804,6 +804,14 @@ async function overlappingTexts(page, chart) {
   }, chart);
 }
 
+// The texts of a chart that run past its edges.
+async function textsOutside(page, chart) {
+  return page.evaluate((id) => [...document.querySelectorAll(`#${id} text`)].filter((text) => {
+    const box = text.getBBox();
+    return box.x < 0 || box.x + box.width > text.ownerSVGElement.viewBox.baseVal.width;
+  }).map((text) => text.textContent), chart);
+}
+
 // What is wide in words stays within its place on a phone and a desktop:
 // events long in their cells, 比較's headings, the chart's years.
 async function wideContents(browser) {
@@ -836,6 +844,18 @@ async function wideContents(browser) {
     await waitFor(page, () => document.querySelector('#chart svg rect'));
     const overlapping = await overlappingTexts(page, 'chart');
     check(`${name}: the chart's labels clear of each other`, overlapping.length === 0, overlapping.join(', '));
+    // The largest loan's axis values whole within both charts.
+    await goTo(page, address([['method', 'level'], ['principal', '2147483647'], ['rate', '2.5'], ['payments', '420'],
+      ['press', 'level']]));
+    await waitFor(page, () => /^完了/.test(document.getElementById('progress').textContent));
+    await page.click('#tab-chart');
+    await waitFor(page, () => document.querySelector('#chart svg rect'));
+    let outside = await textsOutside(page, 'chart');
+    check(`${name}: the chart's axis values whole`, outside.length === 0, outside.join(', '));
+    await page.click('#tab-rises');
+    await waitFor(page, () => document.querySelector('#stress-chart svg'));
+    outside = await textsOutside(page, 'stress-chart');
+    check(`${name}: 金利上昇's axis values whole`, outside.length === 0, outside.join(', '));
     await page.close();
   }
 }
