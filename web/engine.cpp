@@ -211,28 +211,19 @@ std::string BoxOf(const LoanInputs& inputs)
     return "rate";  // the rate's overflow
 }
 
-// The box of the deduction a refusal is about: the first figure that does
-// not read, or the one the table's refusal names.
-std::string DeductionBox(const DeductionInput& input, const std::string& message)
+// The box of the deduction a refusal is about: the figure its message names
+// ("住宅ローン控除の取得対価 -1 は …", "住宅ローン控除: 入居年 2040 は表 …"),
+// else the kind and grade the table has no row for.
+std::string DeductionBox(const std::string& message)
 {
-    const std::pair<const char*, const std::string*> figures[] = {
-        {"move-in", &input.moveIn},   {"price", &input.price},           {"deduction-cap", &input.cap},
-        {"deduction-years", &input.years}, {"income-tax", &input.incomeTax}, {"taxable-income", &input.taxableIncome}};
-    for (const auto& [name, text] : figures) {
-        if (text->empty())
-            continue;
-        try {
-            ParseInteger(*text);
-        } catch (const Error&) {
-            return name;
-        }
-    }
-    if (message.find("控除率") != std::string::npos)
-        return "deduction-rate";
-    if (message.find("所得税額") != std::string::npos)
-        return "income-tax";
-    if (message.find("入居年") != std::string::npos)
-        return "move-in";
+    const std::pair<const char*, const char*> figures[] = {
+        {"入居年", "move-in"},           {"取得対価", "price"},        {"控除限度額", "deduction-cap"},
+        {"控除期間", "deduction-years"}, {"控除率", "deduction-rate"}, {"所得税額", "income-tax"},
+        {"課税総所得金額等", "taxable-income"}};
+    for (const std::string prefix : {"住宅ローン控除の", "住宅ローン控除: "})
+        for (const auto& [name, box] : figures)
+            if (message.starts_with(prefix + name))
+                return box;
     return "deduction-kind";
 }
 
@@ -308,7 +299,7 @@ std::optional<Refusal> Prepare(Worked& worked, Plan plan)
         try {
             worked.deduction = ReadDeduction(*worked.plan.deduction, worked.terms, ParseInteger(worked.plan.inputs.KariireNen));
         } catch (const Error& error) {
-            return Refusal{DeductionBox(*worked.plan.deduction, error.what()), Message(error)};
+            return Refusal{DeductionBox(error.what()), Message(error)};
         }
     }
     return std::nullopt;

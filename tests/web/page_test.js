@@ -564,6 +564,21 @@ async function messages(page) {
   shown = await pageState(page);
   check('deduction: the box marked', shown.invalid.includes('move-in'), shown.invalid);
   check('deduction: the focus on it', (await page.evaluate(() => document.activeElement.id)) === 'move-in');
+  // Each figure's refusal marks that figure: the first refused, as hensai-cli names it.
+  for (const [figures, box] of [[[['price', '-1']], 'price'], [[['deduction-years', '0']], 'deduction-years'],
+    [[['deduction-cap', '-1']], 'deduction-cap'], [[['income-tax', '5'], ['taxable-income', '-1']], 'taxable-income'],
+    [[['deduction-rate', 'x'], ['income-tax', 'y']], 'deduction-rate']]) {
+    const options = [['method', 'level'], ['deduction', 'new:zeh'], ...figures];
+    const name = `deduction ${figures.map((option) => option.join('=')).join(' ')}`;
+    await goTo(page, address(options));
+    await page.click('#level');
+    await waitFor(page, () => document.getElementById('deduction-error').textContent !== '');
+    shown = await pageState(page);
+    const refused = runCli(cliArguments(withDates(options))).message;
+    check(`${name}: hensai-cli's words, ${box} marked`, shown.errors['deduction-error'] === refused &&
+      shown.invalid.join() === box, `${JSON.stringify(shown.errors)} ${shown.invalid} / ${refused}`);
+    check(`${name}: the focus on ${box}`, (await page.evaluate(() => document.activeElement.id)) === box);
+  }
   // A value of a megabyte wraps: the page is no wider than the window.
   await goTo(page, address([['method', 'level'], ['principal', '9'.repeat(1 << 20)], ['press', 'level']]));
   await waitFor(page, () => document.getElementById('principal-error').textContent !== '');
