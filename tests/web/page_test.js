@@ -639,6 +639,17 @@ async function staleResults(page) {
   await waitFor(page, () => document.getElementById('payments-error').textContent !== '');
   check('a refused press: the old results gone', await page.isHidden('#results'));
   check('a refused press: no press in the address', await eventually(page, () => !location.search.includes('press=')));
+  // 金利上昇's table and sentence are marked as the listing is, until the next press.
+  await openPlan(page, [['method', 'level'], ...LOAN_2026_OPTIONS, ['fixed', '1.9'], ['stress', '2027/3'], ['press', 'level']]);
+  await stressShown(page);
+  const dimmed = () => page.evaluate(() => ['stress', 'stress-sentence', 'answer']
+    .map((id) => getComputedStyle(document.getElementById(id)).opacity < 1));
+  check('金利上昇: not marked after its press', (await dimmed()).every((marked) => !marked), JSON.stringify(await dimmed()));
+  await page.fill('#rate', '3');
+  check('金利上昇: changed, marked as the listing is', (await dimmed()).every((marked) => marked), JSON.stringify(await dimmed()));
+  await page.press('#rate', 'Enter');
+  await waitFor(page, () => document.getElementById('stale').hidden);
+  check('金利上昇: pressed again, no longer marked', (await dimmed()).every((marked) => !marked), JSON.stringify(await dimmed()));
   // 概要's burden ratio is the income's pressed: another income marks it.
   await openPlan(page, [['method', 'level'], ['income', '6000000'], ['press', 'level']]);
   await page.click('#solve summary');

@@ -294,6 +294,7 @@ void ResultViews::SetStale(bool stale)
     const QString cue = stale ? QStringLiteral("前の条件の結果") : QString();
     Listing->SetStale(cue);
     Yearly->SetStale(cue);
+    Rises->SetStale(cue);
     summaryFinished_ = -1;  // written anew at once
     RefreshSummary();
 }

@@ -322,6 +322,22 @@ void RiseView::SetPlan(RepaymentMethod method, const LoanTerms& terms, const Sce
         Compare();
 }
 
+void RiseView::SetStale(const QString& cue)
+{
+    // Greyed as the listing is, as a control that no longer applies.
+    for (const auto [shown, role] : {std::pair<QWidget*, QPalette::ColorRole>{Table, QPalette::Text},
+                                     std::pair<QWidget*, QPalette::ColorRole>{Sentence, QPalette::WindowText}}) {
+        QPalette palette;
+        if (!cue.isEmpty()) {
+            palette = shown->palette();
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                palette.setColor(group, role, palette.color(QPalette::Disabled, role));
+        }
+        shown->setPalette(palette);
+    }
+    Table->setAccessibleDescription(cue);
+}
+
 void RiseView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

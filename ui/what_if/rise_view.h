@@ -58,6 +58,9 @@ public:
     // a refusal is shown beside them.
     void Compare();
     void Stop();
+    // The terms have changed since the press: the table and its sentence are
+    // greyed and described with `cue` until the next one (empty: not marked).
+    void SetStale(const QString& cue);
     bool Working() const { return work_.valid(); }
     const std::optional<StressTable>& Result() const { return table_; }
     // The table and the sentence as text, for a printed page.

@@ -306,6 +306,53 @@ private slots:
         QVERIFY(page.contains("変動のまま 0.75 %"));  // the chart's legend
     }
 
+    void theTableIsMarkedAsTheLastPresssOnceTheTermsChange()
+    {
+        TypeLoan();
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        form->Results->ShowView(ResultViews::RisePage);
+        CompareAt2027("1.9");
+        QVERIFY(!QTest::currentTestFailed());
+        // "stale" or "current", as the listing says it: greyed (the table's
+        // darkest pixel the greyed text's, the sentence's colour too) and in
+        // the table's description alike.
+        const auto state = [this] {
+            const QImage shown = Rises()->Table->viewport()->grab().toImage();
+            int darkest = 255;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    darkest = std::min(darkest, qGray(shown.pixel(x, y)));
+            const QPalette& palette = Rises()->Table->palette();
+            const bool greyed = darkest >= qGray(palette.color(QPalette::Disabled, QPalette::Text).rgb()) - 8;
+            const QPalette& said = Rises()->Sentence->palette();
+            const bool sentenceGreyed =
+                said.color(QPalette::Active, QPalette::WindowText) == said.color(QPalette::Disabled, QPalette::WindowText);
+            const QString description = Rises()->Table->accessibleDescription();
+            if (greyed && sentenceGreyed && description == "前の条件の結果")
+                return QString("stale");
+            if (!greyed && !sentenceGreyed && description.isEmpty())
+                return QString("current");
+            return QString("greyed %1 (darkest %2), sentence %3, described '%4'")
+                .arg(greyed).arg(darkest).arg(sentenceGreyed).arg(description);
+        };
+        QCOMPARE(state(), QString("current"));
+        form->EditGankin->setText("20000000");
+        QCOMPARE(state(), QString("stale"));
+        form->EditGankin->setText("30000000");
+        QCOMPARE(state(), QString("current"));
+        // Worked out again for the same press, the table is still that press's.
+        form->EditRiritsu->setText("1");
+        CompareAt2027("1.9");
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(state(), QString("stale"));
+        // The next press clears the mark.
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        QTRY_VERIFY(Rises()->Result().has_value() && !Rises()->Working());
+        QCOMPARE(state(), QString("current"));
+    }
+
     void aRefusalIsShownInTheView()
     {
         TypeLoan();
