@@ -1386,6 +1386,11 @@ document.addEventListener('input', (event) => {
 document.addEventListener('compositionend', (event) => {
   if (event.target.matches('input:not([type])')) normaliseBox(event.target);
 }, true);
+// A refused box being corrected loses its refusal and its mark; the next press checks it again.
+$('terms').addEventListener('input', (event) => {
+  const error = event.target.getAttribute('aria-errormessage');
+  if (error) clearError(error.replace(/-error$/, ''));
+});
 for (const happening of ['input', 'change']) {
   $('terms').addEventListener(happening, (event) => {
     if (!event.target.closest('#event-entry')) formChanged();

@@ -615,6 +615,33 @@ async function messages(page) {
   }
 }
 
+// A refusal and its mark go once the refused box's text changes, not when
+// another box of its place changes; the next press checks again.
+async function correctedBoxes(page) {
+  for (const { name, options, refused, place, other, corrected } of [
+    { name: 'payments', options: [['payments', 'abc']], refused: 'payments', place: 'payments-error', corrected: '420' },
+    { name: 'borrowing year', options: [['borrow-year', '20x5']], refused: 'borrow-year', place: 'borrow-error',
+      other: ['borrow-month', '9'], corrected: '2005' },
+    { name: 'move-in year', options: [['deduction', 'new:other'], ['move-in', '2031']], refused: 'move-in',
+      place: 'deduction-error', corrected: '2023' },
+  ]) {
+    await openPlan(page, [['method', 'level'], ...options, ['press', 'level']]);
+    if (other) {
+      await page.fill(`#${other[0]}`, other[1]);
+      const shown = await pageState(page);
+      check(`${name}: another box changed, the refusal stays`, Boolean(shown.errors[place]) &&
+        shown.invalid.includes(refused), JSON.stringify(shown));
+    }
+    await page.fill(`#${refused}`, corrected);
+    const shown = await pageState(page);
+    check(`${name}: corrected, the refusal gone`, !shown.errors[place] && !shown.invalid.includes(refused),
+      JSON.stringify(shown));
+    await page.click('#level');
+    check(`${name}: corrected, the next press lists`, await eventually(page, () =>
+      /^完了/.test(document.getElementById('progress').textContent)), (await pageState(page)).progress);
+  }
+}
+
 // Results never pass for another plan's; the address keeps the press; Enter presses.
 async function staleResults(page) {
   await openPlan(page, [['method', 'level'], ['press', 'level']]);
@@ -1794,7 +1821,7 @@ async function main() {
   try {
     for (const [name, run] of [['address', address_], ['the engine missing', engineMissing],
       ['accessibility', accessibility], ['refusals', refusals],
-      ['forged addresses', forgedAddresses], ['messages', messages], ['stale results', staleResults],
+      ['forged addresses', forgedAddresses], ['messages', messages], ['corrected boxes', correctedBoxes], ['stale results', staleResults],
       ['typing', typing], ['defaults', defaults], ['layouts', () => layouts(browser)],
       ['wide contents', () => wideContents(browser)], ['chart axes', chartAxes], ['tables', tables],
       ['event entry', eventEntry], ['plans side by side', plansSideBySide], ['rises', rises], ['copying', copying],
