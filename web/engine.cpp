@@ -227,8 +227,10 @@ std::string DeductionBox(const std::string& message)
     return "deduction-kind";
 }
 
-// The box of the costs or the birth a refusal is about, by the name its message starts with.
-std::string CostsBox(const std::string& message)
+// The box of the costs or the birth a refusal is about, by the name its
+// message starts with; the principal with the costs added beyond a box is
+// about the first cost added to the loan.
+std::string CostsBox(const std::string& message, const CostsInput& costs)
 {
     const std::pair<const char*, const char*> boxes[] = {{"事務手数料", "fee"},      {"保証料", "guarantee"},
                                                          {"その他の諸費用", "other-costs"}, {"生年月", "birth-year"},
@@ -236,7 +238,12 @@ std::string CostsBox(const std::string& message)
     for (const auto& [name, box] : boxes)
         if (message.starts_with(name))
             return box;
-    return "costs";  // the principal with the costs added
+    const std::pair<const CostInput*, const char*> added[] = {
+        {&costs.fee, "fee"}, {&costs.guarantee, "guarantee"}, {&costs.other, "other-costs"}};
+    for (const auto& [cost, box] : added)
+        if (cost->added && !cost->amount.empty())
+            return box;
+    return "costs";
 }
 
 // The box of what can be paid a refusal is about, by the name its message
@@ -266,7 +273,7 @@ std::optional<Refusal> Prepare(Worked& worked, Plan plan)
     try {
         worked.borrower = ReadBorrower(worked.plan.costs, worked.plan.birth, worked.plan.inputs, worked.terms);
     } catch (const Error& error) {
-        return Refusal{CostsBox(error.what()), Message(error)};
+        return Refusal{CostsBox(error.what(), worked.plan.costs), Message(error)};
     }
     worked.scenario = worked.plan.scenario;
     const bool level = worked.plan.method == RepaymentMethod::LevelPayment;

@@ -395,7 +395,11 @@ const REFUSALS = [
   { name: 'deduction outside the table', options: [['deduction', 'new:other'], ['move-in', '2031']],
     place: 'deduction-error' },
   { name: 'a fee of four decimals', options: [['fee', '2.2345%']], place: 'costs-error', box: 'fee' },
-  { name: 'costs beyond a box', options: [['principal', '2147483647'], ['guarantee', '1:loan']], place: 'costs-error' },
+  // The principal with the costs added beyond a box: the cost added marked, not one paid in cash.
+  { name: 'costs beyond a box', options: [['principal', '2147483647'], ['guarantee', '1:loan']], place: 'costs-error',
+    box: 'guarantee' },
+  { name: 'costs beyond a box, one in cash', options: [['principal', '2147483000'], ['fee', '1000:cash'],
+    ['other-costs', '1000:loan']], place: 'costs-error', box: 'other-costs' },
   // hensai-cli takes a birth with --summary.
   { name: 'a birth after borrowing', options: [['birth', '2005/9']], place: 'costs-error', box: 'birth-year',
     summary: true },
@@ -410,7 +414,11 @@ async function refusals(page) {
     check(`refusal ${refusal.name}: hensai-cli refuses`, expected.status !== 0);
     check(`refusal ${refusal.name}: beside its box`, shown.errors[refusal.place]?.startsWith(expected.message),
       `page ${JSON.stringify(shown.errors)} / hensai-cli ${expected.message}`);
-    if (refusal.box) check(`refusal ${refusal.name}: the box marked`, shown.invalid.includes(refusal.box), shown.invalid);
+    if (refusal.box) {
+      check(`refusal ${refusal.name}: the box marked`, shown.invalid.includes(refusal.box), shown.invalid);
+      const focused = await page.evaluate(() => document.activeElement.id);
+      check(`refusal ${refusal.name}: the focus there`, focused === refusal.box, focused);
+    }
   }
 }
 
