@@ -101,6 +101,7 @@ const state = {
   stress: null, // 金利上昇's date and rises as --stress takes them, once given or compared
   fixed: '',
   stressed: null, // the press whose rises are shown
+  stressDateTyped: false, // 金利上昇's date given or typed, not the first payment's
 };
 
 // ---- The plan: the form as hensai-cli's options, and back -------------------------
@@ -425,8 +426,10 @@ function press(method) {
   // What was pressed, for the results to be marked against and the downloads named after.
   state.pressing = { options: planOptions(), texts: Object.fromEntries(TERMS.map((name) => [name, $(name).value])),
     budget: budgetTexts() };
+  // 金利上昇's date, typed since an earlier press: kept if this one has a row then too.
+  const stressDate = state.pressedSerial !== undefined && state.stressDateTyped ? stressDateOfBoxes() : '';
   worker.postMessage({ type: 'press', options: state.pressing.options, method: method === 'level' ? 2 : 1,
-    budget: state.pressing.budget, serial: state.serial });
+    budget: state.pressing.budget, stressDate, serial: state.serial });
 }
 
 // After a press, a changed form marks the results as the last press's.
@@ -976,9 +979,15 @@ function pressed(message) {
   state.pressedSerial = message.serial;
   state.pressedTexts = state.pressing.texts;
   state.pressedBudget = state.pressing.budget;
-  // 金利上昇 starts at the first payment, unless a date was given; worked out when shown.
+  // 金利上昇 starts at the first payment, unless a date was given (by the
+  // address, or typed and still a row); worked out when shown.
   stopStress();
-  if (!state.stress) fillStress(`${state.pressedTexts['first-year'].trim()}/${state.pressedTexts['first-month'].trim()}`);
+  if (!state.stressDateTyped || message.stressDateKept === false) {
+    state.stressDateTyped = false;
+    state.stressGiven = null;
+    fillStress(`${state.pressedTexts['first-year'].trim()}/${state.pressedTexts['first-month'].trim()}`);
+    if (state.stress) state.stress = stressOfBoxes();
+  }
   if (shownView() === 'tab-rises') compareRises();
   state.selection = null;
   $('results').hidden = false;
@@ -1020,6 +1029,13 @@ function fillStress(value) {
   if (rises !== undefined) $('stress-rises').value = rises;
 }
 
+// What the view's boxes hold, as --stress takes it: the date, then the rises.
+const stressDateOfBoxes = () => `${$('stress-year').value.trim()}/${$('stress-month').value.trim()}`;
+function stressOfBoxes() {
+  const rises = $('stress-rises').value.replace(/\s/g, '');
+  return `${stressDateOfBoxes()}${rises ? `:${rises}` : ''}`;
+}
+
 // Ends the work under way, if any: its worker with it.
 function stopStress() {
   if (!stressWorker || $('stress-stop').hidden) return;
@@ -1034,10 +1050,8 @@ function compareRises() {
   if (!state.pressed) return;
   stopStress();
   clearError('stress');
-  const rises = $('stress-rises').value.replace(/\s/g, '');
   // The address's value as it was given, until a box of the view is changed.
-  state.stress = state.stressGiven ??
-    `${$('stress-year').value.trim()}/${$('stress-month').value.trim()}${rises ? `:${rises}` : ''}`;
+  state.stress = state.stressGiven ?? stressOfBoxes();
   state.fixed = $('fixed').value.trim();
   state.stressed = state.pressed;
   state.stressSerial = (state.stressSerial ?? 0) + 1;
@@ -1455,8 +1469,9 @@ function selectLines(selection) {
   $('copied').textContent = `${(last - first + 1).toLocaleString('ja-JP')} 行を選択`;
 }
 $('stress-compare').addEventListener('click', compareRises);
-$('rises-entry').addEventListener('input', () => {
+$('rises-entry').addEventListener('input', (event) => {
   state.stressGiven = null;
+  if (event.target.matches('#stress-year, #stress-month')) state.stressDateTyped = true;
 });
 $('rises-entry').addEventListener('keydown', (event) => {
   if (event.key === 'Enter' && !event.isComposing && event.target.matches('input')) {
@@ -1508,6 +1523,7 @@ function start() {
   if (address.stress) {
     state.stress = address.stress;
     state.stressGiven = address.stress;
+    state.stressDateTyped = true;
     state.fixed = address.fixed ?? '';
     fillStress(address.stress);
     $('fixed').value = state.fixed;

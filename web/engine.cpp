@@ -576,6 +576,14 @@ EMSCRIPTEN_KEEPALIVE const char* hw_press(int method, const char* budget, int bu
                   ",\"note\":" + JsonString(session->worked.rulesLeftOut ? kRulesLeftOut : "") + "}");
 }
 
+// Whether a row of the plan last pressed carries `date` ("Y/M", `length`
+// bytes): 金利上昇 keeps a date typed for it only then.
+EMSCRIPTEN_KEEPALIVE int hw_stress_date_kept(const char* date, int length)
+{
+    const std::optional<StressInput> typed = ParseStressValue(Text(date, length));
+    return session && session->worked.stepper && typed && RowOfDate(session->worked.terms, typed->year, typed->month);
+}
+
 // 借入可能額 (`question` 1) or 返済期間 (2) for the plan given and what can
 // be paid (each text `…Length` bytes): {"ok":true,"text":…,"answer":{…}}
 // as hensai-cli --solve writes them, or a refusal with the box it concerns.

@@ -146,6 +146,10 @@ function handle(message) {
       giveOptions(message.options);
       const pressed = json('hw_press', ['number', ...BUDGET_TYPES],
         [message.method, ...message.budget.flatMap(withLength)]);
+      // A date typed in 金利上昇 is kept while a row of this press carries it.
+      if (pressed.ok && message.stressDate) {
+        pressed.stressDateKept = call('hw_stress_date_kept', 'number', TEXT, withLength(message.stressDate)) === 1;
+      }
       postMessage({ type: 'pressed', serial: message.serial, ...pressed });
       if (pressed.ok) {
         running = true;

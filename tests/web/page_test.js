@@ -1078,6 +1078,42 @@ async function rises(page) {
   await eventually(page, () => new URLSearchParams(location.search).get('stress') === '2030/4:1,2');
   check('金利上昇: the address written back', new URL(page.url()).searchParams.get('stress') === '2030/4:1,2' &&
     new URL(page.url()).searchParams.get('fixed') === '1.9', page.url());
+  // A date typed is kept by the next press while a row carries it, as the
+  // rises and the fixed rate are; else it starts at the first payment again.
+  await openPlan(page, [...loan, ['press', 'level']]);
+  await page.click('#tab-rises');
+  await stressShown(page);
+  // The table worked out anew: its text written again, or a refusal.
+  const workedOut = () => waitFor(page, () => document.getElementById('stress').dataset.text ||
+    document.getElementById('stress-error').textContent);
+  for (const [box, text] of [['#stress-year', '2027'], ['#stress-month', '3'], ['#stress-rises', '1'], ['#fixed', '1.9']]) {
+    await page.fill(box, text);
+  }
+  await page.click('#stress-compare');
+  await waitFor(page, () => document.getElementById('stress-heading').textContent.startsWith('金利上昇の比較 2027/3 '));
+  const viewBoxes = () => page.evaluate(() => ['stress-year', 'stress-month', 'stress-rises', 'fixed']
+    .map((id) => document.getElementById(id).value).join(' '));
+  const repress = async (changes) => {
+    for (const [box, text] of changes) await page.fill(box, text);
+    await page.evaluate(() => { document.getElementById('stress').dataset.text = ''; });
+    await page.press('#principal', 'Enter');
+    await workedOut();
+    return page.evaluate(() => ({ text: document.getElementById('stress').dataset.text,
+      error: document.getElementById('stress-error').textContent }));
+  };
+  let shownAfter = await repress([['#principal', '20000000']]);
+  const otherLoan = loan.map(([key, value]) => [key, key === 'principal' ? '20000000' : value]);
+  const kept = runCli([...cliArguments(otherLoan, true), '--stress', '2027/3:1', '--fixed', '1.9']).out;
+  check('金利上昇: a date typed kept by the next press', await viewBoxes() === '2027 3 1 1.9' &&
+    shownAfter.text === kept && new URL(page.url()).searchParams.get('stress') === '2027/3:1',
+    `${await viewBoxes()} / ${shownAfter.text} ${shownAfter.error} / ${page.url()}`);
+  shownAfter = await repress([['#first-year', '2027'], ['#first-month', '5']]);
+  check('金利上昇: a date no row carries starts at the first payment', await viewBoxes() === '2027 5 1 1.9' &&
+    shownAfter.error === '' && shownAfter.text.startsWith('金利上昇の比較 2027/5 '),
+    `${await viewBoxes()} / ${shownAfter.error}`);
+  shownAfter = await repress([['#first-month', '6']]);
+  check('金利上昇: a date not typed follows the first payment', await viewBoxes() === '2027 6 1 1.9' &&
+    shownAfter.text.startsWith('金利上昇の比較 2027/6 '), await viewBoxes());
   // Refused as hensai-cli refuses, beside the box.
   for (const [stress, fixed] of [['2020/3', ''], ['2027/3:1,x', ''], ['2027/3', 'y']]) {
     await goTo(page, address([...loan, ['stress', stress], ...(fixed ? [['fixed', fixed]] : []), ['press', 'level']]));

@@ -291,6 +291,8 @@ RiseView::RiseView(QWidget* parent) : QWidget(parent)
         connect(static_cast<QLineEdit*>(box), &QLineEdit::returnPressed, this,
                 [this] { Application::RunHandler([this] { Compare(); }); });
     connect(CompareButton, &QPushButton::clicked, this, [this] { Application::RunHandler([this] { Compare(); }); });
+    for (QLineEdit* box : {Year, Month})
+        connect(box, &QLineEdit::textEdited, this, [this] { dateTyped_ = true; });
     connect(Progress, &ProgressStrip::stopRequested, this, [this] { Stop(); });
     setTabOrder(Year, Month);
     setTabOrder(Month, Rises);
@@ -314,8 +316,13 @@ void RiseView::SetPlan(RepaymentMethod method, const LoanTerms& terms, const Sce
     scenario_ = scenario;
     compared_ = false;
     table_.reset();
-    Year->setText(QString::number(terms.SyokaiNen));
-    Month->setText(QString::number(terms.SyokaiTsuki));
+    // The rises and the fixed rate stay as typed; a date typed while a row still carries it.
+    const std::optional<StressInput> typed = ParseStressValue((Year->text() + '/' + Month->text()).toStdString());
+    if (!dateTyped_ || !typed || !RowOfDate(terms, typed->year, typed->month)) {
+        Year->setText(QString::number(terms.SyokaiNen));
+        Month->setText(QString::number(terms.SyokaiTsuki));
+        dateTyped_ = false;
+    }
     Describe(Message, {});
     Show();
     if (isVisible())

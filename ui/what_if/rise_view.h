@@ -52,7 +52,8 @@ public:
     ~RiseView() override;
 
     // A press: the plan the table is worked out from; the date starts at its
-    // first payment's, and the table is worked out when the view is shown.
+    // first payment's, unless one typed is a row of it too, and the table is
+    // worked out when the view is shown.
     void SetPlan(RepaymentMethod method, const LoanTerms& terms, const ScenarioInput& scenario);
     // Works the table out for the date, the rises and the fixed rate typed;
     // a refusal is shown beside them.
@@ -91,6 +92,7 @@ private:
     LoanTerms terms_;
     ScenarioInput scenario_;
     bool compared_ = false;  // for this plan
+    bool dateTyped_ = false;  // the date is the user's, not the first payment's
     std::optional<StressTable> table_;
     std::atomic<bool> stop_{false};
     std::atomic<std::int64_t> rowsDone_{0};

@@ -353,6 +353,62 @@ private slots:
         QCOMPARE(state(), QString("current"));
     }
 
+    void aDateTypedIsKeptByAPressWhileARowCarriesIt()
+    {
+        QStringList loan = TypeLoan();
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        form->Results->ShowView(ResultViews::RisePage);
+        QTRY_VERIFY(Rises()->Result().has_value() && !Rises()->Working());
+        // Typed as a user types them.
+        for (const auto& [box, text] : {std::pair{Rises()->Year, "2027"}, std::pair{Rises()->Month, "3"},
+                                        std::pair{Rises()->Rises, "1"}, std::pair{Rises()->Fixed, "1.9"}}) {
+            box->selectAll();
+            QTest::keyClicks(box, text);
+        }
+        QTest::mouseClick(Rises()->CompareButton, Qt::LeftButton);
+        QTRY_VERIFY(Rises()->Result().has_value() && !Rises()->Working());
+        const auto shown = [this] {
+            return QStringList{Rises()->Year->text(), Rises()->Month->text(), Rises()->Rises->text(), Rises()->Fixed->text()};
+        };
+        // Other terms, the same dates: the date is kept with the rises and the fixed rate.
+        form->EditGankin->setText("20000000");
+        loan[loan.indexOf("30000000")] = "20000000";
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning() && form->Results->ComparisonsFinished());
+        QTRY_VERIFY(Rises()->Result().has_value() && !Rises()->Working());
+        QCOMPARE(shown(), (QStringList{"2027", "3", "1", "1.9"}));
+        QCOMPARE(Rises()->Result()->date.year, 2027);
+        QCOMPARE(Rises()->Result()->date.month, 3);
+        // And printed so.
+        const PrintSource source{form->MemoHensai->Listing(), form->Inputs(), form->Results};
+        PrintOptions options;
+        options.EnableFor(source);
+        options.Listing->setChecked(false);
+        options.Rises->setChecked(true);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("rises.pdf");
+        SavePdf(form, QFile::encodeName(path).toStdString(), GatherPrintContent(source, options));
+        const QStringList pages = Run("pdftotext", {"-layout", path, "-"}).split(QChar('\f'), Qt::SkipEmptyParts);
+        QVERIFY(pages.size() >= 2);
+        const QString cli = Cli(loan + QStringList{"--stress", "2027/3:1", "--fixed", "1.9"});
+        for (const QString& line : cli.split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(pages[1].simplified().contains(line.simplified()), qPrintable(line + "\n" + pages[1]));
+        // A first payment after it: no row carries the date, which starts at the first payment again.
+        form->EditSyokaiTsuki->setText("5");
+        form->EditSyokaiNen->setText("2027");
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        QTRY_VERIFY(Rises()->Result().has_value() && !Rises()->Working());
+        QCOMPARE(shown(), (QStringList{"2027", "5", "1", "1.9"}));
+        // Not typed since, it follows the first payment.
+        form->EditSyokaiTsuki->setText("6");
+        QTest::mouseClick(form->ButtonGanriKintou, Qt::LeftButton);
+        QTRY_VERIFY(!form->PressRunning());
+        QTRY_VERIFY(Rises()->Result().has_value() && !Rises()->Working());
+        QCOMPARE(shown(), (QStringList{"2027", "6", "1", "1.9"}));
+    }
+
     void aRefusalIsShownInTheView()
     {
         TypeLoan();
