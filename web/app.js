@@ -825,15 +825,17 @@ function showSummary(message) {
 
 const PLAN_NAMES = ['案 A', '案 B', '案 C', '案 D'];
 
-// Round steps for an axis up to `top`: as many as fit in `count` above 0,
-// each step 1, 2, 2.5 or 5 times a power of ten, and whole.
-function axisSteps(top, count) {
-  let power = 10 ** Math.max(0, Math.floor(Math.log10(Math.max(top / count, 1))) - 1);
+// Round steps for an axis from `bottom` up to `top`: as many as fit in
+// `count` above the bottom, each step 1, 2, 2.5 or 5 times a power of ten,
+// and whole; the values multiples of the step.
+function axisSteps(top, count, bottom = 0) {
+  const span = top - bottom;
+  let power = 10 ** Math.max(0, Math.floor(Math.log10(Math.max(span / count, 1))) - 1);
   let step;
   while (!(step = [1, 2, 2.5, 5].map((k) => k * power)
-    .find((candidate) => Number.isInteger(candidate) && Math.floor(top / candidate) <= count))) power *= 10;
+    .find((candidate) => Number.isInteger(candidate) && Math.floor(span / candidate) <= count))) power *= 10;
   const steps = [];
-  for (let value = 0; value <= top; value += step) steps.push(value);
+  for (let value = Math.ceil(bottom / step) * step; value <= top; value += step) steps.push(value);
   return steps;
 }
 
@@ -1135,7 +1137,7 @@ function drawStressChart(lines) {
   const step = 10 ** Math.floor(Math.log10(Math.max(span, 1)));
   const bottom = least > 0 && span < least ? Math.floor((least - span * 0.1) / step) * step : 0;
   top += (top - bottom) * 0.08 || 1;
-  const ticks = [0, 1, 2, 3, 4].map((tick) => Math.round(bottom + ((top - bottom) * tick) / 4));
+  const ticks = axisSteps(top, 4, bottom);
   const left = axisLeft(ticks.map((value) => value.toLocaleString('ja-JP')), width < 560);
   const plot = { left, right: width - 12, top: 24, bottom: 220 };
   const x = (row) => plot.left + ((plot.right - plot.left) * (row - 1)) / Math.max(1, last - 1);

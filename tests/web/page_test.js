@@ -944,6 +944,22 @@ async function chartAxes(page) {
     }
     await page.click('#tab-listing');
   }
+  // 金利上昇's payments: round values too, evenly spaced, though they need not start at 0.
+  for (const terms of [[], [['principal', '30000000'], ['rate', '0.5'], ['payments', '420']],
+    [['principal', '2147483647'], ['rate', '15'], ['payments', '600']]]) {
+    const name = terms.map(([, value]) => value).join(' ') || 'the first plan';
+    await openPlan(page, [['method', 'level'], ...terms, ['press', 'level']]);
+    await page.click('#tab-rises');
+    await waitFor(page, () => document.querySelector('#stress-chart svg path'));
+    const labels = await page.$$eval('#stress-chart text[text-anchor=end]', (texts) =>
+      texts.map((text) => text.textContent).filter((text) => /^[\d,]+$/.test(text)));
+    const amounts = labels.map((label) => Number(label.replace(/,/g, '')));
+    const step = amounts[1] - amounts[0];
+    const round = /^(1|2|25|5)0*$/.test(String(step));
+    const even = amounts.every((amount, i) => amount === amounts[0] + i * step && amount % step === 0);
+    check(`金利上昇's axis for ${name}: round steps`, amounts.length >= 3 && round && even, labels.join(' '));
+    await page.click('#tab-listing');
+  }
 }
 
 // 年別 a data table; wide figures apart from their neighbours.
