@@ -61,15 +61,17 @@ int main(int argc, char** argv)
     struct Case {
         const char* name;
         StressInput input;
+        std::int64_t samples = 0;  // the window's chart takes 400 a row
     };
     const Case cases[] = {
         {"the stress table (0.25 … 3)", {2027, 3, StressInput::DefaultRises(), std::nullopt}},
         {"the stress table and the break-even rise against 1.9 %", {2027, 3, StressInput::DefaultRises(), "1.9"}},
+        {"the stress table with the window's chart samples", {2027, 3, StressInput::DefaultRises(), std::nullopt}, 400},
     };
     for (const Case& c : cases) {
         for (const unsigned threads : {1u, cores}) {
             std::atomic<std::int64_t> rows{0};
-            StressWork work{threads, nullptr, &rows};
+            StressWork work{threads, nullptr, &rows, c.samples};
             const double time = MedianSeconds(3, [&] { StressTableOf(method, terms, {}, c.input, work); });
             // The schedules worked out, counted by their rows, and the cores they could use at once.
             const double schedules = static_cast<double>(rows.load()) / 3 / terms.Kaisuu;

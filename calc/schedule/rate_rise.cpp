@@ -36,6 +36,51 @@ struct Run {
 
 bool Stopped(const StressWork& work) { return work.stop != nullptr && work.stop->load(std::memory_order_relaxed); }
 
+// A chart's samples of the rows as they are made, however many: each the
+// first row of a stretch with the largest payment of it, so that the line
+// drawn through them reaches every peak. Every row is kept until the room
+// is full; then each two stretches become one of twice the rows.
+class PaymentSamples {
+public:
+    explicit PaymentSamples(std::int64_t room) : room_(static_cast<std::size_t>(room)) { samples_.reserve(room_); }
+
+    // A stretch's first row: the one before is kept.
+    void Begin(const StressRow::Payment& row)
+    {
+        if (open_.row > 0)
+            Keep();
+        open_ = row;
+    }
+    void Row(double payment) { open_.payment = std::max(open_.payment, payment); }
+    std::int64_t Stretch() const { return stretch_; }
+    // The last stretch, and the last row where it is not one alone.
+    std::vector<StressRow::Payment> Ended(std::int64_t lastRow, double lastPayment)
+    {
+        if (open_.row > 0)
+            Keep();
+        if (!samples_.empty() && lastRow > samples_.back().row)
+            samples_.push_back({lastRow, lastPayment});
+        return std::move(samples_);
+    }
+
+private:
+    void Keep()
+    {
+        samples_.push_back(open_);
+        if (samples_.size() < room_)
+            return;
+        for (std::size_t i = 0; i < room_ / 2; ++i)
+            samples_[i] = {samples_[2 * i].row, std::max(samples_[2 * i].payment, samples_[2 * i + 1].payment)};
+        samples_.resize(room_ / 2);
+        stretch_ *= 2;
+    }
+
+    std::size_t room_;  // even
+    std::int64_t stretch_ = 1;
+    StressRow::Payment open_{0, 0};
+    std::vector<StressRow::Payment> samples_;
+};
+
 Run RunOf(const ScheduleStepper& stepper, std::int64_t row, const StressWork& work, bool sampled)
 {
     Run run;
@@ -43,15 +88,17 @@ Run RunOf(const ScheduleStepper& stepper, std::int64_t row, const StressWork& wo
     ScheduleState state = Start(stepper);
     std::optional<RateDecimal> rateAfterRow;
     double largest = 0;
-    // The rows whose payments a chart takes: the first, then evenly apart.
+    // The rows a chart takes, from the first: twice the room asked for, halved when full.
     const bool sampling = sampled && work.paymentSamples > 0;
-    const std::int64_t apart = sampling ? std::max<std::int64_t>(1, RowCount(stepper) / work.paymentSamples) : 0;
+    PaymentSamples samples(sampling ? 2 * work.paymentSamples : 0);
     std::int64_t nextSample = sampling ? 1 : std::numeric_limits<std::int64_t>::max();
     const auto onRow = [&](const auto& made) {
         totals.Row(made);
         if (made.number >= nextSample) [[unlikely]] {
-            run.payments.push_back({made.number, made.payment});
-            nextSample = made.number + apart;
+            samples.Begin({made.number, made.payment});
+            nextSample = made.number + samples.Stretch();
+        } else {
+            samples.Row(made.payment);
         }
         if (made.number > row) [[likely]] {
             if (!rateAfterRow) [[unlikely]] {
@@ -101,8 +148,7 @@ Run RunOf(const ScheduleStepper& stepper, std::int64_t row, const StressWork& wo
         run.largestPayment = largest;
     // The last row, where a chart's line ends.
     const ScheduleSummary& made = totals.Summary();
-    if (!run.payments.empty() && made.rows > run.payments.back().row)
-        run.payments.push_back({made.rows, made.lastRowPayment});
+    run.payments = samples.Ended(made.rows, made.lastRowPayment);
     totals.PaymentInForce(state.payment);
     run.summary = totals.Summary();
     run.rateAfterRow = rateAfterRow ? *rateAfterRow : RateInForce(stepper, state);

@@ -42,7 +42,9 @@ struct StressRow {
     std::optional<double> totalRise;
     // Under the 5-year rules: the first row after which interest was unpaid.
     std::optional<std::int64_t> unpaidFrom;
-    // The payments of rows evenly apart, for a chart: as many as the work asks for.
+    // For a chart, over the rows made: evenly apart, each the first row of a
+    // stretch with the largest payment of it, then the last row. From as
+    // many as the work asks for (where there are rows enough) to twice that.
     struct Payment {
         std::int64_t row;
         double payment;
@@ -77,7 +79,7 @@ struct StressWork {
     unsigned threads = 1;
     const std::atomic<bool>* stop = nullptr;
     std::atomic<std::int64_t>* rowsDone = nullptr;
-    // Each table row's payments taken for a chart, about as many as this.
+    // Each table row's payments taken for a chart, from as many as this to twice that.
     std::int64_t paymentSamples = 0;
 };
 

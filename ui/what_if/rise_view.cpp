@@ -332,7 +332,7 @@ void RiseView::SetPlan(RepaymentMethod method, const LoanTerms& terms, const Sce
 void RiseView::SetStale(const QString& cue)
 {
     // Greyed as the listing is, as a control that no longer applies.
-    for (const auto [shown, role] : {std::pair<QWidget*, QPalette::ColorRole>{Table, QPalette::Text},
+    for (const auto& [shown, role] : {std::pair<QWidget*, QPalette::ColorRole>{Table, QPalette::Text},
                                      std::pair<QWidget*, QPalette::ColorRole>{Sentence, QPalette::WindowText}}) {
         QPalette palette;
         if (!cue.isEmpty()) {

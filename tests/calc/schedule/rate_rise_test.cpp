@@ -484,6 +484,58 @@ TEST(StressTable, TakesEachRowsPaymentsForAChart)
     EXPECT_TRUE(TableOf({}, At2027({"1"})).rows[1].payments.empty());
 }
 
+TEST(StressTable, AChartsSamplesFollowTheRowsMadeAndKeepEveryPeak)
+{
+    StressWork work;
+    work.threads = 4;
+    work.paymentSamples = 100;
+    const auto samplesOf = [&](const char* payments, const ScenarioInput& scenario, const StressInput& input) {
+        return *StressTableOf(RepaymentMethod::EqualPrincipal, TermsOf(testing::LoanOf2026("30000000", "3", payments)),
+                              scenario, input, work);
+    };
+    // 2,147,483,647 payments planned, a refinance over 336 rows after the
+    // 84th: the loan ends at row 420, its payments rising to 126,785 there.
+    EventInput refinance{Kind::Refinance, 2033, 3, "1.5"};
+    refinance.rows = "336";
+    const StressTable refinanced = samplesOf("2147483647", {{refinance}}, At2027());
+    // 100,000 rows made: kept in bounded room, a stretch of 2^n rows a sample.
+    const StressTable made = samplesOf("100000", {}, At2027({"1"}));
+    for (const StressTable* table : {&refinanced, &made}) {
+        for (const StressRow& row : table->rows) {
+            SCOPED_TRACE(row.rise);
+            const std::vector<StressRow::Payment>& samples = row.payments;
+            ASSERT_GE(samples.size(), 100u);
+            ASSERT_LE(samples.size(), 201u);
+            EXPECT_EQ(samples.front().row, 1);
+            EXPECT_EQ(samples.back().row, row.summary.rows);
+            EXPECT_EQ(samples.back().payment, row.summary.lastRowPayment);
+            const std::int64_t stretch = samples[1].row - samples[0].row;
+            EXPECT_EQ(stretch & (stretch - 1), 0) << stretch;
+            for (std::size_t i = 1; i + 1 < samples.size(); ++i)
+                ASSERT_EQ(samples[i].row - samples[i - 1].row, stretch) << i;
+            // No peak the table names above the line: after the refinance
+            // the table's; for equal principal alone the first payment.
+            const auto highest = std::max_element(samples.begin(), samples.end(), [](const auto& a, const auto& b) {
+                return a.payment < b.payment;
+            });
+            EXPECT_EQ(highest->payment, table == &made ? samples.front().payment : row.largestPayment.value());
+            EXPECT_GE(highest->payment, row.largestPayment.value());
+        }
+    }
+    EXPECT_EQ(made.rows[0].payments.front().payment, 75300);
+    EXPECT_EQ(refinanced.rows[0].largestPayment, 126785);
+    EXPECT_EQ(refinanced.rows[0].summary.rows, 420);
+    // The rows before the refinance at 75,000, those after it from 126,785 down.
+    const std::vector<StressRow::Payment>& scenario = refinanced.rows[0].payments;
+    const auto at = [&](std::int64_t row) {
+        return std::find_if(scenario.begin(), scenario.end(), [row](const auto& s) { return s.row > row; })[-1].payment;
+    };
+    EXPECT_EQ(at(84), 75000);
+    EXPECT_EQ(at(85), 126785);
+    EXPECT_LT(at(400), 126785);
+    EXPECT_GT(at(400), 75000);
+}
+
 TEST(StressTable, StopsWhenAsked)
 {
     StressWork work;
