@@ -56,6 +56,17 @@ QString TableText(const QTableWidget* table)
     return lines.join('\n');
 }
 
+// The pages of a PDF with the terms and 金利上昇 alone, as pdftotext reads them.
+QStringList PrintedRises(TFormLoan* form, const PrintSource& source, PrintOptions& options)
+{
+    options.Listing->setChecked(false);
+    options.Rises->setChecked(true);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rises.pdf");
+    SavePdf(form, QFile::encodeName(path).toStdString(), GatherPrintContent(source, options));
+    return Run("pdftotext", {"-layout", path, "-"}).split(QChar('\f'), Qt::SkipEmptyParts);
+}
+
 }  // namespace
 
 class RiseViewTest : public ShownFormTest {
@@ -289,12 +300,7 @@ private slots:
         QVERIFY(!QTest::currentTestFailed());
         options.EnableFor(source);
         QVERIFY(options.Rises->isEnabled());
-        options.Listing->setChecked(false);
-        options.Rises->setChecked(true);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("rises.pdf");
-        SavePdf(form, QFile::encodeName(path).toStdString(), GatherPrintContent(source, options));
-        const QStringList pages = Run("pdftotext", {"-layout", path, "-"}).split(QChar('\f'), Qt::SkipEmptyParts);
+        const QStringList pages = PrintedRises(form, source, options);
         QVERIFY(pages.size() >= 2);
         // Page 1 lists the path among the terms.
         QVERIFY2(pages[0].simplified().contains("金利上昇 2027/3 から 0.25 % ずつ 12 か月ごと 4 回, 上限 1.5 %"),
@@ -384,12 +390,7 @@ private slots:
         const PrintSource source{form->MemoHensai->Listing(), form->Inputs(), form->Results};
         PrintOptions options;
         options.EnableFor(source);
-        options.Listing->setChecked(false);
-        options.Rises->setChecked(true);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("rises.pdf");
-        SavePdf(form, QFile::encodeName(path).toStdString(), GatherPrintContent(source, options));
-        const QStringList pages = Run("pdftotext", {"-layout", path, "-"}).split(QChar('\f'), Qt::SkipEmptyParts);
+        const QStringList pages = PrintedRises(form, source, options);
         QVERIFY(pages.size() >= 2);
         const QString cli = Cli(loan + QStringList{"--stress", "2027/3:1", "--fixed", "1.9"});
         for (const QString& line : cli.split('\n', Qt::SkipEmptyParts))
