@@ -850,6 +850,24 @@ function axisLeft(labels, narrow) {
   return Math.max(narrow ? 52 : 70, Math.ceil(8 + Math.max(...labels.map((text) => chartType.measureText(text).width))));
 }
 
+// Where a chart's key puts each name after its swatch (`swatch` pixels before the name's
+// text), as many a line as fit in `width`, from the line at `top`; and its last line.
+function placeKey(names, width, top, swatch) {
+  let at = 4;
+  let row = top;
+  const places = names.map((name) => {
+    const room = swatch + textWidth(name) * 7;
+    if (at + room > width) {
+      at = 4;
+      row += 20;
+    }
+    const place = { at, row };
+    at += room + 10;
+    return place;
+  });
+  return { places, lastRow: row };
+}
+
 function drawChart(chart) {
   const width = Math.max(320, Math.round($('chart').clientWidth || 760));
   const narrow = width < 560;
@@ -888,20 +906,15 @@ function drawChart(chart) {
   const parts = [['利息', 1, 'interest'], ['元金', 2, 'principal'], ['繰上返済', 3, 'prepaid']];
   const key = [...lines.map((line) => ({ name: line.name, className: line.className, line: true })),
     ...parts.map(([name, , className]) => ({ name, className }))];
-  let at = 4;
-  let keyRow = plot.bottom + 56;
-  for (const entry of key) {
-    const room = 26 + textWidth(entry.name) * 7;
-    if (at + room > width) {
-      at = 4;
-      keyRow += 20;
-    }
+  const placed = placeKey(key.map((entry) => entry.name), width, plot.bottom + 56, 26);
+  key.forEach((entry, i) => {
+    const { at, row } = placed.places[i];
     body.push(entry.line
-      ? `<line x1="${at}" y1="${keyRow - 4}" x2="${at + 18}" y2="${keyRow - 4}" class="${entry.className}"/>`
-      : `<rect x="${at}" y="${keyRow - 12}" width="14" height="12" class="${entry.className}"/>`);
-    body.push(`<text x="${at + 22}" y="${keyRow}">${entry.name}</text>`);
-    at += room + 10;
-  }
+      ? `<line x1="${at}" y1="${row - 4}" x2="${at + 18}" y2="${row - 4}" class="${entry.className}"/>`
+      : `<rect x="${at}" y="${row - 12}" width="14" height="12" class="${entry.className}"/>`);
+    body.push(`<text x="${at + 22}" y="${row}">${entry.name}</text>`);
+  });
+  const keyRow = placed.lastRow;
   // The years: interest, principal and prepayments stacked in that order from the axis.
   const bars = { left, right: width - 12, top: keyRow + 50, bottom: keyRow + 50 + (narrow ? 190 : 170) };
   const height = bars.bottom + 40;
@@ -1157,19 +1170,13 @@ function drawStressChart(lines) {
     body.push(`<path class="rise rise-${Math.min(line.row, 7)}" d="${path}"><title>${line.name}</title></path>`);
   }
   // The key: a piece of each line and its name, as many a line as fit.
-  let at = 4;
-  let row = plot.bottom + 40;
-  for (const line of lines) {
-    const room = 30 + textWidth(line.name) * 7;
-    if (at + room > width) {
-      at = 4;
-      row += 20;
-    }
+  const placed = placeKey(lines.map((line) => line.name), width, plot.bottom + 40, 30);
+  lines.forEach((line, i) => {
+    const { at, row } = placed.places[i];
     body.push(`<line x1="${at}" y1="${row - 4}" x2="${at + 22}" y2="${row - 4}" class="rise rise-${Math.min(line.row, 7)}"/>`);
     body.push(`<text x="${at + 26}" y="${row}">${line.name}</text>`);
-    at += room + 10;
-  }
-  const height = row + 12;
+  });
+  const height = placed.lastRow + 12;
   const label = `返済額の推移: ${lines.map((line) => `${line.name} ${line.points[line.points.length - 1][1].toLocaleString('ja-JP')} 円で完済`).join('、')}`;
   $('stress-chart').innerHTML = `<svg xmlns="http://www.w3.org/2000/svg" role="img" width="${width}" height="${height}" viewBox="0 0 ${width} ${height}" aria-label="${label}"><title>${label}</title>${body.join('')}</svg>`;
 }
