@@ -114,6 +114,9 @@ std::string RefusalJson(const Refusal& refusal, const std::string& more = "")
 
 std::string Message(const Error& error) { return WithFullStop(error.what()); }
 
+// The page's method: 1 equal principal, 2 level.
+RepaymentMethod MethodOf(int method) { return method == 2 ? RepaymentMethod::LevelPayment : RepaymentMethod::EqualPrincipal; }
+
 // Said of an equal-principal plan asking for the 5-year rules, which it goes without.
 constexpr const char* kRulesLeftOut = "5年ルール・125%ルールは元利均等返済にのみ適用されます (この元金均等返済には適用していません)";
 
@@ -140,6 +143,14 @@ bool HoldsControl(std::string_view text)
 
 // A text the page gives beside the plan: `length` bytes, any of them.
 std::string Text(const char* text, int length) { return {text, static_cast<std::size_t>(length)}; }
+
+// What can be paid, its four boxes' texts as the page gives them.
+BudgetInput BudgetOf(const char* budget, int budgetLength, const char* income, int incomeLength, const char* burden,
+                     int burdenLength, const char* otherRepayments, int otherRepaymentsLength)
+{
+    return {Text(budget, budgetLength), Text(income, incomeLength), Text(burden, burdenLength),
+            Text(otherRepayments, otherRepaymentsLength)};
+}
 
 // The first of the texts given beside the plan, by their boxes, that holds
 // a control character, refused as an option's value is.
@@ -211,6 +222,16 @@ std::string BoxOf(const LoanInputs& inputs)
     return "rate";  // the rate's overflow
 }
 
+// Of `boxes`, each a name and its box, the box of the name `message` starts with; null for none.
+template <std::size_t N>
+const char* BoxNamed(std::string_view message, const std::pair<const char*, const char*> (&boxes)[N])
+{
+    for (const auto& [name, box] : boxes)
+        if (message.starts_with(name))
+            return box;
+    return nullptr;
+}
+
 // The box of the deduction a refusal is about: the figure its message names
 // ("住宅ローン控除の取得対価 -1 は …", "住宅ローン控除: 入居年 2040 は表 …"),
 // else the kind and grade the table has no row for.
@@ -220,9 +241,9 @@ std::string DeductionBox(const std::string& message)
         {"入居年", "move-in"},           {"取得対価", "price"},        {"控除限度額", "deduction-cap"},
         {"控除期間", "deduction-years"}, {"控除率", "deduction-rate"}, {"所得税額", "income-tax"},
         {"課税総所得金額等", "taxable-income"}};
-    for (const std::string prefix : {"住宅ローン控除の", "住宅ローン控除: "})
-        for (const auto& [name, box] : figures)
-            if (message.starts_with(prefix + name))
+    for (const std::string_view prefix : {"住宅ローン控除の", "住宅ローン控除: "})
+        if (message.starts_with(prefix))
+            if (const char* box = BoxNamed(std::string_view(message).substr(prefix.size()), figures))
                 return box;
     return "deduction-kind";
 }
@@ -235,9 +256,8 @@ std::string CostsBox(const std::string& message, const CostsInput& costs)
     const std::pair<const char*, const char*> boxes[] = {{"事務手数料", "fee"},      {"保証料", "guarantee"},
                                                          {"その他の諸費用", "other-costs"}, {"生年月", "birth-year"},
                                                          {"生年", "birth-year"},     {"生月", "birth-month"}};
-    for (const auto& [name, box] : boxes)
-        if (message.starts_with(name))
-            return box;
+    if (const char* box = BoxNamed(message, boxes))
+        return box;
     const std::pair<const CostInput*, const char*> added[] = {
         {&costs.fee, "fee"}, {&costs.guarantee, "guarantee"}, {&costs.other, "other-costs"}};
     for (const auto& [cost, box] : added)
@@ -252,10 +272,8 @@ std::string BudgetBox(const std::string& message)
 {
     const std::pair<const char*, const char*> boxes[] = {
         {"毎月の返済額", "budget"}, {"年収", "income"}, {"返済負担率", "burden"}, {"他の借入", "other-repayments"}};
-    for (const auto& [name, box] : boxes)
-        if (message.starts_with(name))
-            return box;
-    return "solve";
+    const char* box = BoxNamed(message, boxes);
+    return box != nullptr ? box : "solve";
 }
 
 // Reads `plan` with its method as a press does: everything a schedule
@@ -392,6 +410,14 @@ std::string Array(const std::vector<std::string>& items)
     for (std::size_t i = 0; i < items.size(); ++i)
         json += (i ? "," : "") + items[i];
     return json + "]";
+}
+
+std::string Strings(const std::vector<std::string>& texts)
+{
+    std::vector<std::string> quoted;
+    for (const std::string& text : texts)
+        quoted.push_back(JsonString(text));
+    return Array(quoted);
 }
 
 std::string EffectsJson(const std::vector<Effect>& effects)
@@ -536,7 +562,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_try(int method)
     Plan plan;
     if (const auto refusal = ReadOptions(plan))
         return Answer(RefusalJson(*refusal));
-    plan.method = method == 2 ? RepaymentMethod::LevelPayment : RepaymentMethod::EqualPrincipal;
+    plan.method = MethodOf(method);
     Worked tried;
     if (const auto refusal = Start(tried, std::move(plan)))
         return Answer(RefusalJson(*refusal));
@@ -551,8 +577,8 @@ EMSCRIPTEN_KEEPALIVE const char* hw_press(int method, const char* budget, int bu
                                           const char* otherRepayments, int otherRepaymentsLength)
 {
     session = std::make_unique<Session>();
-    const BudgetInput given{Text(budget, budgetLength), Text(income, incomeLength), Text(burden, burdenLength),
-                            Text(otherRepayments, otherRepaymentsLength)};
+    const BudgetInput given =
+        BudgetOf(budget, budgetLength, income, incomeLength, burden, burdenLength, otherRepayments, otherRepaymentsLength);
     Plan plan;
     if (const auto refusal = ReadOptions(plan))
         return Answer(RefusalJson(*refusal));
@@ -567,7 +593,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_press(int method, const char* budget, int bu
         }
     }
     session->budget = given;
-    plan.method = method == 2 ? RepaymentMethod::LevelPayment : RepaymentMethod::EqualPrincipal;
+    plan.method = MethodOf(method);
     if (const auto refusal = Start(session->worked, std::move(plan))) {
         session = std::make_unique<Session>();
         return Answer(RefusalJson(*refusal));
@@ -591,8 +617,8 @@ EMSCRIPTEN_KEEPALIVE const char* hw_solve(int question, const char* budget, int 
                                           int incomeLength, const char* burden, int burdenLength,
                                           const char* otherRepayments, int otherRepaymentsLength, const char* step)
 {
-    const BudgetInput given{Text(budget, budgetLength), Text(income, incomeLength), Text(burden, burdenLength),
-                            Text(otherRepayments, otherRepaymentsLength)};
+    const BudgetInput given =
+        BudgetOf(budget, budgetLength, income, incomeLength, burden, burdenLength, otherRepayments, otherRepaymentsLength);
     Plan plan;
     LoanTerms terms;
     if (const auto refusal = ReadOptions(plan))
@@ -635,7 +661,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_stress(int method, const char* stress, int s
         return Answer(RefusalJson(*refusal));
     if (const auto refusal = ControlCharacter({{"stress", rises}, {"fixed", fixedRate}}))
         return Answer(RefusalJson(*refusal));
-    plan.method = method == 2 ? RepaymentMethod::LevelPayment : RepaymentMethod::EqualPrincipal;
+    plan.method = MethodOf(method);
     Worked worked;
     if (const auto refusal = Prepare(worked, std::move(plan)))
         return Answer(RefusalJson(*refusal));
@@ -654,12 +680,8 @@ EMSCRIPTEN_KEEPALIVE const char* hw_stress(int method, const char* stress, int s
         return Answer(RefusalJson({aboutFixed ? "fixed" : "stress", Message(error)}));
     }
     std::vector<std::string> cells;
-    for (const std::vector<std::string>& line : StressCells(*table, kSeparators)) {
-        std::vector<std::string> quoted;
-        for (const std::string& cell : line)
-            quoted.push_back(JsonString(cell));
-        cells.push_back(Array(quoted));
-    }
+    for (const std::vector<std::string>& line : StressCells(*table, kSeparators))
+        cells.push_back(Strings(line));
     std::vector<std::string> words;
     std::vector<std::string> lines;
     for (std::size_t row = 0; row < table->rows.size(); ++row) {
@@ -901,7 +923,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_keep(int slot, int method)
     if (const auto refusal = ReadOptions(plan))
         return Answer(RefusalJson(*refusal));
     plan.name = std::string(1, static_cast<char>('A' + slot));
-    plan.method = method == 2 ? RepaymentMethod::LevelPayment : RepaymentMethod::EqualPrincipal;
+    plan.method = MethodOf(method);
     plans[slot].emplace();
     compared[slot] = {};
     const auto refusal = Start(*plans[slot], std::move(plan));
@@ -976,9 +998,6 @@ EMSCRIPTEN_KEEPALIVE int hw_compute_plans(int chunks)
 // each a value, its difference from 案 A's and its warning, the last 状態.
 EMSCRIPTEN_KEEPALIVE const char* hw_comparison()
 {
-    std::vector<std::string> headings;
-    for (const std::string& heading : ComparisonHeadings())
-        headings.push_back(JsonString(heading));
     std::vector<std::string> columns;
     for (int slot = 0; slot < kMostPlans; ++slot) {
         const auto& worked = plans[slot];
@@ -1012,7 +1031,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_comparison()
                             JsonString(figure.warning) + "]");
         columns.push_back(column + ",\"figures\":" + Array(cells) + "}");
     }
-    return Answer("{\"headings\":" + Array(headings) + ",\"plans\":" + Array(columns) + "}");
+    return Answer("{\"headings\":" + Strings(ComparisonHeadings()) + ",\"plans\":" + Array(columns) + "}");
 }
 
 // The plans kept, as a plan file.
