@@ -145,8 +145,9 @@ TEST(SummaryBytes, SkippedEventsAreWrittenAPieceAtATime)
         int count = 0;
         for (std::string_view piece = bytes.Next(); !piece.empty(); piece = bytes.Next(), ++count) {
             EXPECT_LE(piece.size(), std::size_t{1 << 16} + 80);
-            if (format != ListingFormat::JsonLines)
+            if (format != ListingFormat::JsonLines) {
                 EXPECT_EQ(piece.back(), '\n');
+            }
             pieces += piece;
         }
         EXPECT_GT(count, 3);
