@@ -190,7 +190,7 @@ function handle(message) {
           [message.question, ...message.budget.flatMap(withLength), '10000']) });
       break;
     case 'summary':
-      postMessage({ type: 'summary', ...json('hw_summary') });
+      summary();
       break;
     case 'chart':
       postMessage({ type: 'chart', chart: json('hw_chart') });
